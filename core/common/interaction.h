@@ -1,0 +1,35 @@
+#pragma once
+// Everything core needs to ask of, or tell, a person goes through this interface.
+// The GUI answers with dialogs, the CLI with flags and stderr, tests with scripted answers.
+// All texts are UTF-8.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellumark::common {
+
+enum class Answer { kYes, kNo, kCancel };
+
+class Interaction {
+public:
+    virtual ~Interaction() = default;
+
+    // A modal message box (the system's shared message routine).
+    virtual void showMessage(const std::string& text) = 0;
+    // The non-modal notice window used while a batch run goes on.
+    virtual void showNotice(const std::string& text) = 0;
+    virtual Answer askYesNoCancel(const std::string& question) = 0;
+    virtual bool askYesNo(const std::string& question) = 0;
+    // `filter` in the "Description (*.ext *.ext2)" form; nullopt when the person cancels.
+    virtual std::optional<std::filesystem::path> chooseFileToOpen(const std::string& caption,
+                                                                  const std::string& filter) = 0;
+    virtual std::optional<std::filesystem::path> chooseFileToSave(const std::string& caption,
+                                                                  const std::string& filter) = 0;
+    // Progress of a long loop; `maximum` 0 hides it.
+    virtual void progress(long long current, long long maximum) = 0;
+    // Lets pending user events run inside long loops; true when the person asked to stop.
+    virtual bool keepResponsiveAndCheckCancel() = 0;
+};
+
+}  // namespace vellumark::common
