@@ -123,7 +123,7 @@ common::Status IndexTableWriter::addRow(std::string_view value, std::int32_t pag
     } else if (valueKind_ == 'D') {
         std::string date = dBaseDate(value);
         ok = date.empty() ? DBFWriteNULLAttribute(t, row, 0) != 0
-                          : DBFWriteStringAttribute(t, row, 0, date.c_str()) != 0;
+                          : DBFWriteAttributeDirectly(t, row, 0, date.data()) != 0;
     } else if (auto n = number(value)) {
         ok = DBFWriteDoubleAttribute(t, row, 0, *n) != 0;
     } else {
