@@ -1,5 +1,6 @@
 #include <charconv>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -18,7 +19,7 @@ std::optional<std::int32_t> pageNumber(std::string_view text) {
     return value;
 }
 
-// "N", "FIRST-LAST" or "all"; nullopt when the text is none of them.
+// "N", "FIRST-LAST" or "all" (up to `pages`); nullopt when the text is none of them.
 std::optional<std::pair<std::int32_t, std::int32_t>> pageRange(std::string_view text,
                                                                std::int32_t pages) {
     if (text == "all") return std::pair{1, pages};
@@ -50,6 +51,8 @@ int runPage(const Arguments& args) {
         }
     }
     if (!report || !pages) return kExitUsage;
+    // The syntax is checked before the report is opened.
+    if (!pageRange(*pages, std::numeric_limits<std::int32_t>::max())) return kExitUsage;
 
     CliInteraction interaction;
     auto session = startSessionForCommand(interaction);
@@ -57,7 +60,6 @@ int runPage(const Arguments& args) {
     auto document = openReportForCommand(*report, *session, interaction);
     if (!document) return kExitFailure;
     auto range = pageRange(*pages, document->Paginas());
-    if (!range) return kExitUsage;
     if (range->second > document->Paginas()) {
         interaction.showMessage("Página " + std::to_string(range->second) +
                                 " fora do relatório (1 a " +
