@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <fstream>
+#include <sstream>
 
 #include "core/common/paths.h"
 #include "gui/viewer/frame_actions.h"
@@ -169,8 +170,10 @@ bool TEditForm::readPageBytes(int pagAtu, std::string& bytes) {
     if (pagAtu == PaginaAtu) {
         // A redraw of the page shown: the page cache, never the report.
         std::ifstream in(pageCacheFile(), std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad() || !in.eof()) {
+        std::ostringstream content;
+        if (in) content << in.rdbuf();
+        bytes = std::move(content).str();
+        if (!in || in.bad()) {
             frame_.interaction().showMessage("Erro de leitura do arquivo auxiliar " +
                                              pageCacheFile().string());
             return false;

@@ -1,5 +1,6 @@
 #include "gui/viewer/frame_form.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -76,7 +77,11 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     connectCommands();
 }
 
-TFrameForm::~TFrameForm() = default;
+TFrameForm::~TFrameForm() {
+    // Children signal on their way out; the frame is no longer there to hear them.
+    mdiArea_->disconnect(this);
+    for (TEditForm* report : reports()) report->disconnect(this);
+}
 
 void TFrameForm::connectCommands() {
     const FrameActions& a = actions_;

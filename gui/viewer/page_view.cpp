@@ -20,7 +20,6 @@ void PageView::setPage(render::Page page) {
     update();
 }
 
-void PageView::clearPage() { setPage(render::Page{.PaperSize = render::PaperKind::dfCustomPaper}); }
 
 void PageView::setScale(ScaleMode mode, int percent, QSize viewport) {
     const int width = std::max(1, page_.widthPixels());

@@ -15,7 +15,6 @@ public:
 
     void setPage(render::Page page);
     const render::Page& page() const { return page_; }
-    void clearPage();
 
     // Fit modes measure against `viewport` (the visible part of the scroll area).
     void setScale(ScaleMode mode, int percent, QSize viewport);

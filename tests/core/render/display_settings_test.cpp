@@ -41,7 +41,7 @@ TEST(DisplaySettingsFilesTest, FontFileReadsNameSizeAndStyleCharacter) {
 }
 
 TEST(DisplaySettingsFilesTest, FontAndColourFilesAreWrittenAsTheSystemReadsThem) {
-    EXPECT_EQ(formatFontFile({"Courier New", 8, 0}), std::string("Courier New\r\n8\r\n\0\r\n", 18));
+    EXPECT_EQ(formatFontFile({"Courier New", 8, 0}), std::string("Courier New\r\n8\r\n\0\r\n", 19));
     EXPECT_EQ(formatFontFile({"Arial", 11, 5}), "Arial\r\n11\r\n\x05\r\n");
     EXPECT_EQ(formatColourFile(16777215), "16777215\r\n");
     EXPECT_EQ(parseColourFile("255\r\n", 0), 255u);
@@ -59,8 +59,8 @@ TEST_F(DisplaySettingsDirectoryTest, MissingFilesAreCreatedFromTheCurrentValues)
     DisplaySettings settings;
     settings.video.style = 3;  // created files carry no style
     ASSERT_TRUE(loadOrCreateDisplaySettings(dir(), settings));
-    EXPECT_EQ(readAll(dir() / "Printer.Cfg"), std::string("Courier New\r\n8\r\n\0\r\n", 18));
-    EXPECT_EQ(readAll(dir() / "Video.Cfg"), std::string("Courier New\r\n8\r\n\0\r\n", 18));
+    EXPECT_EQ(readAll(dir() / "Printer.Cfg"), std::string("Courier New\r\n8\r\n\0\r\n", 19));
+    EXPECT_EQ(readAll(dir() / "Video.Cfg"), std::string("Courier New\r\n8\r\n\0\r\n", 19));
     EXPECT_EQ(readAll(dir() / "Color.Cfg"), "16777215\r\n");
 }
 
@@ -73,7 +73,7 @@ TEST_F(DisplaySettingsDirectoryTest, ExistingFilesAreReadAndEmptyOnesRewritten) 
     EXPECT_EQ(settings.video, (FontSetting{"Liberation Mono", 10, 2}));
     EXPECT_EQ(settings.printer, FontSetting{});
     EXPECT_EQ(settings.bandColour, 15790320u);
-    EXPECT_EQ(readAll(dir() / "Printer.Cfg"), std::string("Courier New\r\n8\r\n\0\r\n", 18));
+    EXPECT_EQ(readAll(dir() / "Printer.Cfg"), std::string("Courier New\r\n8\r\n\0\r\n", 19));
 }
 
 TEST_F(DisplaySettingsDirectoryTest, CurrentDirectoryServesOnlyWhenItHoldsPrinterCfg) {
