@@ -1,0 +1,77 @@
+#pragma once
+// The display lines of one page: the inflated page bytes parsed into at most 513 lines with
+// their band colours, carriage-control blank lines and search marks, plus the text written to
+// the window's page text file. A pure function: no files, no messages (the caller shows
+// kLineLimitMessage when `lineLimitExceeded` is set).
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/render/colour.h"
+
+namespace vellumark::render {
+
+inline constexpr int kMaxDisplayLines = 513;
+inline constexpr std::size_t kReportLineWidth = 133;
+inline constexpr int kMarkedFields = 10;  // search field letters A to J get field marks
+inline constexpr char kMarkedLinePrefix = '\x01';
+inline constexpr std::string_view kLineLimitMessage =
+    "Página excedeu o limite de 500 linhas, descartando excesso...";
+
+// Index 0 is unused so that element j is field letter j (A = 1).
+using FieldFlags = std::array<bool, kMarkedFields + 1>;
+
+struct TgArrPag {
+    bool Active = false;
+    int Left = 0;
+    int Top = 0;
+    int FontHeight = 0;
+    int FontSize = 0;
+    Colour CorDeFundo = kWhite;
+    Colour CorDaFonte = kBlack;
+    bool TemLocaliza = false;
+    bool TemPesquisa = false;
+    FieldFlags Campos{};   // hit fields of the report line with this index
+    FieldFlags CamposT{};  // hit fields of this display line
+    FieldFlags CamposL{};
+    std::string FontName;
+    std::string LinhaRel;  // Windows-1252 text
+    int FontStyle = 0;
+    char ComandoDeCarro = ' ';  // carriage control of the report line starting here
+};
+
+using TgPagVellumark = std::array<TgArrPag, kMaxDisplayLines>;
+// Indexed by report line, 1 to 513 (index 0 unused).
+using TgArrBol = std::array<bool, kMaxDisplayLines + 1>;
+
+// One search hit on the page: its field letter and report line (from 1).
+struct LineHit {
+    char campo = 'A';
+    int linha = 1;
+};
+
+struct DisplayLineOptions {
+    bool comprimeBrancos = false;  // bytes with the high bit set are blank runs
+    bool report133CC = false;      // first column is carriage control
+    Colour bandColour = kWhite;
+    bool marca = false;            // build search marks from `hits`
+    std::vector<LineHit> hits;     // the hits lying on this page
+};
+
+struct PageDisplayLines {
+    TgPagVellumark ArrPag{};
+    TgArrBol ArrBol{};
+    int ILinha = 0;  // index of the last display line
+    bool MarcaAtu = false;
+    bool lineLimitExceeded = false;
+    // Page text file contents: one CR LF line per display line written, marked lines
+    // prefixed by kMarkedLinePrefix.
+    std::string pageText;
+
+    int lineCount() const { return ILinha + 1; }
+};
+
+PageDisplayLines buildDisplayLines(std::string_view pageBytes, const DisplayLineOptions& options);
+
+}  // namespace vellumark::render

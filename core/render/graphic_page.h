@@ -1,0 +1,50 @@
+#pragma once
+// Lays the display lines of a page out as the drawn page of graphic mode: one custom-size
+// page holding a background band frame and a text object per line, the yellow frames of the
+// pending find mark and of hit fields, and the scroll position that shows the first marked
+// line.
+#include <array>
+#include <optional>
+
+#include "core/render/display_lines.h"
+#include "core/render/field_blocking.h"
+#include "core/render/page_model.h"
+
+namespace vellumark::render {
+
+// Column (from 1) and width of the field of search letter j, entry j from 1 to 10.
+struct FieldPosition {
+    int column = 0;
+    int width = 0;
+};
+using FieldPositionTable = std::array<FieldPosition, kMarkedFields + 1>;
+
+// A pending free-text find mark: display line index (from 0), start column (from 1), length.
+struct FindMark {
+    int line = 0;
+    int column = 1;
+    int length = 0;
+};
+
+struct GraphicPageInput {
+    FontSpec screenFont = makeFont("Courier New", 8);
+    int viewWidth = 0;   // the scroll box's client size, pixels
+    int viewHeight = 0;
+    FieldPositionTable fieldPositions{};
+    FieldBlocker blocker;
+};
+
+struct GraphicPage {
+    Page page;
+    std::optional<int> scrollTarget;  // set when a line is marked
+    int verticalScroll = 0;           // where the view should scroll to
+};
+
+// Marked lines are those with TemPesquisa set. `findMark` is cleared once drawn.
+GraphicPage buildGraphicPage(const PageDisplayLines& lines, const GraphicPageInput& input,
+                             std::optional<FindMark>& findMark);
+
+// Where the view scrolls for a scroll target: the top, unless the target lies below the view.
+int scrollPositionFor(std::optional<int> scrollTarget, int viewHeight);
+
+}  // namespace vellumark::render

@@ -1,0 +1,25 @@
+// Page bytes come from report files: any bytes must parse into at most 513 lines.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "core/render/display_lines.h"
+#include "core/render/graphic_page.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    using namespace vellumark::render;
+    DisplayLineOptions options;
+    options.comprimeBrancos = data[0] & 1;
+    options.report133CC = data[0] & 2;
+    options.marca = data[0] & 4;
+    if (options.marca) options.hits = {{'A', 1}, {'C', 3}, {'Z', 513}, {'B', 0}};
+    std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+    PageDisplayLines lines = buildDisplayLines(bytes, options);
+    if (lines.ILinha < 0 || lines.ILinha >= kMaxDisplayLines) std::abort();
+    std::optional<FindMark> mark = FindMark{1, 2, 3};
+    GraphicPage page = buildGraphicPage(lines, GraphicPageInput{}, mark);
+    if (page.page.texts.size() != static_cast<std::size_t>(lines.ILinha + 1)) std::abort();
+    return 0;
+}

@@ -1,0 +1,80 @@
+#include "core/render/graphic_page.h"
+
+#include <gtest/gtest.h>
+
+namespace vellumark::render {
+namespace {
+
+constexpr Colour kBand = 0xE0E0E0;
+
+PageDisplayLines linesWithHitC(bool marked) {
+    DisplayLineOptions o;
+    o.bandColour = kBand;
+    o.marca = marked;
+    if (marked) o.hits = {{'C', 2}};
+    return buildDisplayLines("first\r\nsecond\r\nthird\r\n", o);
+}
+
+GraphicPageInput screen(int viewWidth, int viewHeight) {
+    GraphicPageInput in;
+    in.viewWidth = viewWidth;
+    in.viewHeight = viewHeight;
+    in.fieldPositions[3] = {10, 4};
+    return in;
+}
+
+TEST(GraphicPage, OneBandFrameAndTextPerLine) {
+    std::optional<FindMark> none;
+    GraphicPage g = buildGraphicPage(linesWithHitC(false), screen(300, 100), none);
+    const Page& p = g.page;
+    EXPECT_EQ(p.PaperSize, PaperKind::dfCustomPaper);
+    // 8 points: 11 pixel lines, 7 pixel columns; 133 columns are wider than the view.
+    EXPECT_EQ(p.customWidth, 133 * 7 + 10);
+    EXPECT_EQ(p.customHeight, 100);
+    ASSERT_EQ(p.frames.size(), 3u);
+    ASSERT_EQ(p.texts.size(), 3u);
+    EXPECT_EQ(p.frames[1].Top, 11 + 2);
+    EXPECT_EQ(p.frames[1].Height, 9);
+    EXPECT_EQ(p.frames[1].Width, p.customWidth - 4);
+    EXPECT_EQ(p.frames[1].BrushColor, kBand);
+    EXPECT_EQ(p.frames[0].BrushColor, kWhite);
+    EXPECT_EQ(p.texts[2].Top, 22);
+    EXPECT_EQ(p.texts[2].Height, 11);
+    EXPECT_EQ(p.texts[2].Font.name, "Courier New");
+    EXPECT_FALSE(p.texts[2].AutoSize);
+    EXPECT_FALSE(g.scrollTarget);
+    EXPECT_EQ(g.verticalScroll, 0);
+}
+
+TEST(GraphicPage, HitOfLetterCGetsAYellowFrameAtItsColumn) {
+    std::optional<FindMark> none;
+    GraphicPage g = buildGraphicPage(linesWithHitC(true), screen(2000, 1000), none);
+    ASSERT_EQ(g.page.frames.size(), 4u);
+    const Frame& mark = g.page.frames[2];
+    EXPECT_EQ(mark.BrushColor, kYellow);
+    EXPECT_EQ(mark.Left, 7 * (10 - 1));
+    EXPECT_EQ(mark.Width, 7 * 4);
+    EXPECT_EQ(mark.Top, 11 + 2);
+    EXPECT_EQ(g.page.customWidth, 2000);
+    EXPECT_EQ(g.scrollTarget, 11 + 11 + 4);
+    EXPECT_EQ(g.verticalScroll, 0);  // the target is inside the view
+    EXPECT_EQ(scrollPositionFor(1500, 1000), 700);
+}
+
+TEST(GraphicPage, FindMarkIsDrawnOnceAndBlockingApplies) {
+    std::optional<FindMark> mark = FindMark{2, 3, 5};
+    GraphicPageInput in = screen(300, 100);
+    in.blocker = [](const std::string& line, int number) {
+        return number == 1 ? std::string(line.size(), '*') : line;
+    };
+    GraphicPage g = buildGraphicPage(linesWithHitC(false), in, mark);
+    EXPECT_FALSE(mark);
+    ASSERT_EQ(g.page.frames.size(), 4u);
+    EXPECT_EQ(g.page.frames[3].Left, 14);
+    EXPECT_EQ(g.page.frames[3].Width, 35);
+    EXPECT_EQ(g.page.texts[0].Text.substr(0, 5), "*****");
+    EXPECT_EQ(g.page.texts[1].Text.substr(0, 6), "second");
+}
+
+}  // namespace
+}  // namespace vellumark::render
