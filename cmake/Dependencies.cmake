@@ -13,7 +13,8 @@ if(VELLUMARK_BENCH)
   find_package(benchmark REQUIRED)
 endif()
 
-# SOCI ships neither a CMake config nor a pkg-config file here. The back ends are linked
+# SOCI ships neither a CMake config nor a pkg-config file here. Its static archives are linked
+# (the shared ones hide type information the sanitizers need). The back ends are linked
 # directly and registered through their factories, so nothing is loaded from a search path.
 find_path(SOCI_INCLUDE_DIR soci/soci.h REQUIRED)
 find_package(PostgreSQL REQUIRED)
@@ -21,7 +22,7 @@ find_package(SQLite3 REQUIRED)
 find_package(ODBC REQUIRED)
 add_library(vellumark_soci INTERFACE)
 foreach(part core sqlite3 postgresql odbc)
-  find_library(SOCI_${part}_LIBRARY soci_${part} REQUIRED)
+  find_library(SOCI_${part}_LIBRARY libsoci_${part}.a REQUIRED)
 endforeach()
 target_include_directories(vellumark_soci SYSTEM INTERFACE ${SOCI_INCLUDE_DIR} ${PostgreSQL_INCLUDE_DIRS})
 target_link_libraries(vellumark_soci INTERFACE

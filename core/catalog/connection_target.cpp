@@ -35,6 +35,7 @@ std::string libpqValue(const std::string& value) {
 // ODBC's braces protect ';' and '=' in a value; a closing brace is doubled.
 std::string odbcValue(const std::string& value) {
     if (value.find_first_of(";{}= ") == std::string::npos) return value;
+    if (value.size() >= 2 && value.front() == '{' && value.back() == '}') return value;
     std::string out = "{";
     for (char c : value) {
         out += c;

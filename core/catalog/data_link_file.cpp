@@ -126,6 +126,17 @@ common::Result<DataLink> parseInitString(std::string_view text) {
             if (!closed) return formatError("valor entre aspas sem fechamento");
             while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
             if (i < text.size() && text[i] != ';') return formatError("texto após valor entre aspas");
+        } else if (i < text.size() && text[i] == '{') {
+            // ODBC strings (in Extended Properties) brace values; the braces are kept.
+            std::size_t end = i + 1;
+            while (end < text.size() && !(text[end] == '}' && (end + 1 >= text.size() || text[end + 1] != '}'))) {
+                end += text[end] == '}' ? 2 : 1;
+            }
+            if (end >= text.size()) return formatError("valor entre chaves sem fechamento");
+            value = std::string(text.substr(i, end + 1 - i));
+            i = end + 1;
+            while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+            if (i < text.size() && text[i] != ';') return formatError("texto após valor entre chaves");
         } else {
             std::size_t end = text.find(';', i);
             if (end == std::string_view::npos) end = text.size();

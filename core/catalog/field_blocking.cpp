@@ -27,7 +27,7 @@ std::string TrataBloqueio(const ArrayOfTgArrBloqCampos& rules, const std::string
     return s;
 }
 
-std::function<std::string(const std::string&, int)> fieldBlockerFor(ArrayOfTgArrBloqCampos rules) {
+render::FieldBlocker fieldBlockerFor(ArrayOfTgArrBloqCampos rules) {
     if (rules.empty()) return {};
     return [rules = std::move(rules)](const std::string& line, int lineNumber) {
         return TrataBloqueio(rules, line, lineNumber);

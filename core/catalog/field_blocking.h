@@ -2,11 +2,12 @@
 // Field blocking: per user and report, columns of chosen page lines that are blanked out
 // wherever page text is shown or leaves the program.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include <soci/soci.h>
+
+#include "core/render/field_blocking.h"
 
 namespace vellumark::catalog {
 
@@ -30,8 +31,7 @@ std::string TrataBloqueio(const ArrayOfTgArrBloqCampos& rules, const std::string
 
 // The page builder's hook over a copy of `rules`; empty (no hook) when there are none, so
 // lines then pass unchanged.
-std::function<std::string(const std::string& line, int lineNumber)> fieldBlockerFor(
-    ArrayOfTgArrBloqCampos rules);
+render::FieldBlocker fieldBlockerFor(ArrayOfTgArrBloqCampos rules);
 
 // The rules of `userCode` for `reportCode`, in the order the database returns them.
 // Throws soci::soci_error when the query fails.
