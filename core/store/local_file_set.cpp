@@ -1,0 +1,140 @@
+#include "core/store/local_file_set.h"
+
+#include <limits>
+
+#include "core/common/paths.h"
+
+namespace vellumark::store {
+namespace {
+
+using common::ErrorCode;
+using common::makeError;
+
+struct IndexKind {
+    const char* extension;
+    bool wide;
+    const char* failure;
+};
+
+// Checked in this order; a later one that exists wins.
+constexpr IndexKind kIndexKinds[] = {
+    {".IAP", false, "Índice de página não pode ser aberto 1"},
+    {".IAPS", true, "Índice de página não pode ser aberto 2"},
+    {".IAPX", true, "Índice de página não pode ser aberto 3"},
+};
+
+}  // namespace
+
+common::Result<std::unique_ptr<LocalFileSet>> LocalFileSet::open(
+    const std::filesystem::path& dataFile) {
+    const std::string filename = dataFile.string();
+    auto data = ReadOnlyFile::open(dataFile);
+    if (!data) {
+        return makeError(ErrorCode::kIo, "Relatório não pode ser aberto: " + filename + " Falha " +
+                                             data.error().message);
+    }
+    if (data->size() == 0) {
+        return makeError(ErrorCode::kFormat,
+                         "Relatório não pode ser aberto: " + filename + " Arquivo Vazio");
+    }
+    std::unique_ptr<LocalFileSet> set(new LocalFileSet(dataFile, std::move(*data)));
+
+    const std::filesystem::path directory = dataFile.parent_path();
+    const std::string base = dataFile.filename().replace_extension().string();
+    bool iapx = false;
+    for (const IndexKind& kind : kIndexKinds) {
+        auto path = common::findFileIgnoringCase(directory, base + kind.extension);
+        if (!path) continue;
+        auto index = ReadOnlyFile::open(*path);
+        std::int64_t entries = index ? index->size() / (kind.wide ? 8 : 4) : 0;
+        if (entries == 0) return makeError(ErrorCode::kIo, kind.failure);
+        if (entries > std::numeric_limits<std::int32_t>::max()) {
+            return makeError(ErrorCode::kFormat,
+                             std::string(kind.failure) + ": mais páginas do que o suportado");
+        }
+        set->index_ = std::move(*index);
+        set->indexPath_ = *path;
+        set->pageCount_ = static_cast<std::int32_t>(entries);
+        set->flags_.pagina64 = kind.wide;
+        iapx = kind.wide && std::string_view(kind.extension) == ".IAPX";
+    }
+    // A data file without any index has nothing to show; say so instead of a blank window.
+    if (!set->index_) {
+        return makeError(ErrorCode::kIo, "Índice de página não encontrado para o relatório: " +
+                                             filename);
+    }
+    if (iapx) {
+        auto definition = readReportDefinitionFile(definitionFilePath(dataFile));
+        if (!definition) return definition.error();
+        set->flags_.report133CC = definition->carriageControl();
+        set->flags_.comprimeBrancos = definition->blankCompression;
+        set->defChave_ = DefChave::fromIndexFields(definition->indexFields);
+        set->definition_ = std::move(*definition);
+    }
+    return set;
+}
+
+std::optional<std::int64_t> LocalFileSet::entry(std::int64_t k) const {
+    const std::size_t width = flags_.pagina64 ? 8 : 4;
+    if (!index_->readAt(k * static_cast<std::int64_t>(width), width, entryBytes_) ||
+        entryBytes_.size() != width) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        value |= static_cast<std::int64_t>(static_cast<unsigned char>(entryBytes_[i])) << (8 * i);
+    }
+    if (width == 4) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+    return value;
+}
+
+common::Result<PageExtent> LocalFileSet::extent(std::int32_t page) const {
+    if (page < 1 || page > pageCount_) {
+        return makeError(ErrorCode::kInvalidArgument,
+                         "Página " + std::to_string(page) + " fora do relatório");
+    }
+    auto start = entry(page - 1);
+    auto end = page < pageCount_ ? entry(page) : std::optional<std::int64_t>(data_.size());
+    if (!start || !end) {
+        return makeError(ErrorCode::kIo,
+                         "Índice de página não pode ser lido: " + indexPath_.string());
+    }
+    const std::string where = "Índice de página danificado: a página " + std::to_string(page);
+    // Entries beyond the data file are damage; checking them first keeps the arithmetic
+    // below inside 64 bits.
+    if (*start < -1 || *start > data_.size() || *end < -1 || *end > data_.size() ||
+        (!flags_.pagina64 && *start < 0)) {
+        return makeError(ErrorCode::kFormat, where + " aponta para fora do arquivo de dados");
+    }
+    PageExtent extent;
+    extent.startEntry = *start;
+    extent.endEntry = *end;
+    extent.position = flags_.pagina64 ? *start + 1 : *start;
+    extent.length = *end - *start;
+    if (extent.length < 0 || extent.length > kMaxCompressedPageBytes) {
+        return makeError(ErrorCode::kFormat, where + " tem tamanho inválido (" +
+                                                 std::to_string(extent.length) + " bytes)");
+    }
+    return extent;
+}
+
+common::Status LocalFileSet::readCompressedPage(std::int32_t page, std::string& out) {
+    out.clear();
+    auto where = extent(page);
+    if (!where) return where.error();
+    auto read = data_.readAt(where->position, static_cast<std::size_t>(where->length), out);
+    if (!read) {
+        return makeError(ErrorCode::kIo, "Erro de leitura no relatório " + dataPath_.string() +
+                                             ": " + read.error().message);
+    }
+    lastPosition_ = where->position;
+    return common::Ok{};
+}
+
+std::string LocalFileSet::inflateErrorMessage(std::int32_t, std::string_view zlibText) const {
+    std::string message = "Erro de descompressão da página...";
+    if (lastPosition_ < (std::int64_t{1} << 31)) message += zlibText;
+    return message;
+}
+
+}  // namespace vellumark::store

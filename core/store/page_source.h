@@ -1,0 +1,37 @@
+#pragma once
+// Where an open report's pages come from: the local file set, or the remote service. The
+// report document inflates and decodes what a source hands out.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/common/result.h"
+#include "core/store/def_chave.h"
+
+namespace vellumark::store {
+
+// The three flags of an open report.
+struct ReportFlags {
+    bool pagina64 = false;         // `Pagina64`: the page index has 64-bit entries
+    bool report133CC = false;      // `Report133CC`: lines begin with a carriage-control character
+    bool comprimeBrancos = true;   // `ComprimeBrancos`: page bytes carry blank runs
+};
+
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+
+    virtual std::int32_t pageCount() const = 0;
+    virtual const ReportFlags& flags() const = 0;
+    virtual const DefChave& defChave() const = 0;
+
+    // The zlib stream of page `page` (1 to pageCount()) into `out` (replaced). An error carries
+    // the message to show; `out` is then empty.
+    virtual common::Status readCompressedPage(std::int32_t page, std::string& out) = 0;
+
+    // The message shown when the stream of `page`, last read, does not inflate; `zlibText` is
+    // the inflater's own text ("data error", ...).
+    virtual std::string inflateErrorMessage(std::int32_t page, std::string_view zlibText) const = 0;
+};
+
+}  // namespace vellumark::store

@@ -1,0 +1,104 @@
+#include "core/store/page_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include "core/store/blank_runs.h"
+
+namespace vellumark::store {
+namespace {
+
+DecodedPage decode(std::string_view bytes, bool blanks, bool cc, bool orig) {
+    DecodedPage page;
+    Decripta(bytes, blanks, cc, orig, page);
+    return page;
+}
+
+// The screen's reading of blank runs: 0x80 takes its count from the next byte (0 = 256).
+std::string screenExpand(std::string_view bytes) {
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        auto b = static_cast<unsigned char>(bytes[i]);
+        if (b == 0x80 && i + 1 < bytes.size()) {
+            auto n = static_cast<unsigned char>(bytes[++i]);
+            out.append(n == 0 ? 256 : n, ' ');
+        } else if (b > 0x80) {
+            out.append(b - 0x80, ' ');
+        } else {
+            out.push_back(static_cast<char>(b));
+        }
+    }
+    return out;
+}
+
+TEST(Decripta, BlankRunsFollowTheCompressionFlag) {
+    struct Case {
+        std::string bytes;
+        bool blanks;
+        std::string expected;
+    } cases[] = {
+        {"\x85" "A", true, "     A"},
+        {"\x80", true, std::string(128, ' ')},
+        {"\xFF" "x\x81", true, std::string(127, ' ') + "x "},
+        {"\x85" "A\x80", false, "\x85" "A\x80"},
+        {"", true, ""},
+    };
+    for (const Case& c : cases) {
+        DecodedPage page = decode(c.bytes, c.blanks, false, false);
+        EXPECT_EQ(page.PaginaAcertada, c.expected);
+        EXPECT_EQ(page.PaginaNormal, c.expected);
+    }
+}
+
+TEST(Decripta, CarriageControlBecomesBlankLines) {
+    std::string page = "1AAA\r\n0BBB\r\n-CCC\r\n DDD\r\n";
+    DecodedPage decoded = decode(page, true, true, false);
+    EXPECT_EQ(decoded.PaginaNormal, page);
+    EXPECT_EQ(decoded.PaginaAcertada, " AAA\r\n\r\n BBB\r\n CCC\r\n\r\n DDD\r\n");
+}
+
+TEST(Decripta, CarriageControlEdgeCases) {
+    struct Case {
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {" AAA\r\n-BBB\r\n", " AAA\r\n BBB\r\n"},       // "-" on the last line adds nothing
+        {" AAA\r\n\r\n0BBB\r\n", " AAA\r\n\r\n\r\n BBB\r\n"},  // an empty line has no control
+        {"+AAA\r\n9BBB\r\n", " AAA\r\n BBB\r\n"},       // other characters change no count
+        {"", " "},
+        {"1", " "},
+        {"\x82" "X\r\n0\x81Y\r\n", "  X\r\n\r\n  Y\r\n"},  // runs expand before conversion
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(decode(c.bytes, true, true, false).PaginaAcertada, c.expected) << c.bytes;
+    }
+}
+
+TEST(Decripta, OrigKeepsTheControlCharacters) {
+    std::string page = "1AAA\r\n0BBB\r\n";
+    DecodedPage decoded = decode(page, true, true, true);
+    EXPECT_EQ(decoded.PaginaAcertada, page);
+    EXPECT_EQ(decoded.PaginaNormal, page);
+}
+
+TEST(BlankRuns, WrittenRunsReadTheSameUnderBothRules) {
+    for (std::size_t blanks : {0u, 1u, 2u, 126u, 127u, 128u, 129u, 254u, 255u, 256u, 300u, 1000u}) {
+        std::string line = "A" + std::string(blanks, ' ') + "B" + std::string(blanks, ' ');
+        std::string stored;
+        appendWithBlankRuns(line, stored);
+        EXPECT_EQ(stored.find('\x80'), std::string::npos) << blanks;
+        EXPECT_EQ(decode(stored, true, false, false).PaginaAcertada, line) << blanks;
+        EXPECT_EQ(screenExpand(stored), line) << blanks;
+        if (blanks >= 2) {
+            EXPECT_LT(stored.size(), line.size());
+        }
+    }
+}
+
+TEST(BlankRuns, HighBytesAreFoldedForCompressedPages) {
+    std::string line = "A\xC7\xE3O \xA0\x80";  // "AÇãO", no-break space, euro sign
+    EXPECT_EQ(foldToAscii(line), 4u);
+    EXPECT_EQ(line, "ACaO  ?");
+}
+
+}  // namespace
+}  // namespace vellumark::store
