@@ -1,5 +1,6 @@
 # Every outside library the project links, found once here so folders only name targets.
 find_package(ZLIB REQUIRED)
+find_package(pugixml REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(SHAPELIB REQUIRED IMPORTED_TARGET shapelib)
 
