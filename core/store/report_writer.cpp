@@ -123,7 +123,7 @@ common::Status ReportWriter::writeIndexEntry(std::int64_t offset) {
 common::Status ReportWriter::endPage() {
     if (lineOnPage_ == 0) return common::Ok{};
     if (auto entry = writeIndexEntry(summary_.dataBytes); !entry) return entry;
-    std::string compressed = common::deflateZlib(page_, 6);
+    std::string compressed = common::deflateZlib(page_, options_.compressionLevel);
     if (!data_.write(compressed.data(), static_cast<std::streamsize>(compressed.size()))) {
         return writeError(dataFile_);
     }

@@ -28,6 +28,8 @@ struct ArchiveOptions {
     // Written with kIapx: the header values (report code, group, subgroup, flags), access,
     // system code and the index fields. Line format and blank compression come from above.
     ReportDefinition definition;
+    // zlib level of the page streams (1 fastest, 9 smallest).
+    int compressionLevel = 6;
 };
 
 struct ArchiveSummary {
