@@ -1,8 +1,11 @@
 #include "gui/viewer/access_check.h"
 
+#include "gui/catalog/form_geral.h"
+
 namespace vellumark::gui {
 
-// No catalogue rules are loaded in this build, so every report may be opened.
-bool VerificaSeguranca(const std::filesystem::path&) { return true; }
+bool VerificaSeguranca(TFormGeral& geral, const std::filesystem::path& report) {
+    return geral.access().VerificaSeguranca(report);
+}
 
 }  // namespace vellumark::gui

@@ -4,7 +4,10 @@
 
 namespace vellumark::gui {
 
-// True when the current user may open the report at `report`.
-bool VerificaSeguranca(const std::filesystem::path& report);
+class TFormGeral;
+
+// True when the current user may open the report at `report`; the check shows its own
+// messages, the caller the refusal. Reports not allowed are never read.
+bool VerificaSeguranca(TFormGeral& geral, const std::filesystem::path& report);
 
 }  // namespace vellumark::gui

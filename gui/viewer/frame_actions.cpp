@@ -73,7 +73,7 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     b.menu(QStringLiteral("Arquivo"));
     a.abrir = b.command(QStringLiteral("&Abrir..."), ctrl(Qt::Key_A), Start::kOn);
     a.abrir->setToolTip(QStringLiteral("Abrir Relatório"));
-    a.abrirAssistido = b.command(QStringLiteral("Abrir Assistido..."), ctrl(Qt::Key_B), Start::kOn, kNotYet);
+    a.abrirAssistido = b.command(QStringLiteral("Abrir Assistido..."), ctrl(Qt::Key_B), Start::kOn);
     a.abrirRemoto = b.command(QStringLiteral("Abrir Remoto..."), ctrl(Qt::Key_D), Start::kOn, kNotYet);
     a.fechar = b.command(QStringLiteral("&Fechar"), ctrl(Qt::Key_F), Start::kOpen);
     a.configurarImpressora = b.command(QStringLiteral("Configurar Impressora..."), none, Start::kOpen, kNotYet);

@@ -18,7 +18,8 @@
 
 #include "core/common/cp1252.h"
 #include "core/common/paths.h"
-#include "core/common/user_name.h"
+#include "gui/catalog/assis_abre_form.h"
+#include "gui/catalog/form_geral.h"
 #include "gui/viewer/about_box.h"
 #include "gui/viewer/access_check.h"
 #include "gui/viewer/edit_form.h"
@@ -74,6 +75,10 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     controlFiles_ = readControlFiles(programDirectory_);
     actions_.infoMenu->setVisible(controlFiles_.comandoPresent);
     interaction_.setParent(this);
+    formGeral_ = std::make_unique<TFormGeral>(interaction_, programDirectory_);
+    assisAbre_ = new TAssisAbreForm(*formGeral_, *this, [this](const std::filesystem::path& report) {
+        AbreRel(QString::fromStdString(report.string()), false);
+    });
     connectCommands();
 }
 
@@ -86,7 +91,10 @@ TFrameForm::~TFrameForm() {
 void TFrameForm::connectCommands() {
     const FrameActions& a = actions_;
     connect(a.abrir, &QAction::triggered, this, &TFrameForm::abrir);
-    connect(a.toolAbrir, &QAction::triggered, this, &TFrameForm::abrir);
+    connect(a.toolAbrir, &QAction::triggered, this, [this] {
+        if (!assisAbre_->openButtonClicked()) abrir();
+    });
+    connect(a.abrirAssistido, &QAction::triggered, assisAbre_, &TAssisAbreForm::AbrirAssistido1Click);
     connect(a.fechar, &QAction::triggered, this, [this] {
         if (QMdiSubWindow* window = mdiArea_->activeSubWindow()) window->close();
     });
@@ -202,12 +210,10 @@ void TFrameForm::abrir() {
 void TFrameForm::openReports(const QStringList& files) {
     for (auto file = files.crbegin(); file != files.crend(); ++file) {
         const std::filesystem::path path = toPath(*file);
-        if (VerificaSeguranca(path)) {
+        if (VerificaSeguranca(*formGeral_, path)) {
             AbreRel(*file, false);
         } else {
-            auto user = common::currentUserCode();
-            interaction_.showMessage("Usuário " + (user ? *user : std::string()) +
-                                     " não autorizado a abrir este relatório");
+            interaction_.showMessage(formGeral_->access().refusal(catalog::kRefusedOpenDialog));
         }
     }
 }
@@ -215,6 +221,8 @@ void TFrameForm::openReports(const QStringList& files) {
 bool TFrameForm::AbreRel(const QString& nomeRel, bool ehRemoto) {
     const std::filesystem::path path = toPath(nomeRel);
     auto* report = new TEditForm(*this);
+    // A local report is opened right after its check: the window keeps that check's rules.
+    if (!ehRemoto) report->blocker = formGeral_->fieldBlockerOfLastCheck();
     QMdiSubWindow* window = mdiArea_->addSubWindow(report);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QString::fromStdString(path.filename().string()));
@@ -268,6 +276,7 @@ void TFrameForm::reportClosed(TEditForm* report) {
     setOpenCommandsEnabled(false);
     actions_.modoTexto->setChecked(false);
     actions_.localizarProxima->setEnabled(false);
+    assisAbre_->lastReportClosed();
 }
 
 void TFrameForm::Scrolla2() {
@@ -448,6 +457,7 @@ void TFrameForm::showHelp() {
     if (!help || !interaction_.openWithDesktop(QString::fromStdString(help->string()))) {
         interaction_.showMessage("Não foi possível abrir a ajuda.");
     }
+    if (reports().isEmpty()) assisAbre_->showAgain();
 }
 
 void TFrameForm::showAbout() { interaction_.runModal(*about_); }
@@ -457,6 +467,7 @@ void TFrameForm::closeEvent(QCloseEvent* event) {
     for (QMdiSubWindow* window : mdiArea_->subWindowList()) window->close();
     // The query file and the work folder go with the session.
     storeSession_.reset();
+    formGeral_->shutdown();
     event->accept();
 }
 

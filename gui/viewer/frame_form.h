@@ -3,6 +3,7 @@
 // paging, scale and zoom, display settings, clipboard and window commands, and shutdown.
 #include <QMainWindow>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "core/render/display_settings.h"
@@ -19,6 +20,8 @@ namespace vellumark::gui {
 
 class PositionControls;
 class QtInteraction;
+class TAssisAbreForm;
+class TFormGeral;
 class TEditForm;
 class TSobreForm;
 
@@ -53,6 +56,9 @@ public:
     store::StoreSession* storeSession();
     const ControlFiles& controlFiles() const { return controlFiles_; }
     QAction* scale100() const { return actions_.scales.at(4); }
+    // The databases, the access check and the assisted open.
+    TFormGeral& formGeral() const { return *formGeral_; }
+    TAssisAbreForm& assisAbre() const { return *assisAbre_; }
 
     // Program-wide display settings: printer font and band colour.
     render::DisplaySettings& displaySettings() { return displaySettings_; }
@@ -98,6 +104,8 @@ private:
     QPushButton* defaultButton_ = nullptr;
     TSobreForm* about_;
     FrameActions actions_;
+    std::unique_ptr<TFormGeral> formGeral_;
+    TAssisAbreForm* assisAbre_;
 };
 
 }  // namespace vellumark::gui

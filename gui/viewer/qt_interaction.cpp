@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "gui/catalog/aviso_p.h"
+
 namespace vellumark::gui {
 namespace {
 
@@ -15,13 +17,22 @@ QString fromUtf8(const std::string& text) { return QString::fromStdString(text);
 
 }  // namespace
 
+QtInteraction::~QtInteraction() {
+    // A notice made before any window could own it is this object's to remove.
+    if (!notice_.isNull() && notice_->parent() == nullptr) delete notice_.data();
+}
+
 void QtInteraction::showMessage(const std::string& text) {
     QMessageBox::information(parent_, QApplication::applicationDisplayName(), fromUtf8(text));
 }
 
 void QtInteraction::showNotice(const std::string& text) {
-    // The notice window belongs to the batch runs of later commands; a message does for now.
-    showMessage(text);
+    if (notice_.isNull()) notice_ = new TAvisoP(parent_);
+    notice_->showText(fromUtf8(text));
+}
+
+void QtInteraction::closeNotice() {
+    if (!notice_.isNull()) notice_->close();
 }
 
 common::Answer QtInteraction::askYesNoCancel(const std::string& question) {

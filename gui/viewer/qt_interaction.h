@@ -3,6 +3,7 @@
 // every modal question themselves, so no dialog ever blocks a test.
 #include <QColor>
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,14 +15,19 @@ class QWidget;
 
 namespace vellumark::gui {
 
+class TAvisoP;
+
 class QtInteraction : public common::Interaction {
 public:
     // `parent` (may be null) owns the dialogs while they are shown.
     explicit QtInteraction(QWidget* parent = nullptr) : parent_(parent) {}
+    ~QtInteraction() override;
     void setParent(QWidget* parent) { parent_ = parent; }
 
     void showMessage(const std::string& text) override;
+    // Notices go to the notice window, made on first use and owned by the parent.
     void showNotice(const std::string& text) override;
+    void closeNotice() override;
     common::Answer askYesNoCancel(const std::string& question) override;
     bool askYesNo(const std::string& question) override;
     std::optional<std::filesystem::path> chooseFileToOpen(const std::string& caption,
@@ -44,6 +50,7 @@ protected:
 
 private:
     QWidget* parent_;
+    QPointer<TAvisoP> notice_;
 };
 
 }  // namespace vellumark::gui

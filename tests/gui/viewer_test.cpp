@@ -120,6 +120,7 @@ private slots:
         const FrameActions& a = actions();
         const QList<Case> cases = {
             {a.abrir, "&Abrir...", QKeySequence(QStringLiteral("Ctrl+A")), true},
+            {a.abrirAssistido, "Abrir Assistido...", QKeySequence(QStringLiteral("Ctrl+B")), true},
             {a.fechar, "&Fechar", QKeySequence(QStringLiteral("Ctrl+F")), false},
             {a.sair, "&Sair", QKeySequence(QStringLiteral("Ctrl+S")), true},
             {a.normal, "Normal (100%)", QKeySequence(QStringLiteral("Ctrl+N")), false},
@@ -139,8 +140,8 @@ private slots:
         QVERIFY(a.toolZoomIn->isEnabled());
         QCOMPARE(frame_->pageControls().goButton()->toolTip(), QStringLiteral("Vai Para Página"));
         // Commands of later work say so instead of pretending.
-        QVERIFY(!a.abrirAssistido->isEnabled());
-        QVERIFY(a.abrirAssistido->toolTip().contains(QStringLiteral("não disponível")));
+        QVERIFY(!a.abrirRemoto->isEnabled());
+        QVERIFY(a.abrirRemoto->toolTip().contains(QStringLiteral("não disponível")));
         QCOMPARE(a.scales.size(), 7);
         QVERIFY(a.scales.front()->isChecked());
         QVERIFY(!a.scales.front()->isEnabled());

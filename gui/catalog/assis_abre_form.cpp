@@ -1,0 +1,189 @@
+#include "gui/catalog/assis_abre_form.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "gui/catalog/form_geral.h"
+
+namespace vellumark::gui {
+namespace {
+
+// Where a tree item sits in the assisted open's tree: the report node's index, and the child's
+// index under it (-1 on the report node itself).
+constexpr int kReportRole = Qt::UserRole;
+constexpr int kChildRole = Qt::UserRole + 1;
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+TAssisAbreForm::TAssisAbreForm(TFormGeral& geral, QWidget& frame, OpenReport open)
+    : QDialog(&frame),
+      geral_(geral),
+      frame_(frame),
+      open_(std::move(open)),
+      tree_(new QTreeWidget(this)),
+      filtered_(new QCheckBox(QStringLiteral("Filtrado"), this)),
+      runsButton_(new QPushButton(QStringLiteral("Relatórios"), this)),
+      runs_(new QListWidget(this)),
+      openButton_(new QPushButton(QStringLiteral("Abrir"), this)),
+      exitButton_(new QPushButton(QStringLiteral("Sair"), this)) {
+    setWindowTitle(QStringLiteral("Assistente de abertura de relatórios"));
+    setModal(false);
+    resize(760, 360);
+
+    tree_->setHeaderHidden(true);
+    tree_->setSortingEnabled(false);
+    tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    runs_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The page counts are padded to line up, which only a fixed-pitch font shows.
+    runs_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    filtered_->setChecked(geral_.assistedOpen().filtered());
+
+    auto* lists = new QHBoxLayout;
+    lists->addWidget(tree_, 2);
+    lists->addWidget(runs_, 3);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(filtered_);
+    buttons->addStretch();
+    for (QPushButton* button : {runsButton_, openButton_, exitButton_}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(lists);
+    layout->addLayout(buttons);
+
+    connect(runsButton_, &QPushButton::clicked, this, &TAssisAbreForm::Button1Click);
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this, &TAssisAbreForm::Button1Click);
+    connect(openButton_, &QPushButton::clicked, this, &TAssisAbreForm::Button2Click);
+    connect(runs_, &QListWidget::itemDoubleClicked, this, &TAssisAbreForm::Button2Click);
+    connect(filtered_, &QCheckBox::clicked, this, &TAssisAbreForm::FiltradoCheckBoxClick);
+    connect(exitButton_, &QPushButton::clicked, this, &QDialog::close);
+    frame_.installEventFilter(this);
+}
+
+void TAssisAbreForm::AbrirAssistido1Click() {
+    catalog::AssistedOpen& assistant = geral_.assistedOpen();
+    const bool rebuilds = assistant.mode().empty();
+    if (!assistant.AbrirAssistido()) return;
+    if (rebuilds) {
+        fillTree();
+        runs_->clear();
+        listing_ = {};
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TAssisAbreForm::fillTree() {
+    tree_->clear();
+    const std::vector<catalog::TreeNode>& nodes = geral_.assistedOpen().tree();
+    for (std::size_t r = 0; r < nodes.size(); ++r) {
+        auto* report = new QTreeWidgetItem(tree_, {fromUtf8(nodes[r].text)});
+        report->setData(0, kReportRole, static_cast<qulonglong>(r));
+        report->setData(0, kChildRole, -1);
+        for (std::size_t c = 0; c < nodes[r].children.size(); ++c) {
+            auto* child = new QTreeWidgetItem(report, {fromUtf8(nodes[r].children[c].text)});
+            child->setData(0, kReportRole, static_cast<qulonglong>(r));
+            child->setData(0, kChildRole, static_cast<qlonglong>(c));
+        }
+    }
+    tree_->expandAll();
+}
+
+std::optional<catalog::TreeSelection> TAssisAbreForm::selection() const {
+    const QTreeWidgetItem* item = tree_->currentItem();
+    if (item == nullptr || !item->isSelected()) return std::nullopt;
+    catalog::TreeSelection chosen;
+    chosen.report = item->data(0, kReportRole).toULongLong();
+    const qlonglong child = item->data(0, kChildRole).toLongLong();
+    if (child >= 0) chosen.child = static_cast<std::size_t>(child);
+    return chosen;
+}
+
+void TAssisAbreForm::Button1Click() {
+    auto listing = geral_.assistedOpen().listRuns(selection());
+    if (!listing) return;
+    listing_ = std::move(*listing);
+    runs_->clear();
+    for (const std::string& line : listing_.displayed) runs_->addItem(fromUtf8(line));
+}
+
+void TAssisAbreForm::Button2Click() {
+    std::vector<std::size_t> chosen;
+    for (const QListWidgetItem* item : runs_->selectedItems()) {
+        chosen.push_back(static_cast<std::size_t>(runs_->row(item)));
+    }
+    std::sort(chosen.begin(), chosen.end());
+    geral_.assistedOpen().openRuns(listing_, chosen, open_);
+}
+
+void TAssisAbreForm::FiltradoCheckBoxClick() {
+    geral_.assistedOpen().setFiltered(filtered_->isChecked());
+    AbrirAssistido1Click();
+}
+
+bool TAssisAbreForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &frame_ && event->type() == QEvent::WindowActivate) frameActivated();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TAssisAbreForm::frameActivated() {
+    if (broughtUpByFrame_ || !geral_.assistedOpen().mode().empty()) return;
+    catalogueFailure_ = true;
+    if (!geral_.catalogueAnswers(false)) return;
+    catalogueFailure_ = false;
+    broughtUpByFrame_ = true;
+    // Out of the activation itself: the command may show message boxes.
+    QTimer::singleShot(0, this, &TAssisAbreForm::AbrirAssistido1Click);
+}
+
+void TAssisAbreForm::lastReportClosed() {
+    if (geral_.access().lists().inclusionRules.empty()) return;
+    QTimer::singleShot(0, this, [this] {
+        if (!catalogueFailure_ && !geral_.catalogueAnswers(true)) {
+            catalogueFailure_ = true;
+            return;
+        }
+        AbrirAssistido1Click();
+    });
+}
+
+bool TAssisAbreForm::openButtonClicked() {
+    if (geral_.access().lists().inclusionRules.empty()) return false;
+    if (!geral_.catalogueAnswers(true)) {
+        catalogueFailure_ = true;
+        return false;
+    }
+    AbrirAssistido1Click();
+    return true;
+}
+
+void TAssisAbreForm::showAgain() {
+    if (geral_.assistedOpen().mode().empty() || geral_.access().lists().inclusionRules.empty()) return;
+    AbrirAssistido1Click();
+}
+
+void TAssisAbreForm::showEvent(QShowEvent* event) {
+    const QRect frame = frame_.geometry();
+    setGeometry(frame.x() + 10, frame.y() + frame.height() - height() - 20, frame.width() - 20,
+                height());
+    QDialog::showEvent(event);
+}
+
+void TAssisAbreForm::closeEvent(QCloseEvent* event) {
+    geral_.access().interaction().closeNotice();
+    QDialog::closeEvent(event);
+}
+
+}  // namespace vellumark::gui

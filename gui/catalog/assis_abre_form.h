@@ -1,0 +1,83 @@
+#pragma once
+// The assisted open: the tree of the report codes the user may see, with their groups; the runs
+// of the chosen group, newest first; the opening of the chosen runs through the access check.
+// A thin window over catalog::AssistedOpen. It also brings itself up when the frame is first
+// activated with the catalogue answering, when the last report window closes and from the
+// open button, as long as the user has report rules.
+#include <QDialog>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "core/catalog/assisted_open.h"
+
+class QCheckBox;
+class QListWidget;
+class QPushButton;
+class QTreeWidget;
+
+namespace vellumark::gui {
+
+class TFormGeral;
+
+class TAssisAbreForm : public QDialog {
+    Q_OBJECT
+public:
+    // Opens one report the access check allowed, as a local report.
+    using OpenReport = std::function<void(const std::filesystem::path&)>;
+
+    // `frame`: the main window, which parents and places this window and whose first
+    // activation brings it up. `geral` outlives this window.
+    TAssisAbreForm(TFormGeral& geral, QWidget& frame, OpenReport open);
+
+    // "Abrir Assistido...": loads the catalogue, builds the tree unless one is kept, shows.
+    void AbrirAssistido1Click();
+    // "Relatórios": lists the runs of the chosen group.
+    void Button1Click();
+    // "Abrir": opens the chosen runs in list order.
+    void Button2Click();
+    // "Filtrado": the tree is built again with the new filter.
+    void FiltradoCheckBoxClick();
+
+    // The frame's last report window has closed: the assistant comes back (a moment later,
+    // once the window is gone) when the user has report rules and the catalogue answers.
+    void lastReportClosed();
+    // The frame's open button: true when the assistant came up instead of the file dialog.
+    bool openButtonClicked();
+    // Shows the assistant again in the mode recorded, when there is one.
+    void showAgain();
+    // Set when the catalogue failed to answer the frame; the probe is then skipped.
+    bool catalogueFailure() const { return catalogueFailure_; }
+
+    QTreeWidget& TreeView1() const { return *tree_; }
+    QCheckBox& FiltradoCheckBox() const { return *filtered_; }
+    QPushButton& Button1() const { return *runsButton_; }
+    QListWidget& ListBox2() const { return *runs_; }
+    QPushButton& Button2() const { return *openButton_; }
+    QPushButton& Button3() const { return *exitButton_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void frameActivated();
+    void fillTree();
+    std::optional<catalog::TreeSelection> selection() const;
+
+    TFormGeral& geral_;
+    QWidget& frame_;
+    OpenReport open_;
+    catalog::ReportRunListing listing_;
+    bool catalogueFailure_ = false;
+    bool broughtUpByFrame_ = false;
+    QTreeWidget* tree_;
+    QCheckBox* filtered_;
+    QPushButton* runsButton_;
+    QListWidget* runs_;
+    QPushButton* openButton_;
+    QPushButton* exitButton_;
+};
+
+}  // namespace vellumark::gui
