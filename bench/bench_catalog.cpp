@@ -70,6 +70,9 @@ void fill(soci::session& catalogue, soci::session& events) {
                      "SELECT 'U' || (i % 1000), CASE WHEN i % 10 = 9 THEN 'EXC' ELSE 'INC' END, "
                      "(i / 1000) % 10, CASE WHEN i % 2 = 0 THEN -999 ELSE (i / 1000) % 100 END, -999, "
                      "CASE WHEN i % 7 = 0 THEN '*' ELSE 'R' || ((i * 7) % 10000) END FROM n";
+    // The benchmark's report is open to its user by one rule of its own.
+    catalogue << "INSERT INTO USUREL (CODUSUARIO, TIPO, CODSIS, CODGRUPO, CODSUBGRUPO, CODREL) "
+                 "VALUES ('U1', 'INC', -999, -999, -999, 'R7')";
     catalogue << "INSERT INTO USUARIOMASCARA (CODREL, NOMECAMPO, CODUSUARIO) VALUES ('R7', 'VALOR', 'U1')";
     catalogue << "INSERT INTO MASCARACAMPO (CODREL, NOMECAMPO, LINHAI, LINHAF, COLUNA, TAMANHO) "
                  "VALUES ('R7', 'VALOR', 1, 60, 40, 12)";
@@ -139,6 +142,13 @@ void measure(const std::string& name, const fs::path& program, soci::session& ca
     }
     double queryRate = checks / seconds(start);
 
+    // The same checks with the events database gone: what the audit row's commit costs.
+    writeDataLink(program / "VellumarkEventos.udl", "Provider=SQLite;Data Source=absent.db");
+    databases.events().close();
+    start = Clock::now();
+    for (int i = 0; i < checks; ++i) (void)access.VerificaSeguranca(report);
+    double unauditedRate = checks / seconds(start);
+
     start = Clock::now();
     auto tree = catalog::buildAssistedOpenTree(access.lists(), true);
     double build = seconds(start);
@@ -150,7 +160,8 @@ void measure(const std::string& name, const fs::path& program, soci::session& ca
               << " x fetching the 10 000 report codes\n"
               << name << ": " << checkRate << " access checks/s (" << allowed << " of " << checks
               << " allowed, " << access.fieldBlockingRules().size() << " blocking rule) = "
-              << checkRate / queryRate << " x bare one-row queries (" << queryRate << "/s)\n"
+              << checkRate / queryRate << " x bare one-row queries (" << queryRate << "/s); "
+              << unauditedRate << "/s with the events database down\n"
               << name << ": tree of " << tree.size() << " reports for " << user << " in "
               << build * 1000 << " ms = " << build / std::max(copying, 1e-9)
               << " x copying the lists (" << copy.reports.size() << " reports, "
