@@ -97,7 +97,9 @@ long peakRssKb() {
     return -1;
 }
 
-void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void resetPeakRss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // Reads each page's stream through the index and inflates it with zlib alone.
 double referencePass(const fs::path& dat, std::int64_t& inflatedBytes) {
@@ -149,14 +151,13 @@ int main(int argc, char** argv) {
     fs::path large = ensureReport(folder, "LARGE", 100000);
     fs::path small = ensureReport(folder, "SMALL", 100);
     auto session = store::StoreSession::create().value();
-    std::cout << "large report: " << fs::file_size(large) / 1e6 << " MB, small report: "
-              << fs::file_size(small) / 1e6 << " MB\n";
+    std::cout << "large report: " << fs::file_size(large) / 1e6
+              << " MB, small report: " << fs::file_size(small) / 1e6 << " MB\n";
 
     double smallOpen = openAndFirstPage(small, session);
     double largeOpen = openAndFirstPage(large, session);
-    std::cout << "open + first page: small " << smallOpen * 1e6 << " us, large "
-              << largeOpen * 1e6 << " us, ratio large/small " << largeOpen / smallOpen
-              << " (goal <= 1.2)\n";
+    std::cout << "open + first page: small " << smallOpen * 1e6 << " us, large " << largeOpen * 1e6
+              << " us, ratio large/small " << largeOpen / smallOpen << " (goal <= 1.2)\n";
 
     std::int64_t referenceBytes = 0, decodedBytes = 0;
     referencePass(large, referenceBytes);  // warms the page cache for both passes
