@@ -1,21 +1,33 @@
 #include "core/store/page_decoder.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace vellumark::store {
 namespace {
 
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+
+// The first byte at or after `p` with the high bit set, or `end`; eight bytes at a time,
+// since page text is mostly plain.
+const char* nextRun(const char* p, const char* end) {
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (word & kHighBits) break;
+        p += 8;
+    }
+    while (p < end && !(static_cast<unsigned char>(*p) & 0x80)) ++p;
+    return p;
+}
+
 void expandBlankRuns(std::string_view bytes, std::string& out) {
     out.clear();
-    std::size_t blanks = 0;
-    for (unsigned char b : bytes) {
-        if (b & 0x80) blanks += b == 0x80 ? 128 : b - 0x80;
-    }
-    out.reserve(bytes.size() + blanks);
+    out.reserve(bytes.size() * 2);
     const char* p = bytes.data();
     const char* end = p + bytes.size();
     while (p < end) {
-        // Copy the plain stretch in one go; page text is mostly plain.
-        const char* q = p;
-        while (q < end && !(static_cast<unsigned char>(*q) & 0x80)) ++q;
+        const char* q = nextRun(p, end);
         out.append(p, q);
         if (q == end) break;
         auto b = static_cast<unsigned char>(*q);
