@@ -1,38 +1,27 @@
 #include "core/store/page_decoder.h"
 
-#include <cstdint>
 #include <cstring>
 
 namespace vellumark::store {
 namespace {
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
-
-// The first byte at or after `p` with the high bit set, or `end`; eight bytes at a time,
-// since page text is mostly plain.
-const char* nextRun(const char* p, const char* end) {
-    while (end - p >= 8) {
-        std::uint64_t word;
-        std::memcpy(&word, p, 8);
-        if (word & kHighBits) break;
-        p += 8;
-    }
-    while (p < end && !(static_cast<unsigned char>(*p) & 0x80)) ++p;
-    return p;
-}
+std::size_t blanksOf(unsigned char b) { return b == 0x80 ? 128 : b - 0x80u; }
 
 void expandBlankRuns(std::string_view bytes, std::string& out) {
-    out.clear();
-    out.reserve(bytes.size() * 2);
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    while (p < end) {
-        const char* q = nextRun(p, end);
-        out.append(p, q);
-        if (q == end) break;
-        auto b = static_cast<unsigned char>(*q);
-        out.append(b == 0x80 ? 128 : b - 0x80, ' ');
-        p = q + 1;
+    // Sizing first lets the copy write through a pointer: runs are dense in report text, so
+    // per-run appends would dominate.
+    std::size_t total = 0;
+    for (unsigned char b : bytes) total += (b & 0x80) ? blanksOf(b) : 1;
+    out.resize(total);
+    char* dst = out.data();
+    for (unsigned char b : bytes) {
+        if (!(b & 0x80)) {
+            *dst++ = static_cast<char>(b);
+            continue;
+        }
+        const std::size_t n = blanksOf(b);
+        std::memset(dst, ' ', n);
+        dst += n;
     }
 }
 
