@@ -1,4 +1,3 @@
-#include <charconv>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -7,30 +6,10 @@
 #include "cli/cli_interaction.h"
 #include "cli/commands.h"
 #include "cli/open_report.h"
+#include "cli/page_range.h"
 #include "core/common/cp1252.h"
 
 namespace vellumark::cli {
-namespace {
-
-std::optional<std::int32_t> pageNumber(std::string_view text) {
-    std::int32_t value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
-    return value;
-}
-
-// "N", "FIRST-LAST" or "all" (up to `pages`); nullopt when the text is none of them.
-std::optional<std::pair<std::int32_t, std::int32_t>> pageRange(std::string_view text,
-                                                               std::int32_t pages) {
-    if (text == "all") return std::pair{1, pages};
-    std::size_t dash = text.find('-');
-    auto first = pageNumber(text.substr(0, dash));
-    auto last = dash == std::string_view::npos ? first : pageNumber(text.substr(dash + 1));
-    if (!first || !last || *first > *last) return std::nullopt;
-    return std::pair{*first, *last};
-}
-
-}  // namespace
 
 int runPage(const Arguments& args) {
     std::optional<std::string> report;

@@ -19,6 +19,8 @@ public:
     virtual void showMessage(const std::string& text) = 0;
     // The non-modal notice window used while a batch run goes on.
     virtual void showNotice(const std::string& text) = 0;
+    // Takes the notice window away again; a front end without one has nothing to do.
+    virtual void closeNotice() {}
     virtual Answer askYesNoCancel(const std::string& question) = 0;
     virtual bool askYesNo(const std::string& question) = 0;
     // `filter` in the "Description (*.ext *.ext2)" form; nullopt when the person cancels.

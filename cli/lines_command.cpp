@@ -1,0 +1,59 @@
+#include <iostream>
+#include <optional>
+
+#include "cli/cli_interaction.h"
+#include "cli/commands.h"
+#include "cli/open_report.h"
+#include "cli/page_range.h"
+#include "core/common/cp1252.h"
+#include "core/render/display_lines.h"
+
+namespace vellumark::cli {
+
+int runLines(const Arguments& args) {
+    std::optional<std::string> report;
+    std::optional<std::int32_t> page;
+    bool raw = false;
+    for (const std::string& arg : args) {
+        if (arg == "--raw") {
+            raw = true;
+        } else if (!arg.starts_with("--") && !report) {
+            report = arg;
+        } else if (!arg.starts_with("--") && !page) {
+            page = pageNumber(arg);
+            if (!page) return kExitUsage;
+        } else {
+            return kExitUsage;
+        }
+    }
+    if (!report || !page) return kExitUsage;
+
+    CliInteraction interaction;
+    auto session = startSessionForCommand(interaction);
+    if (!session) return kExitFailure;
+    auto document = openReportForCommand(*report, *session, interaction);
+    if (!document) return kExitFailure;
+    if (*page > document->Paginas()) {
+        interaction.showMessage("Página " + std::to_string(*page) + " fora do relatório (1 a " +
+                                std::to_string(document->Paginas()) + ")");
+        return kExitFailure;
+    }
+    std::string bytes;
+    if (auto read = document->inflatedPage(*page, bytes); !read) {
+        interaction.showMessage(read.error().message);
+        return kExitFailure;
+    }
+    render::DisplayLineOptions options;
+    options.comprimeBrancos = document->flags().comprimeBrancos;
+    options.report133CC = document->flags().report133CC;
+    const render::PageDisplayLines lines = render::buildDisplayLines(bytes, options);
+    if (lines.lineLimitExceeded) interaction.showMessage(std::string(render::kLineLimitMessage));
+    for (int i = 0; i <= lines.ILinha; ++i) {
+        const std::string& text = lines.ArrPag[i].LinhaRel;
+        std::cout << (raw ? text : common::cp1252ToUtf8(text)) << '\n';
+    }
+    std::cout.flush();
+    return kExitSuccess;
+}
+
+}  // namespace vellumark::cli

@@ -1,0 +1,158 @@
+#include "core/catalog/access_control.h"
+
+#include <algorithm>
+
+#include "core/catalog/catalogue_loader.h"
+#include "core/catalog/query_columns.h"
+#include "core/common/cp1252.h"
+#include "core/common/paths.h"
+#include "core/common/text_routines.h"
+
+namespace vellumark::catalog {
+
+namespace {
+
+bool hasExtendedIndex(const std::filesystem::path& report) {
+    std::filesystem::path folder = report.parent_path();
+    if (folder.empty()) folder = ".";
+    return common::findFileIgnoringCase(folder, report.stem().string() + ".IAPX").has_value();
+}
+
+}  // namespace
+
+bool ruleMatches(const UserRule& rule, const ReportCodes& r) {
+    bool system = rule.CodSis == kAnyCode || rule.CodSis == r.s1 || rule.CodSis == r.s2 ||
+                  r.noSystemRecord;
+    bool group = rule.CodGrupo == kAnyCode || rule.CodGrupo == r.g1 || rule.CodGrupo == r.g2 ||
+                 rule.CodGrupo == r.g3;
+    bool subgroup =
+        rule.CodSubGrupo == kAnyCode || rule.CodSubGrupo == r.sg1 || rule.CodSubGrupo == r.sg2;
+    bool report = rule.CodRel == kAnyReport || rule.CodRel == r.codRel;
+    return system && group && subgroup && report;
+}
+
+AccessControl::AccessControl(DatabaseConnections& databases, common::Interaction& interaction,
+                             std::string userCode, const std::string& programFileName)
+    : databases_(databases),
+      interaction_(interaction),
+      userCode_(std::move(userCode)),
+      audit_(databases.events(), programFileName) {}
+
+bool AccessControl::CarregaDadosDfnIncExc() {
+    if (!lists_.reports.empty()) return true;
+    bool ok = loadCatalogueLists(databases_, interaction_, userCode_, lists_);
+    reportIndex_.clear();
+    for (std::size_t i = 0; i < lists_.reports.size(); ++i) {
+        reportIndex_.try_emplace(lists_.reports[i].CodRel, static_cast<int>(i));
+    }
+    return ok;
+}
+
+int AccessControl::LocalizaCodRel(const std::string& CodRel) const {
+    auto found = reportIndex_.find(CodRel);
+    return found == reportIndex_.end() ? -1 : found->second;
+}
+
+bool AccessControl::readUserGroup(std::string& group) {
+    DatabaseConnection& catalogue = databases_.catalogue();
+    soci::session* sql = catalogue.session();
+    if (sql == nullptr) return false;
+    try {
+        TextColumn name;
+        soci::statement st = (sql->prepare << "SELECT G.NOMEGRUPOUSUARIO FROM USUARIOS U "
+                                              "INNER JOIN USUARIOSEGRUPOS G "
+                                              "ON U.CODUSUARIO = G.CODUSUARIO "
+                                              "WHERE U.CODUSUARIO = :u",
+                              name.into(), soci::use(userCode_));
+        st.execute();
+        group = st.fetch() ? name.get() : std::string();
+        return true;
+    } catch (const soci::soci_error&) {
+        catalogue.forgetIfLost();
+        return false;
+    }
+}
+
+bool AccessControl::VerificaSeguranca(const std::filesystem::path& NomeRel) {
+    fieldBlocking_.clear();
+    if (!hasExtendedIndex(NomeRel)) return true;
+
+    auto definition = store::readReportDefinitionFile(store::definitionFilePath(NomeRel));
+    if (!definition) {
+        // A checked report whose definition cannot be read is never opened.
+        interaction_.showMessage(definition.error().message);
+        return false;
+    }
+    definition_ = std::move(*definition);
+    if (!definition_.accessChecking) return true;
+
+    const std::string codRel =
+        common::upperCaseAscii(common::cp1252ToUtf8(definition_.reportCode));
+    const AuditPath where = auditPathOf(NomeRel);
+    const std::int32_t automaticGroup = definition_.automaticGroupCode();
+    auto record = [&](const std::string& group, std::int32_t code) {
+        audit_.InsereEventosVisu(where.Arquivo, where.Diretorio, codRel, userCode_, group,
+                                 automaticGroup, definition_.headerSubgroupCode, code);
+    };
+
+    std::string userGroup;
+    if (!readUserGroup(userGroup)) {
+        interaction_.showMessage(kSecurityBaseMissing);
+        return false;
+    }
+    if (userGroup == kAdministratorsGroup) {
+        record(userGroup, kEventDecision);
+        return true;
+    }
+    if (!CarregaDadosDfnIncExc()) {
+        interaction_.showMessage(kSecurityBaseMissing);
+        return false;
+    }
+    int index = LocalizaCodRel(codRel);
+    if (index < 0) {
+        interaction_.showMessage("Erro seek CodRel, abortando ...");
+        record(userGroup, kEventUnknownReport);
+        return false;
+    }
+    DatabaseConnection& catalogue = databases_.catalogue();
+    soci::session* sql = catalogue.session();
+    bool rulesRead = false;
+    if (sql != nullptr) {
+        try {
+            fieldBlocking_ = readFieldBlockingRules(*sql, userCode_, codRel);
+            rulesRead = true;
+        } catch (const soci::soci_error&) {
+            catalogue.forgetIfLost();
+        }
+    }
+    if (!rulesRead) {
+        fieldBlocking_.clear();
+        interaction_.showMessage("Erro no levantamento das restrições de campos...");
+        return false;
+    }
+    bool allowed = decide(lists_.reports[static_cast<std::size_t>(index)]);
+    record(userGroup, kEventDecision);
+    return allowed;
+}
+
+bool AccessControl::decide(const ReportEntry& entry) const {
+    const store::ReportDefinition& d = definition_;
+    ReportCodes codes;
+    codes.codRel = entry.CodRel;
+    codes.s1 = entry.CodSis;
+    codes.g1 = entry.CodGrupo;
+    codes.sg1 = entry.CodSubGrupo;
+    codes.s2 = d.systemCode == -1 ? d.type6Value : d.systemCode;
+    codes.g2 = d.headerGroupCode;
+    codes.sg2 = d.headerSubgroupCode;
+    codes.g3 = (d.automaticGroupFlag != 0 || (d.hasGroupRecord && d.groupRecordFlag != 0))
+                   ? d.automaticGroupCode()
+                   : d.headerGroupCode;
+    codes.noSystemRecord = d.systemCode == kAnyCode;
+    auto matches = [&](const UserRule& rule) { return ruleMatches(rule, codes); };
+    bool included = std::any_of(lists_.inclusionRules.begin(), lists_.inclusionRules.end(), matches);
+    bool excluded = std::any_of(lists_.exclusionRules.begin(), lists_.exclusionRules.end(), matches);
+    return included && !excluded;
+}
+
+}  // namespace vellumark::catalog

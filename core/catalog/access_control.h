@@ -1,0 +1,78 @@
+#pragma once
+// The access check run before a local report is opened, the catalogue it reads once per run,
+// and the field-blocking rules of the report checked last. One object per viewer session.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+
+#include "core/catalog/audit.h"
+#include "core/catalog/catalogue_lists.h"
+#include "core/catalog/database_connection.h"
+#include "core/catalog/field_blocking.h"
+#include "core/common/interaction.h"
+#include "core/store/report_definition.h"
+
+namespace vellumark::catalog {
+
+inline constexpr const char* kAdministratorsGroup = "ADMSIS";
+inline constexpr const char* kSecurityBaseMissing =
+    "Base de segurança não encontrada. Impossível autenticar usuário";
+// Tails of the refusal "Usuário " + user code + tail, one per caller.
+inline constexpr const char* kRefusedOpenDialog = " não autorizado a abrir este relatório";
+inline constexpr const char* kRefusedAssistedOpen = " não autorizado a abrir este relatório: ";
+inline constexpr const char* kRefusedSpecialSearch = " não autorizado a abrir o relatório ";
+
+class AccessControl {
+public:
+    // `userCode`: the login name in upper case. `programFileName` decides whether audit rows
+    // are written (the batch indexer writes none). The references must outlive this object.
+    AccessControl(DatabaseConnections& databases, common::Interaction& interaction,
+                  std::string userCode, const std::string& programFileName);
+
+    // True when the report whose data file is `NomeRel` may be opened. Shows its own
+    // messages; the caller shows the refusal (`refusal(tail)`) on false.
+    bool VerificaSeguranca(const std::filesystem::path& NomeRel);
+
+    // Loads the catalogue once per run; see loadCatalogueLists.
+    bool CarregaDadosDfnIncExc();
+
+    // Index of the first report-list entry with exactly this code, or -1.
+    int LocalizaCodRel(const std::string& CodRel) const;
+
+    std::string refusal(const std::string& tail) const { return "Usuário " + userCode_ + tail; }
+
+    const std::string& userCode() const { return userCode_; }
+    const CatalogueLists& lists() const { return lists_; }
+    // The field-blocking rules of the report checked last (empty when that check ended
+    // before reading them). A window takes its own copy when it opens the report.
+    const ArrayOfTgArrBloqCampos& fieldBlockingRules() const { return fieldBlocking_; }
+    // The definition file records of the last check that read one.
+    const store::ReportDefinition& definition() const { return definition_; }
+    DatabaseConnections& databases() { return databases_; }
+    common::Interaction& interaction() { return interaction_; }
+
+private:
+    bool decide(const ReportEntry& entry) const;
+    bool readUserGroup(std::string& group);
+
+    DatabaseConnections& databases_;
+    common::Interaction& interaction_;
+    std::string userCode_;
+    AuditTrail audit_;
+    CatalogueLists lists_;
+    std::unordered_map<std::string, int> reportIndex_;
+    ArrayOfTgArrBloqCampos fieldBlocking_;
+    store::ReportDefinition definition_;
+};
+
+// Whether `rule` matches a report by the check's four tests: system (-999, S1, S2, or the
+// report has no system record), group (-999, G1, G2, G3), subgroup (-999, SG1, SG2), report.
+struct ReportCodes {
+    std::string codRel;
+    std::int32_t s1 = 0, s2 = 0, g1 = 0, g2 = 0, g3 = 0, sg1 = 0, sg2 = 0;
+    bool noSystemRecord = false;
+};
+bool ruleMatches(const UserRule& rule, const ReportCodes& report);
+
+}  // namespace vellumark::catalog

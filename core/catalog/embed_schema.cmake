@@ -1,0 +1,11 @@
+# Writes the db/ scripts into one C++ file as raw string literals.
+set(text "// Generated from db/*.sql; edit those.\n#include \"core/catalog/schema_scripts.h\"\n\nnamespace vellumark::catalog {\n")
+foreach(kind sqlite postgresql)
+  foreach(database catalog events)
+    file(READ ${DB}/${kind}/${database}.sql sql)
+    string(APPEND text "const char* const k_${kind}_${database}_sql = R\"vmsql(${sql})vmsql\";\n")
+  endforeach()
+endforeach()
+string(APPEND text "}  // namespace vellumark::catalog\n")
+file(WRITE ${OUT}.tmp "${text}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -1,0 +1,53 @@
+#include "core/catalog/schema.h"
+
+#include <string_view>
+
+#include "core/catalog/schema_scripts.h"
+
+namespace vellumark::catalog {
+
+namespace {
+
+// The scripts keep one statement per ';'-ended line run and no ';' inside statements.
+void runScript(soci::session& sql, std::string_view script) {
+    std::string statement;
+    while (!script.empty()) {
+        std::size_t end = script.find('\n');
+        std::string_view line = script.substr(0, end);
+        script = end == std::string_view::npos ? std::string_view() : script.substr(end + 1);
+        if (line.starts_with("--")) continue;
+        statement.append(line).append("\n");
+        if (!line.empty() && line.back() == ';') {
+            statement.pop_back();
+            statement.pop_back();
+            sql << statement;
+            statement.clear();
+        }
+    }
+}
+
+}  // namespace
+
+common::Status createSchema(soci::session& sql, DatabaseRole role) {
+    std::string backend = sql.get_backend_name();
+    const char* script = nullptr;
+    if (backend == "sqlite3") {
+        script = role == DatabaseRole::kCatalogue ? k_sqlite_catalog_sql : k_sqlite_events_sql;
+    } else if (backend == "postgresql") {
+        script = role == DatabaseRole::kCatalogue ? k_postgresql_catalog_sql : k_postgresql_events_sql;
+    } else {
+        return common::makeError(common::ErrorCode::kInvalidArgument,
+                                 "Criação de tabelas não suportada para " + backend);
+    }
+    try {
+        soci::transaction all(sql);
+        runScript(sql, script);
+        all.commit();
+    } catch (const soci::soci_error& e) {
+        return common::makeError(common::ErrorCode::kIo,
+                                 "Erro ao criar as tabelas: " + e.get_error_message());
+    }
+    return common::Ok{};
+}
+
+}  // namespace vellumark::catalog

@@ -1,0 +1,24 @@
+#pragma once
+// Designed forms (".dfb"): one page of the page model as XML, logos with their pictures
+// embedded. The layout is described in docs/formats.md. Reading checks every number and size;
+// a damaged file gives an error value with the message to show, never a partial page.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/common/result.h"
+#include "core/render/page_model.h"
+
+namespace vellumark::render {
+
+inline constexpr std::size_t kMaxFormFileBytes = 64u * 1024u * 1024u;
+inline constexpr int kMaxFormCoordinate = 1'000'000;
+inline constexpr int kMaxPictureSide = 4096;
+
+common::Result<Page> readForm(std::string_view xml);
+common::Result<Page> loadFormFile(const std::filesystem::path& path);
+
+std::string writeForm(const Page& page);
+common::Status saveFormFile(const Page& page, const std::filesystem::path& path);
+
+}  // namespace vellumark::render

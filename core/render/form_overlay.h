@@ -1,0 +1,40 @@
+#pragma once
+// Lays the display lines of a page over a designed form: each line goes into a field named
+// "Field" + n, or, in 133-column reports, into the field whose hint starts with the line's
+// carriage-control character; a field's width list splits its line into pieces placed at
+// "Field" + m + "_" + p. The form page is copied; the caller's form stays unchanged.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/common/result.h"
+#include "core/render/display_lines.h"
+#include "core/render/field_blocking.h"
+#include "core/render/page_model.h"
+
+namespace vellumark::render {
+
+struct FormOverlayInput {
+    bool report133CC = false;
+    FontSpec screenFont = makeFont("Courier New", 8);
+    int viewHeight = 0;
+    FieldBlocker blocker;
+};
+
+struct FormOverlay {
+    Page page;
+    std::vector<std::string> messages;  // one per display line without a field, UTF-8
+    std::optional<int> scrollTarget;
+    int verticalScroll = 0;
+};
+
+// Errors: a piece field "Field" + m + "_" + p that the form lacks, or a width list entry that
+// is not a decimal number, end the placement with the message to show.
+common::Result<FormOverlay> placeLinesOnForm(const PageDisplayLines& lines, const Page& form,
+                                             const FormOverlayInput& input);
+
+// The widths of an expression such as "10,25,8," (the final comma may be missing); nullopt
+// when an entry is not a decimal number.
+std::optional<std::vector<int>> parseWidthList(const std::string& expression);
+
+}  // namespace vellumark::render

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include "core/catalog/access_control.h"
+#include "core/catalog/catalogue_loader.h"
+#include "tests/core/catalog/catalogue_fixture.h"
+
+namespace vellumark::catalog {
+namespace {
+
+using testing::CatalogueDatabases;
+using testing::checkedDefinition;
+using testing::RecordingInteraction;
+using testing::TestBackend;
+using testing::writeReport;
+
+const std::string kUser = "MARIA";
+
+class AccessCheckTest : public ::testing::TestWithParam<TestBackend> {
+protected:
+    void SetUp() override {
+        if (GetParam() == TestBackend::kPostgresql && !testing::postgresqlAvailable()) {
+            GTEST_SKIP() << "PostgreSQL is started by scripts/test";
+        }
+        db = std::make_unique<CatalogueDatabases>(GetParam());
+        db->addUser(kUser, "OPERADORES");
+        db->addReport("VENDAS", 1, 10, 100);
+        db->addReport("ESTOQUE", 1, 20, 200);
+        reports = db->root() / "archive";
+    }
+
+    AccessControl& control(const std::string& user = kUser) {
+        connections = std::make_unique<DatabaseConnections>(db->programDirectory());
+        connections->openAtStartUp();
+        access = std::make_unique<AccessControl>(*connections, ui, user, "vellumark");
+        return *access;
+    }
+
+    std::filesystem::path report(const std::string& codRel, int system = 1, int group = 10,
+                                 int subgroup = 100) {
+        return writeReport(reports, codRel + "01", checkedDefinition(codRel, system, group, subgroup));
+    }
+
+    std::unique_ptr<CatalogueDatabases> db;
+    std::filesystem::path reports;
+    RecordingInteraction ui;
+    std::unique_ptr<DatabaseConnections> connections;
+    std::unique_ptr<AccessControl> access;
+};
+
+TEST_P(AccessCheckTest, ReportWithoutExtendedIndexOpensWithoutCatalogue) {
+    db->removeDataLinks();
+    auto path = writeReport(reports, "ANTIGO", checkedDefinition("VENDAS", 1, 10, 100), 1, false);
+    EXPECT_TRUE(control().VerificaSeguranca(path));
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_TRUE(ui.notices.empty());
+}
+
+TEST_P(AccessCheckTest, AccessCheckingOffOpensWithoutEvent) {
+    auto definition = checkedDefinition("VENDAS", 1, 10, 100);
+    definition.accessChecking = false;
+    EXPECT_TRUE(control().VerificaSeguranca(writeReport(reports, "LIVRE", definition)));
+    EXPECT_EQ(db->eventCount(1), 0);
+}
+
+TEST_P(AccessCheckTest, AdministratorOpensWithoutRulesAndIsRecorded) {
+    db->addUser("CHEFE", "ADMSIS");
+    EXPECT_TRUE(control("CHEFE").VerificaSeguranca(report("VENDAS")));
+    EXPECT_EQ(db->eventCount(1), 1);
+    EXPECT_TRUE(ui.notices.empty()) << "an administrator needs no catalogue load";
+}
+
+TEST_P(AccessCheckTest, UserWithoutInclusionRulesIsRefusedAndRecorded) {
+    EXPECT_FALSE(control().VerificaSeguranca(report("VENDAS")));
+    EXPECT_EQ(db->eventCount(1), 1);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST_P(AccessCheckTest, WildcardInclusionAdmitsAllAndExclusionRefusesOneReport) {
+    db->addRule(kUser, "INC", -999, -999, -999, "*");
+    db->addRule(kUser, "EXC", -999, -999, -999, "ESTOQUE");
+    AccessControl& check = control();
+    EXPECT_TRUE(check.VerificaSeguranca(report("VENDAS")));
+    EXPECT_FALSE(check.VerificaSeguranca(report("ESTOQUE", 1, 20, 200)));
+    EXPECT_EQ(db->eventCount(1), 2);
+}
+
+TEST_P(AccessCheckTest, RuleMatchesByCatalogueHeaderOrAutomaticCodes) {
+    db->addRule(kUser, "INC", 1, 10, 100, "VENDAS");  // codes of the catalogue entry
+    db->addRule(kUser, "INC", 7, 55, 100, "ESTOQUE");  // system and group of the header only
+    AccessControl& check = control();
+    EXPECT_TRUE(check.VerificaSeguranca(report("VENDAS", 9, 99, 999)));
+    EXPECT_TRUE(check.VerificaSeguranca(report("ESTOQUE", 7, 55, 100)));
+    // Group 56 appears nowhere, and only the automatic group would carry it.
+    auto definition = checkedDefinition("ESTOQUE", 7, 56, 100);
+    EXPECT_FALSE(check.VerificaSeguranca(writeReport(reports, "AUTO", definition)));
+    definition.hasGroupRecord = true;
+    definition.groupRecordCode = 55;
+    definition.automaticGroupFlag = 1;
+    EXPECT_TRUE(check.VerificaSeguranca(writeReport(reports, "AUTO", definition)));
+}
+
+TEST_P(AccessCheckTest, ReportWithoutSystemRecordPassesTheSystemTest) {
+    db->addRule(kUser, "INC", 42, -999, -999, "*");
+    AccessControl& check = control();
+    EXPECT_FALSE(check.VerificaSeguranca(report("VENDAS", 3)));
+    EXPECT_TRUE(check.VerificaSeguranca(report("VENDAS", -999)));
+}
+
+TEST_P(AccessCheckTest, SystemMinusOneTakesTheType6Value) {
+    db->addRule(kUser, "INC", 42, -999, -999, "*");
+    auto definition = checkedDefinition("VENDAS", -1, 10, 100);
+    definition.type6Value = 42;
+    EXPECT_TRUE(control().VerificaSeguranca(writeReport(reports, "SEIS", definition)));
+}
+
+TEST_P(AccessCheckTest, ReportCodeMissingFromCatalogueIsRefusedWithCode2) {
+    db->addRule(kUser, "INC", -999, -999, -999, "*");
+    EXPECT_FALSE(control().VerificaSeguranca(report("FOLHA")));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Erro seek CodRel, abortando ..."});
+    EXPECT_EQ(db->eventCount(2), 1);
+    EXPECT_EQ(db->eventCount(1), 0);
+}
+
+TEST_P(AccessCheckTest, CatalogueIsLoadedOncePerRun) {
+    db->addRule(kUser, "INC", -999, -999, -999, "*");
+    AccessControl& check = control();
+    EXPECT_TRUE(check.VerificaSeguranca(report("VENDAS")));
+    EXPECT_EQ(ui.notices, std::vector<std::string>{"Carregando dados..."});
+    db->addRule(kUser, "EXC", -999, -999, -999, "*");  // read only at the next run
+    EXPECT_TRUE(check.VerificaSeguranca(report("VENDAS")));
+    EXPECT_EQ(ui.notices.size(), 1u);
+}
+
+TEST_P(AccessCheckTest, NoDataLinkFilesRefusesCheckedReports) {
+    db->removeDataLinks();
+    EXPECT_FALSE(control().VerificaSeguranca(report("VENDAS")));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{kSecurityBaseMissing});
+}
+
+TEST_P(AccessCheckTest, FieldBlockingRulesOfUserAndReportAreLoaded) {
+    db->addRule(kUser, "INC", -999, -999, -999, "*");
+    db->addMask(kUser, "VENDAS", "SALARIO", 3, 5, 10, 4);
+    db->addMask("OUTRO", "VENDAS", "CPF", 1, 9, 1, 2);
+    AccessControl& check = control();
+    ASSERT_TRUE(check.VerificaSeguranca(report("VENDAS")));
+    ASSERT_EQ(check.fieldBlockingRules().size(), 1u);
+    const TgArrBloqCampos& rule = check.fieldBlockingRules()[0];
+    EXPECT_EQ(rule.CODREL, "VENDAS");
+    EXPECT_EQ(rule.NOMECAMPO_, "SALARIO");
+    EXPECT_EQ(rule.CODUSUARIO, kUser);
+    EXPECT_EQ(rule.LINHAI, 3);
+    EXPECT_EQ(rule.LINHAF, 5);
+    EXPECT_EQ(rule.COLUNA, 10);
+    EXPECT_EQ(rule.TAMANHO, 4);
+    // The next check starts from an empty list.
+    ASSERT_TRUE(check.VerificaSeguranca(report("ESTOQUE", 1, 20, 200)));
+    EXPECT_TRUE(check.fieldBlockingRules().empty());
+}
+
+TEST_P(AccessCheckTest, UnreachableEventsDatabaseChangesNothingTheUserSees) {
+    db->addRule(kUser, "INC", -999, -999, -999, "*");
+    db->addRule(kUser, "EXC", -999, -999, -999, "ESTOQUE");
+    // The compilation list is read from the events database too; with it unreachable the
+    // loader must already have run, as in a run where it went down later.
+    AccessControl& check = control();
+    ASSERT_TRUE(check.VerificaSeguranca(report("VENDAS")));
+    auto before = ui;
+    db->breakEventsLink();
+    connections->events().close();
+    EXPECT_TRUE(check.VerificaSeguranca(report("VENDAS")));
+    EXPECT_FALSE(check.VerificaSeguranca(report("ESTOQUE", 1, 20, 200)));
+    EXPECT_FALSE(check.VerificaSeguranca(report("FOLHA")));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Erro seek CodRel, abortando ..."}));
+    EXPECT_EQ(ui.notices, before.notices);
+    EXPECT_EQ(db->eventCount(1), 1);  // only the row written while it was up
+}
+
+TEST_P(AccessCheckTest, UserCodeWithQuotesAndSqlIsJustAValue) {
+    const std::string odd = "O'BRIEN\"; DROP TABLE USUREL; --";
+    db->addUser(odd, "OPERADORES");
+    db->addRule(odd, "INC", -999, -999, -999, "VENDAS");
+    db->addMask(odd, "VENDAS", "X", 1, 1, 1, 1);
+    AccessControl& check = control(odd);
+    EXPECT_TRUE(check.VerificaSeguranca(report("VENDAS")));
+    EXPECT_FALSE(check.VerificaSeguranca(report("ESTOQUE", 1, 20, 200)));
+    EXPECT_EQ(check.fieldBlockingRules().size(), 0u);
+    EXPECT_EQ(check.lists().inclusionRules.size(), 1u);
+    long long rules = 0;
+    db->catalogue() << "SELECT COUNT(*) FROM USUREL", soci::into(rules);
+    EXPECT_EQ(rules, 1);
+    std::string who;
+    db->events() << "SELECT CODUSUARIO FROM EVENTOS_VISU WHERE CODREL = 'VENDAS'", soci::into(who);
+    EXPECT_EQ(who, odd);
+}
+
+TEST_P(AccessCheckTest, CatalogueThatDisappearsMidRunRefusesCheckedReports) {
+    if (GetParam() == TestBackend::kSqlite) {
+        GTEST_SKIP() << "an open SQLite file cannot vanish under its reader";
+    }
+    db->addRule(kUser, "INC", -999, -999, -999, "*");
+    AccessControl& check = control();
+    ASSERT_TRUE(check.VerificaSeguranca(report("VENDAS")));
+    db->dropCatalogue();
+    EXPECT_FALSE(check.VerificaSeguranca(report("VENDAS")));
+    EXPECT_EQ(ui.messages, std::vector<std::string>{kSecurityBaseMissing});
+    auto unchecked = writeReport(reports, "ANTIGO", checkedDefinition("VENDAS", 1, 10, 100), 1, false);
+    EXPECT_TRUE(check.VerificaSeguranca(unchecked));
+}
+
+TEST_P(AccessCheckTest, UnreachableCatalogueShowsTheErrorBoxAtEveryLoad) {
+    db->dropCatalogue();
+    AccessControl& check = control();
+    EXPECT_TRUE(check.CarregaDadosDfnIncExc());
+    EXPECT_TRUE(check.CarregaDadosDfnIncExc());
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{kCatalogueUnreachable, kCatalogueUnreachable}));
+    EXPECT_TRUE(check.lists().reports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AccessCheckTest,
+                         ::testing::Values(TestBackend::kSqlite, TestBackend::kPostgresql),
+                         testing::backendName);
+
+}  // namespace
+}  // namespace vellumark::catalog
