@@ -12,7 +12,7 @@ int runInfo(const Arguments& args) {
     CliInteraction interaction;
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;
-    auto report = openReportForCommand(args[0], *session, interaction);
+    auto report = openReportForCommand(args[0], *session, interaction, PageTextUse::kNone);
     if (!report) return kExitFailure;
 
     const store::ReportFlags& flags = report->flags();

@@ -31,7 +31,9 @@ int runLines(const Arguments& args) {
     CliInteraction interaction;
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;
-    auto document = openReportForCommand(*report, *session, interaction);
+    render::FieldBlocker blocker;
+    auto document =
+        openReportForCommand(*report, *session, interaction, PageTextUse::kShown, &blocker);
     if (!document) return kExitFailure;
     if (*page > document->Paginas()) {
         interaction.showMessage("Página " + std::to_string(*page) + " fora do relatório (1 a " +
@@ -49,7 +51,7 @@ int runLines(const Arguments& args) {
     const render::PageDisplayLines lines = render::buildDisplayLines(bytes, options);
     if (lines.lineLimitExceeded) interaction.showMessage(std::string(render::kLineLimitMessage));
     for (int i = 0; i <= lines.ILinha; ++i) {
-        const std::string& text = lines.ArrPag[i].LinhaRel;
+        const std::string text = render::applyBlocking(blocker, lines.ArrPag[i].LinhaRel, i + 1);
         std::cout << (raw ? text : common::cp1252ToUtf8(text)) << '\n';
     }
     std::cout.flush();

@@ -11,6 +11,27 @@
 
 namespace vellumark::cli {
 
+namespace {
+
+// The page with the user's blocked columns blanked, line by line (numbered from 1).
+std::string blockedPageText(const std::string& page, const render::FieldBlocker& blocker) {
+    if (!blocker) return page;
+    std::string out;
+    int number = 0;
+    for (std::size_t start = 0; start < page.size();) {
+        std::size_t end = page.find('\n', start);
+        std::size_t next = end == std::string::npos ? page.size() : end + 1;
+        std::size_t textEnd = end == std::string::npos ? page.size() : end;
+        if (textEnd > start && page[textEnd - 1] == '\r') --textEnd;
+        out += render::applyBlocking(blocker, page.substr(start, textEnd - start), ++number);
+        out.append(page, textEnd, next - textEnd);
+        start = next;
+    }
+    return out;
+}
+
+}  // namespace
+
 int runPage(const Arguments& args) {
     std::optional<std::string> report;
     std::optional<std::string> pages;
@@ -36,7 +57,9 @@ int runPage(const Arguments& args) {
     CliInteraction interaction;
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;
-    auto document = openReportForCommand(*report, *session, interaction);
+    render::FieldBlocker blocker;
+    auto document =
+        openReportForCommand(*report, *session, interaction, PageTextUse::kShown, &blocker);
     if (!document) return kExitFailure;
     auto range = pageRange(*pages, document->Paginas());
     if (range->second > document->Paginas()) {
@@ -51,7 +74,7 @@ int runPage(const Arguments& args) {
             interaction.showMessage(read.error().message);
             status = kExitFailure;
         }
-        const std::string& text = document->PaginaAcertada();
+        const std::string text = blockedPageText(document->PaginaAcertada(), blocker);
         if (raw) {
             std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
         } else {

@@ -37,7 +37,7 @@ int runPdf(const Arguments& args) {
     CliInteraction interaction;
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;
-    auto document = openReportForCommand(*report, *session, interaction);
+    auto document = openReportForCommand(*report, *session, interaction, PageTextUse::kExported);
     if (!document) return kExitFailure;
     auto range = pageRange(pages, document->Paginas());
     if (range->second > document->Paginas()) {

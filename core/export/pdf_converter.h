@@ -2,7 +2,8 @@
 // Writes pages of the page model as a PDF 1.2 document. The document is built in memory
 // object by object while pages are added and written out in one step by a save. Fonts are
 // the seven standard Type 1 faces in WinAnsi encoding, so page texts are Windows-1252 bytes
-// written unchanged. Content streams and images are zlib-compressed at level 9.
+// written unchanged; characters without a Windows-1252 form were already replaced by "?"
+// where the text entered the program (common::utf8ToCp1252). Content streams and images are zlib-compressed at level 9.
 //
 // Lifecycle: idle after construction or Clear(); converting from the first ConvertToPDF or
 // AddDFPage; done after the first save. A done writer builds nothing until Clear().

@@ -268,7 +268,9 @@ void readObjects(pugi::xml_node pageNode, Page& page, std::string& problem) {
             f.AutoSize = r.boolean("auto-size", f.AutoSize);
             page.fields.push_back(std::move(f));
         } else {
-            r.fail("<" + std::string(kind) + ">");
+            std::string element = "<";
+            element.append(kind).append(">");
+            r.fail(element);
         }
         if (!problem.empty()) return;
     }
@@ -289,7 +291,9 @@ void writeFont(pugi::xml_node node, const FontSpec& font) {
     node.append_attribute("font-height") = font.height;
     std::string style;
     for (std::size_t i = 0; i < kStyleWords.size(); ++i) {
-        if (font.style & (1 << i)) style += (style.empty() ? "" : " ") + std::string(kStyleWords[i]);
+        if (!(font.style & (1 << i))) continue;
+        if (!style.empty()) style += ' ';
+        style += kStyleWords[i];
     }
     node.append_attribute("font-style") = style.c_str();
     node.append_attribute("font-color") = colourText(font.colour).c_str();

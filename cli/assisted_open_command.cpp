@@ -1,0 +1,38 @@
+#include "cli/assisted_open_command.h"
+
+namespace vellumark::cli {
+
+std::optional<AssistedOpenOptions> assistedOpenOptions(const Arguments& args,
+                                                       std::size_t operandCount) {
+    AssistedOpenOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--unfiltered") {
+            options.filtered = false;
+        } else if (args[i] == "--archive" && i + 1 < args.size()) {
+            options.archive = args[++i];
+        } else if (args[i].starts_with("--")) {
+            return std::nullopt;
+        } else {
+            options.operands.push_back(args[i]);
+        }
+    }
+    if (options.operands.size() != operandCount) return std::nullopt;
+    return options;
+}
+
+AssistedOpenCommand::AssistedOpenCommand(std::unique_ptr<CommandCatalogue> catalogue,
+                                         const AssistedOpenOptions& options)
+    : catalogue_(std::move(catalogue)), assistant_(catalogue_->access(), options.archive) {
+    assistant_.setFiltered(options.filtered);
+}
+
+std::unique_ptr<AssistedOpenCommand> AssistedOpenCommand::start(common::Interaction& interaction,
+                                                                const AssistedOpenOptions& options) {
+    auto catalogue = CommandCatalogue::start(interaction);
+    if (!catalogue) return nullptr;
+    auto command = std::make_unique<AssistedOpenCommand>(std::move(catalogue), options);
+    if (!command->assistant_.AbrirAssistido()) return nullptr;
+    return command;
+}
+
+}  // namespace vellumark::cli

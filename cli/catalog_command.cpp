@@ -1,0 +1,116 @@
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iostream>
+
+#include "cli/cli_interaction.h"
+#include "cli/command_catalogue.h"
+#include "cli/commands.h"
+#include "core/catalog/assisted_open.h"
+#include "core/catalog/demo_catalogue.h"
+#include "core/catalog/schema.h"
+#include "core/common/paths.h"
+#include "core/common/user_name.h"
+
+namespace vellumark::cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+using catalog::DatabaseConnection;
+
+// Demo data link files go to the user's config folder, never beside the program; only the
+// ones no folder provides are written.
+common::Status writeDemoDataLinks() {
+    const fs::path config = common::userConfigDirectory();
+    const fs::path data = common::userDataDirectory();
+    std::error_code ec;
+    fs::create_directories(config, ec);
+    if (!ec) fs::create_directories(data, ec);
+    if (ec) return common::makeError(common::ErrorCode::kIo, "Erro ao criar pastas: " + ec.message());
+    const std::pair<const char*, const char*> links[] = {{catalog::kCatalogueDataLink, "catalogo.db"},
+                                                        {catalog::kEventsDataLink, "eventos.db"},
+                                                        {catalog::kLogDataLink, "log.db"}};
+    for (const auto& [name, file] : links) {
+        if (common::findConfigurationFile(programDirectory(), name)) continue;
+        fs::path path = config / name;
+        std::ofstream out(path, std::ios::binary);
+        out << "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+            << "Provider=SQLite;Data Source=\"" << (data / file).string() << "\"\r\n";
+        if (!out) return common::makeError(common::ErrorCode::kIo, "Erro ao gravar " + path.string());
+        out.close();
+        ::chmod(path.c_str(), 0600);
+    }
+    return common::Ok{};
+}
+
+bool createDatabase(DatabaseConnection& connection, std::optional<catalog::DatabaseRole> role,
+                    common::Interaction& interaction) {
+    if (auto opened = connection.open(catalog::kDefaultConnectTimeout, true); !opened) {
+        interaction.showMessage(connection.dataLinkName() + ": " + opened.error().message);
+        return false;
+    }
+    if (role) {
+        if (auto made = catalog::createSchema(*connection.session(), *role); !made) {
+            interaction.showMessage(connection.dataLinkName() + ": " + made.error().message);
+            return false;
+        }
+    }
+    std::cout << connection.dataLinkName() << ": pronto\n";
+    return true;
+}
+
+bool initialise(catalog::DatabaseConnections& databases, common::Interaction& interaction) {
+    return createDatabase(databases.catalogue(), catalog::DatabaseRole::kCatalogue, interaction) &&
+           createDatabase(databases.events(), catalog::DatabaseRole::kEvents, interaction) &&
+           createDatabase(databases.log(), std::nullopt, interaction);
+}
+
+}  // namespace
+
+int runCatalog(const Arguments& args) {
+    if (args.empty()) return kExitUsage;
+    const std::string& action = args[0];
+    fs::path archive = catalog::defaultArchiveRoot();
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--archive" && i + 1 < args.size() && action == "demo") {
+            archive = args[++i];
+        } else {
+            return kExitUsage;
+        }
+    }
+    if (action != "init" && action != "demo") return kExitUsage;
+
+    CliInteraction interaction;
+    if (action == "demo") {
+        if (auto written = writeDemoDataLinks(); !written) {
+            interaction.showMessage(written.error().message);
+            return kExitFailure;
+        }
+    }
+    catalog::DatabaseConnections databases(programDirectory());
+    if (!initialise(databases, interaction)) return kExitFailure;
+    if (action == "init") return kExitSuccess;
+
+    auto user = common::currentUserCode();
+    if (!user) {
+        interaction.showMessage(user.error().message);
+        return kExitFailure;
+    }
+    auto filled = catalog::fillDemoCatalogue(*databases.catalogue().session(),
+                                             *databases.events().session(), *user);
+    if (!filled) {
+        interaction.showMessage(filled.error().message);
+        return kExitFailure;
+    }
+    std::cout << (*filled ? "catálogo de demonstração preenchido para " + *user
+                          : std::string("catálogo já preenchido; nada alterado"))
+              << '\n';
+    if (auto linked = catalog::linkDemoCatalogueFolders(archive); !linked) {
+        interaction.showMessage(linked.error().message);
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace vellumark::cli
