@@ -1,0 +1,28 @@
+#pragma once
+// The control files read when the frame is created: "COMANDO.DAT" (its presence shows the
+// "Info" menu) and "URLREMOTE.DAT" (line 1 the remote service description address, line 2 the
+// default remote login as user "/" password), each found beside the program, then in the
+// user's configuration folder, then in /etc/vellumark.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace vellumark::gui {
+
+struct RemoteControl {
+    std::string serviceAddress;
+    std::string user;
+    std::string password;  // empty unless the file is readable by its owner alone
+};
+
+struct ControlFiles {
+    bool comandoPresent = false;
+    RemoteControl remote;
+};
+
+ControlFiles readControlFiles(const std::filesystem::path& programDirectory);
+
+// The content of "URLREMOTE.DAT"; `ownerOnly` tells whether its password may be used.
+RemoteControl parseRemoteControl(std::string_view bytes, bool ownerOnly);
+
+}  // namespace vellumark::gui

@@ -1,0 +1,156 @@
+#include "gui/viewer/frame_actions.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolBar>
+
+namespace vellumark::gui {
+namespace {
+
+enum class Start { kOn, kOpen, kOff };
+enum class Built { kYes, kNotYet };
+
+class Builder {
+public:
+    Builder(QMainWindow& frame, QToolBar& toolbar, FrameActions& actions)
+        : frame_(frame), toolbar_(toolbar), actions_(actions) {}
+
+    QMenu* menu(const QString& title) {
+        QMenu* menu = frame_.menuBar()->addMenu(title);
+        menu->setToolTipsVisible(true);
+        current_ = menu;
+        return menu;
+    }
+
+    QAction* command(const QString& caption, const QKeySequence& shortcut, Start start,
+                     Built built = Built::kYes) {
+        auto* action = current_->addAction(caption);
+        action->setShortcut(shortcut);
+        if (built == Built::kNotYet) {
+            action->setEnabled(false);
+            action->setToolTip(notAvailableYetHint());
+        } else {
+            action->setEnabled(start == Start::kOn);
+            if (start == Start::kOpen) actions_.enabledWhileOpen.append(action);
+        }
+        return action;
+    }
+
+    QAction* tool(const QString& hint, const QString& text, QStyle::StandardPixmap icon,
+                  Built built = Built::kYes) {
+        auto* action = toolbar_.addAction(text);
+        if (icon != QStyle::SP_CustomBase) action->setIcon(QApplication::style()->standardIcon(icon));
+        action->setToolTip(hint);
+        if (built == Built::kNotYet) {
+            action->setEnabled(false);
+            action->setToolTip(hint + " - " + notAvailableYetHint());
+        }
+        return action;
+    }
+
+private:
+    QMainWindow& frame_;
+    QToolBar& toolbar_;
+    FrameActions& actions_;
+    QMenu* current_ = nullptr;
+};
+
+}  // namespace
+
+QString notAvailableYetHint() { return QStringLiteral("Ainda não disponível nesta versão"); }
+
+FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
+    FrameActions a{};
+    Builder b(frame, toolbar, a);
+    const auto ctrl = [](Qt::Key key) { return QKeySequence(Qt::CTRL | key); };
+    const auto none = QKeySequence();
+    constexpr auto kNotYet = Built::kNotYet;
+
+    b.menu(QStringLiteral("Arquivo"));
+    a.abrir = b.command(QStringLiteral("&Abrir..."), ctrl(Qt::Key_A), Start::kOn);
+    a.abrir->setToolTip(QStringLiteral("Abrir Relatório"));
+    a.abrirAssistido = b.command(QStringLiteral("Abrir Assistido..."), ctrl(Qt::Key_B), Start::kOn, kNotYet);
+    a.abrirRemoto = b.command(QStringLiteral("Abrir Remoto..."), ctrl(Qt::Key_D), Start::kOn, kNotYet);
+    a.fechar = b.command(QStringLiteral("&Fechar"), ctrl(Qt::Key_F), Start::kOpen);
+    a.configurarImpressora = b.command(QStringLiteral("Configurar Impressora..."), none, Start::kOpen, kNotYet);
+    a.fonteImpressao = b.command(QStringLiteral("Configurar Fonte de Impressão ..."), none, Start::kOpen);
+    a.imprimirRelatorio = b.command(QStringLiteral("Imprimir Relatório..."), none, Start::kOpen, kNotYet);
+    a.montarTemplate = b.command(QStringLiteral("Montar Template de Exportação..."), none, Start::kOpen, kNotYet);
+    a.descompactar = b.command(QStringLiteral("Descompactar Relatório..."), none, Start::kOpen, kNotYet);
+    a.pesquisarEmGrupo = b.command(QStringLiteral("&Pesquisar em Grupo"), ctrl(Qt::Key_P), Start::kOff, kNotYet);
+    a.sair = b.command(QStringLiteral("&Sair"), ctrl(Qt::Key_S), Start::kOn);
+
+    b.menu(QStringLiteral("Editar"));
+    a.copiarPagina = b.command(QStringLiteral("Copiar Página"), none, Start::kOpen);
+    a.zoomIn = b.command(QStringLiteral("Aproximar (Zoom In)"), none, Start::kOpen);
+    a.zoomOut = b.command(QStringLiteral("Afastar (Zoom Out)"), none, Start::kOpen);
+    a.normal = b.command(QStringLiteral("Normal (100%)"), ctrl(Qt::Key_N), Start::kOpen);
+    a.fonteVideo = b.command(QStringLiteral("Configurar Fonte de Vídeo ..."), none, Start::kOpen);
+    a.corFundo = b.command(QStringLiteral("Configurar Cor do Fundo ..."), none, Start::kOpen);
+    a.modoTexto = b.command(QStringLiteral("Modo Texto"), none, Start::kOpen);
+    a.modoTexto->setCheckable(true);
+    a.copiarSelecionado = b.command(QStringLiteral("Copiar Texto Selecionado"), ctrl(Qt::Key_C), Start::kOpen);
+
+    b.menu(QStringLiteral("Escala"));
+    a.scaleGroup = new QActionGroup(&frame);
+    for (const char* caption :
+         {"Largura da página", "Altura da página", "200 %", "150 %", "100 %", "75 %", "50 %"}) {
+        QAction* scale = b.command(QString::fromUtf8(caption), none, Start::kOpen);
+        scale->setCheckable(true);
+        a.scaleGroup->addAction(scale);
+        a.scales.append(scale);
+    }
+    a.scales.front()->setChecked(true);
+
+    b.menu(QStringLiteral("Pesquisar"));
+    a.montarQuery = b.command(QStringLiteral("&Montar Query Fácil"), ctrl(Qt::Key_M), Start::kOpen, kNotYet);
+    a.repetePesquisa = b.command(QStringLiteral("&Repete Última Pesquisa"), ctrl(Qt::Key_R), Start::kOpen, kNotYet);
+    a.pesquisaProxima = b.command(QStringLiteral("Próxima"), QKeySequence(Qt::Key_F2), Start::kOpen, kNotYet);
+    a.pesquisaAnterior = b.command(QStringLiteral("Anterior"), QKeySequence(Qt::Key_F4), Start::kOpen, kNotYet);
+    a.especial = b.command(QStringLiteral("Especial..."), none, Start::kOn, kNotYet);
+    a.localizar = b.command(QStringLiteral("Localizar..."), none, Start::kOpen, kNotYet);
+    a.localizarProxima = b.command(QStringLiteral("Localizar Próxima"), QKeySequence(Qt::Key_F3), Start::kOff, kNotYet);
+
+    b.menu(QStringLiteral("Página"));
+    a.paginaProxima = b.command(QStringLiteral("Próxima"), QKeySequence(Qt::Key_F5), Start::kOpen);
+    a.paginaAnterior = b.command(QStringLiteral("Anterior"), QKeySequence(Qt::Key_F6), Start::kOpen);
+
+    a.janelaMenu = b.menu(QStringLiteral("Janela"));
+    a.empilhar = b.command(QStringLiteral("&Emplilhar"), none, Start::kOpen);
+    a.ladoALado = b.command(QStringLiteral("Lado a Lado"), none, Start::kOpen);
+    a.cascata = b.command(QStringLiteral("&Cascata"), none, Start::kOpen);
+    a.rearranjaIcons = b.command(QStringLiteral("&Rearranja Icons"), none, Start::kOpen);
+    a.janelaMenu->addSeparator();
+
+    QMenu* info = b.menu(QStringLiteral("Info"));
+    a.infoMenu = info->menuAction();
+    a.sobre = b.command(QStringLiteral("Sobre o Vellumark"), none, Start::kOn);
+    a.help = frame.menuBar()->addAction(QStringLiteral("Help"));
+
+    a.toolAbrir = b.tool(QStringLiteral("Abrir Relatório"), {}, QStyle::SP_DialogOpenButton);
+    a.toolImprimir = b.tool(QStringLiteral("Imprimir Relatório"), {}, QStyle::SP_FileDialogDetailedView, kNotYet);
+    a.toolTemplate = b.tool(QStringLiteral("Montar Template de Exportação"), QStringLiteral("T"), QStyle::SP_CustomBase, kNotYet);
+    a.toolDescompactar = b.tool(QStringLiteral("Descompactar"), {}, QStyle::SP_DialogSaveButton, kNotYet);
+    toolbar.addSeparator();
+    a.toolZoomIn = b.tool(QStringLiteral("Mais Zoom"), QStringLiteral("+"), QStyle::SP_CustomBase);
+    a.toolZoomOut = b.tool(QStringLiteral("Menos Zoom"), QStringLiteral("-"), QStyle::SP_CustomBase);
+    a.toolNormal = b.tool(QStringLiteral("Normal"), QStringLiteral("1:1"), QStyle::SP_CustomBase);
+    toolbar.addSeparator();
+    a.toolMontarQuery = b.tool(QStringLiteral("Montar Query de Pesquisa"), {}, QStyle::SP_FileDialogContentsView, kNotYet);
+    a.toolRepete = b.tool(QStringLiteral("Repete Pesquisa"), {}, QStyle::SP_BrowserReload, kNotYet);
+    a.toolEspecial = b.tool(QStringLiteral("Pesquisa Especial"), QStringLiteral("E"), QStyle::SP_CustomBase, kNotYet);
+    a.toolScript = b.tool(QStringLiteral("Montar Script de Exportação"), QStringLiteral("S"), QStyle::SP_CustomBase, kNotYet);
+    a.toolAnotacaoGrafica = b.tool(QStringLiteral("Anotação Gráfica"), QStringLiteral("G"), QStyle::SP_CustomBase, kNotYet);
+    a.toolAnotacaoTexto = b.tool(QStringLiteral("Anotação de Texto"), QStringLiteral("A"), QStyle::SP_CustomBase, kNotYet);
+    a.indicadorGrafica = b.tool(QStringLiteral("Página tem anotações Gráficas"), QStringLiteral("[G]"), QStyle::SP_CustomBase);
+    a.indicadorTexto = b.tool(QStringLiteral("Página tem anotações de Texto"), QStringLiteral("[A]"), QStyle::SP_CustomBase);
+    a.indicadorGrafica->setVisible(false);
+    a.indicadorTexto->setVisible(false);
+    return a;
+}
+
+}  // namespace vellumark::gui

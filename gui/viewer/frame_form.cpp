@@ -1,0 +1,463 @@
+#include "gui/viewer/frame_form.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QToolBar>
+#include <fstream>
+
+#include "core/common/cp1252.h"
+#include "core/common/paths.h"
+#include "core/common/user_name.h"
+#include "gui/viewer/about_box.h"
+#include "gui/viewer/access_check.h"
+#include "gui/viewer/edit_form.h"
+#include "gui/viewer/help_location.h"
+#include "gui/viewer/override_cursor.h"
+#include "gui/viewer/position_controls.h"
+#include "gui/viewer/qt_conversions.h"
+#include "gui/viewer/qt_interaction.h"
+
+namespace vellumark::gui {
+namespace {
+
+const QString kReportFilter =
+    QStringLiteral("Arquivos Vellumark (*.dat *.DAT *.Dat *.DAt *.dAt *.dAT *.daT)");
+
+std::filesystem::path toPath(const QString& text) { return std::filesystem::path(text.toStdString()); }
+
+}  // namespace
+
+TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path programDirectory,
+                       QWidget* parent)
+    : QMainWindow(parent),
+      interaction_(interaction),
+      programDirectory_(std::move(programDirectory)),
+      mdiArea_(new QMdiArea(this)),
+      searchControls_(new PositionControls(QStringLiteral("Pesquisa:"),
+                                           QStringLiteral("Vai Para Pesquisa"), this)),
+      pageControls_(new PositionControls(QStringLiteral("Página : "),
+                                         QStringLiteral("Vai Para Página"), this)),
+      statusLabel_(new QLabel(this)),
+      about_(new TSobreForm(this)) {
+    setWindowTitle(QStringLiteral("Vellumark - Viewer V8.4.2.14 - 27/11/2013"));
+    setCentralWidget(mdiArea_);
+    mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto* toolbar = addToolBar(QStringLiteral("Ferramentas"));
+    toolbar->setMovable(false);
+    toolbar->setMinimumHeight(49);
+    actions_ = createFrameActions(*this, *toolbar);
+    toolbar->addSeparator();
+    toolbar->addWidget(searchControls_);
+    toolbar->addWidget(pageControls_);
+    statusLabel_->setMinimumWidth(140);
+    toolbar->addWidget(statusLabel_);
+    // The search-result row belongs to the search commands, not offered yet.
+    searchControls_->setEnabled(false);
+    searchControls_->setToolTip(notAvailableYetHint());
+
+    std::error_code error;
+    currentDirectory_ = std::filesystem::current_path(error);
+    dialogDirectory_ = QString::fromStdString(currentDirectory_.string());
+    controlFiles_ = readControlFiles(programDirectory_);
+    actions_.infoMenu->setVisible(controlFiles_.comandoPresent);
+    interaction_.setParent(this);
+    connectCommands();
+}
+
+TFrameForm::~TFrameForm() {
+    // Children signal on their way out; the frame is no longer there to hear them.
+    mdiArea_->disconnect(this);
+    for (TEditForm* report : reports()) report->disconnect(this);
+}
+
+void TFrameForm::connectCommands() {
+    const FrameActions& a = actions_;
+    connect(a.abrir, &QAction::triggered, this, &TFrameForm::abrir);
+    connect(a.toolAbrir, &QAction::triggered, this, &TFrameForm::abrir);
+    connect(a.fechar, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow* window = mdiArea_->activeSubWindow()) window->close();
+    });
+    connect(a.sair, &QAction::triggered, this, &QWidget::close);
+    connect(a.fonteImpressao, &QAction::triggered, this, &TFrameForm::configurePrinterFont);
+    connect(a.copiarPagina, &QAction::triggered, this, &TFrameForm::copyPage);
+    for (QAction* zoomIn : {a.zoomIn, a.toolZoomIn}) {
+        connect(zoomIn, &QAction::triggered, this, [this] { zoom(+1); });
+    }
+    for (QAction* zoomOut : {a.zoomOut, a.toolZoomOut}) {
+        connect(zoomOut, &QAction::triggered, this, [this] { zoom(-1); });
+    }
+    for (QAction* normal : {a.normal, a.toolNormal}) {
+        connect(normal, &QAction::triggered, this, &TFrameForm::zoomNormal);
+    }
+    connect(a.fonteVideo, &QAction::triggered, this, &TFrameForm::configureScreenFont);
+    connect(a.corFundo, &QAction::triggered, this, &TFrameForm::configureBandColour);
+    connect(a.modoTexto, &QAction::triggered, this, &TFrameForm::toggleTextMode);
+    connect(a.copiarSelecionado, &QAction::triggered, this, &TFrameForm::copySelection);
+    for (QAction* scale : a.scales) {
+        connect(scale, &QAction::triggered, this, [this, scale] { mScreenWidthClick(scale); });
+    }
+    connect(a.paginaProxima, &QAction::triggered, this, &TFrameForm::nextPage);
+    connect(a.paginaAnterior, &QAction::triggered, this, &TFrameForm::previousPage);
+    connect(a.empilhar, &QAction::triggered, this, [this] {
+        // Windows stacked one above the other, each the full width of the frame.
+        const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
+        if (windows.isEmpty()) return;
+        const QRect area = mdiArea_->viewport()->rect();
+        const int height = area.height() / static_cast<int>(windows.size());
+        int top = 0;
+        for (QMdiSubWindow* window : windows) {
+            window->showNormal();
+            window->setGeometry(0, top, area.width(), height);
+            top += height;
+        }
+    });
+    connect(a.ladoALado, &QAction::triggered, mdiArea_, &QMdiArea::tileSubWindows);
+    connect(a.cascata, &QAction::triggered, mdiArea_, &QMdiArea::cascadeSubWindows);
+    connect(a.rearranjaIcons, &QAction::triggered, this, [this] {
+        // Minimised windows lined up along the bottom of the frame.
+        int left = 0;
+        for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
+            if (!window->isMinimized()) continue;
+            window->move(left, mdiArea_->viewport()->height() - window->height());
+            left += window->width();
+        }
+    });
+    connect(a.janelaMenu, &QMenu::aboutToShow, this, &TFrameForm::fillWindowMenu);
+    connect(a.sobre, &QAction::triggered, this, &TFrameForm::showAbout);
+    connect(a.help, &QAction::triggered, this, &TFrameForm::showHelp);
+    connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TFrameForm::windowActivated);
+
+    connect(pageControls_, &PositionControls::scrollEnded, this, &TFrameForm::Scrolla2);
+    connect(pageControls_->goButton(), &QPushButton::clicked, this, &TFrameForm::goToPage);
+    // Typing in an edit makes its button the one that Enter presses.
+    auto makeDefault = [this](QPushButton* button) {
+        if (defaultButton_) defaultButton_->setDefault(false);
+        defaultButton_ = button;
+        button->setDefault(true);
+    };
+    connect(pageControls_->edit(), &QLineEdit::textEdited, this,
+            [=, this] { makeDefault(pageControls_->goButton()); });
+    connect(searchControls_->edit(), &QLineEdit::textEdited, this,
+            [=, this] { makeDefault(searchControls_->goButton()); });
+    for (QLineEdit* edit : {pageControls_->edit(), searchControls_->edit()}) {
+        connect(edit, &QLineEdit::returnPressed, this, [this] {
+            if (defaultButton_ && defaultButton_->isEnabled()) defaultButton_->click();
+        });
+    }
+}
+
+TEditForm* TFrameForm::activeReport() const {
+    QMdiSubWindow* window = mdiArea_->activeSubWindow();
+    if (!window) {
+        // Without focus (a test, another application in front) the top window still counts.
+        const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList(QMdiArea::StackingOrder);
+        if (windows.isEmpty()) return nullptr;
+        window = windows.back();
+    }
+    return qobject_cast<TEditForm*>(window->widget());
+}
+
+QList<TEditForm*> TFrameForm::reports() const {
+    QList<TEditForm*> list;
+    for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
+        if (auto* report = qobject_cast<TEditForm*>(window->widget())) list.append(report);
+    }
+    return list;
+}
+
+store::StoreSession* TFrameForm::storeSession() {
+    if (!storeSession_) {
+        auto session = store::StoreSession::create();
+        if (!session) {
+            interaction_.showMessage(session.error().message);
+            return nullptr;
+        }
+        storeSession_.emplace(std::move(*session));
+    }
+    return &*storeSession_;
+}
+
+std::filesystem::path TFrameForm::settingsDirectory() const {
+    return render::settingsDirectory(currentDirectory_, common::userConfigDirectory());
+}
+
+void TFrameForm::abrir() {
+    const QStringList files = interaction_.chooseFilesToOpen(kReportFilter, dialogDirectory_);
+    openReports(files);
+}
+
+void TFrameForm::openReports(const QStringList& files) {
+    for (auto file = files.crbegin(); file != files.crend(); ++file) {
+        const std::filesystem::path path = toPath(*file);
+        if (VerificaSeguranca(path)) {
+            AbreRel(*file, false);
+        } else {
+            auto user = common::currentUserCode();
+            interaction_.showMessage("Usuário " + (user ? *user : std::string()) +
+                                     " não autorizado a abrir este relatório");
+        }
+    }
+}
+
+bool TFrameForm::AbreRel(const QString& nomeRel, bool ehRemoto) {
+    const std::filesystem::path path = toPath(nomeRel);
+    auto* report = new TEditForm(*this);
+    QMdiSubWindow* window = mdiArea_->addSubWindow(report);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QString::fromStdString(path.filename().string()));
+    window->showMaximized();
+    // The local open notes the current directory as the base of the settings files.
+    if (!ehRemoto) {
+        std::error_code error;
+        currentDirectory_ = std::filesystem::current_path(error);
+    }
+    if (!report->Open(nomeRel, ehRemoto)) {
+        window->close();
+        return false;
+    }
+    if (!ehRemoto) dialogDirectory_ = QString::fromStdString(path.parent_path().string());
+    report->Scroll1 = {0, 0, 0, QStringLiteral("1 de 1")};
+    report->Scroll2 = {0, report->Paginas() - 1, 0,
+                       QStringLiteral("1 de %1").arg(report->Paginas())};
+    searchControls_->setState(report->Scroll1);
+    pageControls_->setState(report->Scroll2);
+    connect(report, &TEditForm::closing, this, &TFrameForm::reportClosed);
+    setOpenCommandsEnabled(true);
+    return true;
+}
+
+void TFrameForm::setOpenCommandsEnabled(bool enabled) {
+    for (QAction* action : actions_.enabledWhileOpen) {
+        // The scale commands stay enabled once a report has been opened.
+        if (!enabled && actions_.scales.contains(action)) continue;
+        action->setEnabled(enabled);
+    }
+}
+
+void TFrameForm::windowActivated(QMdiSubWindow* window) {
+    auto* report = window ? qobject_cast<TEditForm*>(window->widget()) : nullptr;
+    if (!report) return;
+    searchControls_->setState(report->Scroll1);
+    pageControls_->setState(report->Scroll2);
+    actions_.modoTexto->setChecked(report->isTextMode());
+    actions_.indicadorGrafica->setVisible(report->TemAnotacaoGrafica);
+    actions_.indicadorTexto->setVisible(report->TemAnotacaoDeTexto);
+}
+
+void TFrameForm::reportClosed(TEditForm* report) {
+    const QList<TEditForm*> open = reports();
+    if (open.size() > 1 || (open.size() == 1 && open.front() != report)) return;
+    actions_.indicadorGrafica->setVisible(false);
+    actions_.indicadorTexto->setVisible(false);
+    searchControls_->reset();
+    pageControls_->reset();
+    statusLabel_->clear();
+    setOpenCommandsEnabled(false);
+    actions_.modoTexto->setChecked(false);
+    actions_.localizarProxima->setEnabled(false);
+}
+
+void TFrameForm::Scrolla2() {
+    TEditForm* report = activeReport();
+    if (!report) return;
+    const int position = pageControls_->scrollBar()->value();
+    report->Scroll2.position = position;
+    report->offerToSaveAnnotations();
+    OverrideCursor hourglass;
+    pageControls_->setState(report->Scroll2);
+    report->CarregaImagem(false, position + 1);
+    report->Scroll2.label = QStringLiteral("%1 de %2").arg(position + 1).arg(report->Paginas());
+    pageControls_->setState(report->Scroll2);
+}
+
+void TFrameForm::nextPage() {
+    QScrollBar* bar = pageControls_->scrollBar();
+    if (!activeReport() || bar->value() >= bar->maximum()) return;
+    pageControls_->setState({bar->minimum(), bar->maximum(), bar->value() + 1,
+                             pageControls_->positionLabel()->text()});
+    Scrolla2();
+}
+
+void TFrameForm::previousPage() {
+    QScrollBar* bar = pageControls_->scrollBar();
+    if (!activeReport() || bar->value() <= bar->minimum()) return;
+    pageControls_->setState({bar->minimum(), bar->maximum(), bar->value() - 1,
+                             pageControls_->positionLabel()->text()});
+    Scrolla2();
+}
+
+void TFrameForm::goToPage() {
+    if (defaultButton_ == pageControls_->goButton()) {
+        defaultButton_->setDefault(false);
+        defaultButton_ = nullptr;
+    }
+    if (!activeReport()) return;
+    QLineEdit* edit = pageControls_->edit();
+    bool whole = false;
+    long long value = edit->text().trimmed().toLongLong(&whole);
+    if (!whole) {
+        edit->setText(QStringLiteral("1"));
+        value = 1;
+    }
+    QScrollBar* bar = pageControls_->scrollBar();
+    const long long position = std::clamp<long long>(value <= 0 ? 0 : value - 1, bar->minimum(),
+                                                     bar->maximum());
+    pageControls_->setState({bar->minimum(), bar->maximum(), static_cast<int>(position),
+                             pageControls_->positionLabel()->text()});
+    Scrolla2();
+}
+
+void TFrameForm::mScreenWidthClick(QAction* scale) {
+    scale->setChecked(true);
+    if (TEditForm* report = activeReport()) {
+        report->LastScale = scale;
+        report->applyScale(static_cast<int>(actions_.scales.indexOf(scale)));
+    }
+}
+
+void TFrameForm::zoom(int step) {
+    TEditForm* report = activeReport();
+    if (!report) return;
+    const int ticked = static_cast<int>(actions_.scales.indexOf(actions_.scaleGroup->checkedAction()));
+    const int next = ticked - step;  // the menu runs from the largest view down
+    if (ticked >= 0 && next >= 0 && next < actions_.scales.size()) {
+        mScreenWidthClick(actions_.scales.at(next));
+    }
+    report->ZoomLevel += step;
+    report->FastImageReload();
+    report->growTextFont(step);
+}
+
+void TFrameForm::zoomNormal() {
+    TEditForm* report = activeReport();
+    if (!report) return;
+    mScreenWidthClick(scale100());
+    report->ZoomLevel = 0;
+    report->FastImageReload();
+    report->resetTextFont();
+}
+
+void TFrameForm::writeSetting(const std::filesystem::path& file, const common::Status& status) {
+    if (!status) interaction_.showMessage(status.error().message);
+    (void)file;
+}
+
+void TFrameForm::configurePrinterFont() {
+    if (!activeReport()) return;
+    auto font = interaction_.chooseFont(toQFont(displaySettings_.printer));
+    if (!font) return;
+    displaySettings_.printer = fromQFont(*font);
+    const auto file = settingsDirectory() / render::kPrinterFile;
+    writeSetting(file, render::writeFontFile(file, displaySettings_.printer));
+}
+
+void TFrameForm::configureScreenFont() {
+    TEditForm* report = activeReport();
+    if (!report) return;
+    auto font = interaction_.chooseFont(toQFont(report->Video));
+    if (!font) return;
+    report->Video = fromQFont(*font);
+    report->redrawWithCurrentMarks();
+    const auto file = settingsDirectory() / render::kVideoFile;
+    writeSetting(file, render::writeFontFile(file, report->Video));
+}
+
+void TFrameForm::configureBandColour() {
+    TEditForm* report = activeReport();
+    if (!report) return;
+    auto colour = interaction_.chooseColour(toQColor(displaySettings_.bandColour));
+    if (!colour) return;
+    displaySettings_.bandColour = fromQColor(*colour);
+    report->redrawWithCurrentMarks();
+    const auto file = settingsDirectory() / render::kColourFile;
+    writeSetting(file, render::writeColourFile(file, displaySettings_.bandColour));
+}
+
+void TFrameForm::toggleTextMode() {
+    TEditForm* report = activeReport();
+    if (!report) {
+        actions_.modoTexto->setChecked(false);
+        return;
+    }
+    // The action has already flipped its tick: it now tells the mode wanted.
+    const bool toText = actions_.modoTexto->isChecked();
+    if (!toText) statusLabel_->clear();
+    report->setTextMode(toText);
+    OverrideCursor hourglass;
+    report->redrawWithCurrentMarks();
+}
+
+void TFrameForm::copyPage() {
+    TEditForm* report = activeReport();
+    if (!report) return;
+    std::ifstream in(report->pageTextFile(), std::ios::binary);
+    QStringList lines;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        line = line.substr(0, 255);
+        if (!line.empty() && line.front() == '\x01') line.erase(0, 1);
+        lines.append(fromCp1252(report->blockedLine(line, ++number)));
+    }
+    QApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+}
+
+void TFrameForm::copySelection() {
+    TEditForm* report = activeReport();
+    if (!report) return;
+    report->memo().copy();
+}
+
+void TFrameForm::fillWindowMenu() {
+    QMenu* menu = actions_.janelaMenu;
+    const QList<QAction*> all = menu->actions();
+    // Everything after the separator is the list of open windows, rebuilt each time.
+    bool afterSeparator = false;
+    for (QAction* action : all) {
+        if (afterSeparator) {
+            menu->removeAction(action);
+            action->deleteLater();
+        }
+        if (action->isSeparator()) afterSeparator = true;
+    }
+    int number = 1;
+    for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
+        QAction* item = menu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(window->windowTitle()));
+        item->setCheckable(true);
+        item->setChecked(window == mdiArea_->activeSubWindow());
+        connect(item, &QAction::triggered, this, [this, window] { mdiArea_->setActiveSubWindow(window); });
+    }
+}
+
+void TFrameForm::showHelp() {
+    auto help = helpLocation(programDirectory_);
+    if (!help || !interaction_.openWithDesktop(QString::fromStdString(help->string()))) {
+        interaction_.showMessage("Não foi possível abrir a ajuda.");
+    }
+}
+
+void TFrameForm::showAbout() { interaction_.runModal(*about_); }
+
+void TFrameForm::closeEvent(QCloseEvent* event) {
+    // Every window goes, each erasing its work files, even when one of them fails.
+    for (QMdiSubWindow* window : mdiArea_->subWindowList()) window->close();
+    // The query file and the work folder go with the session.
+    storeSession_.reset();
+    event->accept();
+}
+
+}  // namespace vellumark::gui

@@ -1,0 +1,103 @@
+#pragma once
+// The main frame: menus, toolbar, the report windows as children of an MDI area, opening,
+// paging, scale and zoom, display settings, clipboard and window commands, and shutdown.
+#include <QMainWindow>
+#include <filesystem>
+#include <optional>
+
+#include "core/render/display_settings.h"
+#include "core/store/store_session.h"
+#include "gui/viewer/control_files.h"
+#include "gui/viewer/frame_actions.h"
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QPushButton;
+
+namespace vellumark::gui {
+
+class PositionControls;
+class QtInteraction;
+class TEditForm;
+class TSobreForm;
+
+class TFrameForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // `interaction` outlives the frame. `programDirectory` is where control files and the
+    // help file are looked for first.
+    TFrameForm(QtInteraction& interaction, std::filesystem::path programDirectory,
+               QWidget* parent = nullptr);
+    ~TFrameForm() override;
+
+    // Opens one report in a new report window; false leaves no window behind.
+    bool AbreRel(const QString& nomeRel, bool ehRemoto);
+    // Opens local files as the file dialog does: last to first, each after the access check.
+    void openReports(const QStringList& files);
+    // Shows the page at the page scroll bar's position in the active window.
+    void Scrolla2();
+    // Applies a scale command to the active window.
+    void mScreenWidthClick(QAction* scale);
+
+    TEditForm* activeReport() const;
+    QList<TEditForm*> reports() const;
+    const FrameActions& actions() const { return actions_; }
+    PositionControls& pageControls() const { return *pageControls_; }
+    PositionControls& searchControls() const { return *searchControls_; }
+    QLabel& statusLabel() const { return *statusLabel_; }
+    QMdiArea& mdiArea() const { return *mdiArea_; }
+    QtInteraction& interaction() const { return interaction_; }
+    // The work folder and counters of this run, made at the first open; null (after the
+    // message) when the work folder cannot be made.
+    store::StoreSession* storeSession();
+    const ControlFiles& controlFiles() const { return controlFiles_; }
+    QAction* scale100() const { return actions_.scales.at(4); }
+
+    // Program-wide display settings: printer font and band colour.
+    render::DisplaySettings& displaySettings() { return displaySettings_; }
+    std::filesystem::path settingsDirectory() const;
+    const std::filesystem::path& currentDirectory() const { return currentDirectory_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void connectCommands();
+    void abrir();
+    void goToPage();
+    void nextPage();
+    void previousPage();
+    void zoom(int step);
+    void zoomNormal();
+    void configurePrinterFont();
+    void configureScreenFont();
+    void configureBandColour();
+    void toggleTextMode();
+    void copyPage();
+    void copySelection();
+    void showHelp();
+    void showAbout();
+    void windowActivated(QMdiSubWindow* window);
+    void reportClosed(TEditForm* report);
+    void fillWindowMenu();
+    void setOpenCommandsEnabled(bool enabled);
+    void writeSetting(const std::filesystem::path& file, const common::Status& status);
+
+    QtInteraction& interaction_;
+    std::filesystem::path programDirectory_;
+    std::filesystem::path currentDirectory_;
+    QString dialogDirectory_;
+    ControlFiles controlFiles_;
+    render::DisplaySettings displaySettings_;
+    std::optional<store::StoreSession> storeSession_;
+    QMdiArea* mdiArea_;
+    PositionControls* searchControls_;
+    PositionControls* pageControls_;
+    QLabel* statusLabel_;
+    QPushButton* defaultButton_ = nullptr;
+    TSobreForm* about_;
+    FrameActions actions_;
+};
+
+}  // namespace vellumark::gui

@@ -1,0 +1,14 @@
+#include "gui/viewer/qt_font_metrics.h"
+
+#include <QFontMetrics>
+
+#include "gui/viewer/page_painter.h"
+#include "gui/viewer/qt_conversions.h"
+
+namespace vellumark::gui {
+
+int QtFontMetrics::textWidth(const render::FontSpec& font, std::string_view text) const {
+    return QFontMetrics(toQFont(font)).horizontalAdvance(fromCp1252(text));
+}
+
+}  // namespace vellumark::gui

@@ -1,0 +1,93 @@
+#include "gui/viewer/qt_interaction.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace vellumark::gui {
+namespace {
+
+QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+void QtInteraction::showMessage(const std::string& text) {
+    QMessageBox::information(parent_, QApplication::applicationDisplayName(), fromUtf8(text));
+}
+
+void QtInteraction::showNotice(const std::string& text) {
+    // The notice window belongs to the batch runs of later commands; a message does for now.
+    showMessage(text);
+}
+
+common::Answer QtInteraction::askYesNoCancel(const std::string& question) {
+    switch (QMessageBox::question(parent_, QApplication::applicationDisplayName(),
+                                  fromUtf8(question),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
+        case QMessageBox::Yes:
+            return common::Answer::kYes;
+        case QMessageBox::No:
+            return common::Answer::kNo;
+        default:
+            return common::Answer::kCancel;
+    }
+}
+
+bool QtInteraction::askYesNo(const std::string& question) {
+    return QMessageBox::question(parent_, QApplication::applicationDisplayName(),
+                                 fromUtf8(question)) == QMessageBox::Yes;
+}
+
+std::optional<std::filesystem::path> QtInteraction::chooseFileToOpen(const std::string& caption,
+                                                                     const std::string& filter) {
+    QString file = QFileDialog::getOpenFileName(parent_, fromUtf8(caption), {}, fromUtf8(filter));
+    if (file.isEmpty()) return std::nullopt;
+    return std::filesystem::path(file.toStdString());
+}
+
+std::optional<std::filesystem::path> QtInteraction::chooseFileToSave(const std::string& caption,
+                                                                     const std::string& filter) {
+    QString file = QFileDialog::getSaveFileName(parent_, fromUtf8(caption), {}, fromUtf8(filter));
+    if (file.isEmpty()) return std::nullopt;
+    return std::filesystem::path(file.toStdString());
+}
+
+void QtInteraction::progress(long long, long long) {}
+
+bool QtInteraction::keepResponsiveAndCheckCancel() {
+    QCoreApplication::processEvents();
+    return false;
+}
+
+QStringList QtInteraction::chooseFilesToOpen(const QString& filter, const QString& directory) {
+    QFileDialog dialog(parent_, {}, directory, filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
+}
+
+std::optional<QFont> QtInteraction::chooseFont(const QFont& initial) {
+    bool ok = false;
+    QFont font = QFontDialog::getFont(&ok, initial, parent_);
+    if (!ok) return std::nullopt;
+    return font;
+}
+
+std::optional<QColor> QtInteraction::chooseColour(const QColor& initial) {
+    QColor colour = QColorDialog::getColor(initial, parent_);
+    if (!colour.isValid()) return std::nullopt;
+    return colour;
+}
+
+bool QtInteraction::openWithDesktop(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void QtInteraction::runModal(QDialog& dialog) { dialog.exec(); }
+
+}  // namespace vellumark::gui

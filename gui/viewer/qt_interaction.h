@@ -1,0 +1,49 @@
+#pragma once
+// The viewer's way of talking to a person: Qt dialogs. Tests derive from it and answer
+// every modal question themselves, so no dialog ever blocks a test.
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "core/common/interaction.h"
+
+class QDialog;
+class QWidget;
+
+namespace vellumark::gui {
+
+class QtInteraction : public common::Interaction {
+public:
+    // `parent` (may be null) owns the dialogs while they are shown.
+    explicit QtInteraction(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    void showMessage(const std::string& text) override;
+    void showNotice(const std::string& text) override;
+    common::Answer askYesNoCancel(const std::string& question) override;
+    bool askYesNo(const std::string& question) override;
+    std::optional<std::filesystem::path> chooseFileToOpen(const std::string& caption,
+                                                          const std::string& filter) override;
+    std::optional<std::filesystem::path> chooseFileToSave(const std::string& caption,
+                                                          const std::string& filter) override;
+    void progress(long long current, long long maximum) override;
+    bool keepResponsiveAndCheckCancel() override;
+
+    // Several files, in the order the person chose them; empty when cancelled.
+    virtual QStringList chooseFilesToOpen(const QString& filter, const QString& directory);
+    virtual std::optional<QFont> chooseFont(const QFont& initial);
+    virtual std::optional<QColor> chooseColour(const QColor& initial);
+    // Opens a help page or a file with the desktop's viewer; false when nothing could.
+    virtual bool openWithDesktop(const QString& path);
+    virtual void runModal(QDialog& dialog);
+
+protected:
+    QWidget* parent() const { return parent_; }
+
+private:
+    QWidget* parent_;
+};
+
+}  // namespace vellumark::gui
