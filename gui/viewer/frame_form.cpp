@@ -20,7 +20,7 @@
 #include "core/common/paths.h"
 #include "core/common/user_name.h"
 #include "gui/viewer/about_box.h"
-#include "gui/viewer/access_check.h"
+#include "core/catalog/field_blocking.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/help_location.h"
 #include "gui/viewer/override_cursor.h"
@@ -72,6 +72,13 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     currentDirectory_ = std::filesystem::current_path(error);
     dialogDirectory_ = QString::fromStdString(currentDirectory_.string());
     controlFiles_ = readControlFiles(programDirectory_);
+    // The three databases, each left closed when its data link file is missing or fails.
+    databases_ = std::make_unique<catalog::DatabaseConnections>(programDirectory_);
+    databases_->openAtStartUp();
+    if (auto user = common::currentUserCode()) {
+        access_ = std::make_unique<catalog::AccessControl>(*databases_, interaction_, *user,
+                                                           "vellumark");
+    }
     actions_.infoMenu->setVisible(controlFiles_.comandoPresent);
     interaction_.setParent(this);
     connectCommands();
@@ -201,15 +208,19 @@ void TFrameForm::abrir() {
 
 void TFrameForm::openReports(const QStringList& files) {
     for (auto file = files.crbegin(); file != files.crend(); ++file) {
-        const std::filesystem::path path = toPath(*file);
-        if (VerificaSeguranca(path)) {
+        if (VerificaSeguranca(toPath(*file))) {
             AbreRel(*file, false);
         } else {
-            auto user = common::currentUserCode();
-            interaction_.showMessage("Usuário " + (user ? *user : std::string()) +
-                                     " não autorizado a abrir este relatório");
+            interaction_.showMessage(
+                access_ ? access_->refusal(catalog::kRefusedOpenDialog)
+                        : "Usuário  não autorizado a abrir este relatório");
         }
     }
+}
+
+bool TFrameForm::VerificaSeguranca(const std::filesystem::path& report) {
+    // Without a user name nobody can be checked, so nothing is opened.
+    return access_ && access_->VerificaSeguranca(report);
 }
 
 bool TFrameForm::AbreRel(const QString& nomeRel, bool ehRemoto) {
@@ -224,6 +235,8 @@ bool TFrameForm::AbreRel(const QString& nomeRel, bool ehRemoto) {
         std::error_code error;
         currentDirectory_ = std::filesystem::current_path(error);
     }
+    // The window keeps its own copy of the rules of the check that let it open.
+    if (!ehRemoto && access_) report->blocker = catalog::fieldBlockerFor(access_->fieldBlockingRules());
     if (!report->Open(nomeRel, ehRemoto)) {
         window->close();
         return false;
@@ -457,6 +470,7 @@ void TFrameForm::closeEvent(QCloseEvent* event) {
     for (QMdiSubWindow* window : mdiArea_->subWindowList()) window->close();
     // The query file and the work folder go with the session.
     storeSession_.reset();
+    databases_->shutdown();
     event->accept();
 }
 

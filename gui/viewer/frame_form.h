@@ -3,8 +3,11 @@
 // paging, scale and zoom, display settings, clipboard and window commands, and shutdown.
 #include <QMainWindow>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
+#include "core/catalog/access_control.h"
+#include "core/catalog/database_connection.h"
 #include "core/render/display_settings.h"
 #include "core/store/store_session.h"
 #include "gui/viewer/control_files.h"
@@ -31,6 +34,9 @@ public:
                QWidget* parent = nullptr);
     ~TFrameForm() override;
 
+    // The access check every local open runs first, the single way in; on success the
+    // field-blocking rules of the report are those of this check.
+    bool VerificaSeguranca(const std::filesystem::path& report);
     // Opens one report in a new report window; false leaves no window behind.
     bool AbreRel(const QString& nomeRel, bool ehRemoto);
     // Opens local files as the file dialog does: last to first, each after the access check.
@@ -91,6 +97,8 @@ private:
     ControlFiles controlFiles_;
     render::DisplaySettings displaySettings_;
     std::optional<store::StoreSession> storeSession_;
+    std::unique_ptr<catalog::DatabaseConnections> databases_;
+    std::unique_ptr<catalog::AccessControl> access_;
     QMdiArea* mdiArea_;
     PositionControls* searchControls_;
     PositionControls* pageControls_;
