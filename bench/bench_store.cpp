@@ -97,44 +97,70 @@ long peakRssKb() {
     return -1;
 }
 
-void resetPeakRss() { std::ofstream("/proc/self/clear_refs") << "5"; }
-
-// Reads each page's stream through the index and inflates it with zlib alone.
-double referencePass(const fs::path& dat, std::int64_t& inflatedBytes) {
-    auto set = store::LocalFileSet::open(dat).value();
-    std::vector<unsigned char> out(1 << 20);
-    std::string compressed;
-    z_stream z{};
-    inflateInit(&z);
-    inflatedBytes = 0;
-    auto start = Clock::now();
-    for (std::int32_t p = 1; p <= set->pageCount(); ++p) {
-        set->readCompressedPage(p, compressed).value();
-        inflateReset(&z);
-        z.next_in = reinterpret_cast<Bytef*>(compressed.data());
-        z.avail_in = static_cast<uInt>(compressed.size());
-        int rc = Z_OK;
-        while (rc == Z_OK) {
-            z.next_out = out.data();
-            z.avail_out = static_cast<uInt>(out.size());
-            rc = inflate(&z, Z_NO_FLUSH);
-            inflatedBytes += static_cast<std::int64_t>(out.size() - z.avail_out);
-        }
-    }
-    double elapsed = seconds(start);
-    inflateEnd(&z);
-    return elapsed;
+void resetPeakRss() {
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-double decodePass(const fs::path& dat, store::StoreSession& session, std::int64_t& decodedBytes) {
-    auto document = store::ReportDocument::open(dat, session).value();
-    decodedBytes = 0;
-    auto start = Clock::now();
-    for (std::int32_t p = 1; p <= document.Paginas(); ++p) {
-        document.GetPaginaDoRel(p, false).value();
-        decodedBytes += static_cast<std::int64_t>(document.PaginaAcertada().size());
+// Reads each page's stream through the index and inflates it with zlib alone.
+class ReferenceReader {
+public:
+    explicit ReferenceReader(const fs::path& dat)
+        : set_(store::LocalFileSet::open(dat).value()), out_(1 << 20) {
+        inflateInit(&z_);
     }
-    return seconds(start);
+    ~ReferenceReader() { inflateEnd(&z_); }
+
+    std::int64_t page(std::int32_t p) {
+        set_->readCompressedPage(p, compressed_).value();
+        inflateReset(&z_);
+        z_.next_in = reinterpret_cast<Bytef*>(compressed_.data());
+        z_.avail_in = static_cast<uInt>(compressed_.size());
+        std::int64_t bytes = 0;
+        for (int rc = Z_OK; rc == Z_OK;) {
+            z_.next_out = out_.data();
+            z_.avail_out = static_cast<uInt>(out_.size());
+            rc = inflate(&z_, Z_NO_FLUSH);
+            bytes += static_cast<std::int64_t>(out_.size() - z_.avail_out);
+        }
+        return bytes;
+    }
+
+private:
+    std::unique_ptr<store::LocalFileSet> set_;
+    std::vector<unsigned char> out_;
+    std::string compressed_;
+    z_stream z_{};
+};
+
+struct PassTimes {
+    double reference = 0, inflateOnly = 0, decode = 0;
+    std::int64_t inflatedBytes = 0, decodedBytes = 0;
+};
+
+// The three loops take turns over the same slices of pages, so that whatever else runs on
+// the machine weighs on all of them alike.
+PassTimes decodeEveryPage(const fs::path& dat, store::StoreSession& session) {
+    ReferenceReader reference(dat);
+    auto document = store::ReportDocument::open(dat, session).value();
+    std::string inflated;
+    PassTimes t;
+    const std::int32_t pages = document.Paginas();
+    for (std::int32_t first = 1; first <= pages; first += 500) {
+        const std::int32_t last = std::min(pages, first + 499);
+        auto start = Clock::now();
+        for (std::int32_t p = first; p <= last; ++p) t.inflatedBytes += reference.page(p);
+        t.reference += seconds(start);
+        start = Clock::now();
+        for (std::int32_t p = first; p <= last; ++p) document.inflatedPage(p, inflated).value();
+        t.inflateOnly += seconds(start);
+        start = Clock::now();
+        for (std::int32_t p = first; p <= last; ++p) {
+            document.GetPaginaDoRel(p, false).value();
+            t.decodedBytes += static_cast<std::int64_t>(document.PaginaAcertada().size());
+        }
+        t.decode += seconds(start);
+    }
+    return t;
 }
 
 }  // namespace
@@ -149,28 +175,32 @@ int main(int argc, char** argv) {
     fs::path large = ensureReport(folder, "LARGE", 100000);
     fs::path small = ensureReport(folder, "SMALL", 100);
     auto session = store::StoreSession::create().value();
-    std::cout << "large report: " << fs::file_size(large) / 1e6 << " MB, small report: "
-              << fs::file_size(small) / 1e6 << " MB\n";
+    std::cout << "large report: " << fs::file_size(large) / 1e6
+              << " MB, small report: " << fs::file_size(small) / 1e6 << " MB\n";
 
     double smallOpen = openAndFirstPage(small, session);
     double largeOpen = openAndFirstPage(large, session);
-    std::cout << "open + first page: small " << smallOpen * 1e6 << " us, large "
-              << largeOpen * 1e6 << " us, ratio large/small " << largeOpen / smallOpen
-              << " (goal <= 1.2)\n";
+    std::cout << "open + first page: small " << smallOpen * 1e6 << " us, large " << largeOpen * 1e6
+              << " us, ratio large/small " << largeOpen / smallOpen << " (goal <= 1.2)\n";
 
-    std::int64_t referenceBytes = 0, decodedBytes = 0;
-    referencePass(large, referenceBytes);  // warms the page cache for both passes
-    double reference = referencePass(large, referenceBytes);
+    {
+        // Warms the page cache; the figures come from the second pass.
+        ReferenceReader warm(large);
+        auto set = store::LocalFileSet::open(large).value();
+        for (std::int32_t p = 1; p <= set->pageCount(); ++p) warm.page(p);
+    }
     resetPeakRss();
     long before = peakRssKb();
-    double decode = decodePass(large, session, decodedBytes);
+    PassTimes t = decodeEveryPage(large, session);
     long peak = peakRssKb();
-    double referenceRate = static_cast<double>(referenceBytes) / reference;
-    double decodeRate = static_cast<double>(referenceBytes) / decode;
-    std::cout << "decode every page: reference inflate " << referenceRate / 1e6 << " MB/s, "
-              << "GetPaginaDoRel " << decodeRate / 1e6 << " MB/s of inflated bytes ("
-              << decodedBytes / 1e6 << " MB decoded), ratio " << decodeRate / referenceRate
-              << " (goal >= 0.8)\n";
+    const double mb = static_cast<double>(t.inflatedBytes) / 1e6;
+    std::cout << "decode every page (" << mb << " MB inflated, " << t.decodedBytes / 1e6
+              << " MB decoded):\n"
+              << "  reference read + inflate " << mb / t.reference << " MB/s\n"
+              << "  inflatedPage             " << mb / t.inflateOnly << " MB/s, ratio "
+              << t.reference / t.inflateOnly << "\n"
+              << "  GetPaginaDoRel           " << mb / t.decode << " MB/s, ratio "
+              << t.reference / t.decode << " (goal >= 0.8)\n";
     std::cout << "peak memory of the decode pass: " << peak / 1024.0 << " MB (at its start "
               << before / 1024.0 << " MB; goal < 64 MB)\n";
     return 0;

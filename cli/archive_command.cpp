@@ -34,8 +34,8 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 bool plainName(std::string_view name) {
     if (name.empty() || name.size() > 23) return false;
     for (char c : name) {
-        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                  c == '_';
+        bool ok =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
         if (!ok) return false;
     }
     return true;
@@ -103,10 +103,14 @@ int runArchive(const Arguments& args) {
             needsDefinition = true;
         } else if (arg == "--index") {
             auto kind = value();
-            if (kind == "iap") index = store::IndexFormat::kIap;
-            else if (kind == "iaps") index = store::IndexFormat::kIaps;
-            else if (kind == "iapx") index = store::IndexFormat::kIapx;
-            else return usage("--index takes iap, iaps or iapx");
+            if (kind == "iap")
+                index = store::IndexFormat::kIap;
+            else if (kind == "iaps")
+                index = store::IndexFormat::kIaps;
+            else if (kind == "iapx")
+                index = store::IndexFormat::kIapx;
+            else
+                return usage("--index takes iap, iaps or iapx");
         } else if (arg == "--code") {
             auto code = value();
             if (!code) return usage("--code needs a report code");
@@ -115,7 +119,7 @@ int runArchive(const Arguments& args) {
         } else if (arg == "--system" || arg == "--group" || arg == "--subgroup") {
             auto n = number();
             if (!n) return usage(arg + " needs a number");
-            (arg == "--system" ? definition.systemCode
+            (arg == "--system"  ? definition.systemCode
              : arg == "--group" ? definition.headerGroupCode
                                 : definition.headerSubgroupCode) = *n;
             needsDefinition = true;
@@ -138,11 +142,12 @@ int runArchive(const Arguments& args) {
     }
     if (!spoolPath || !out) return usage("a spool file and --out are required");
     if (needsDefinition && index && *index != store::IndexFormat::kIapx) {
-        return usage("carriage control, --no-blank-compression, --code, --system, --group, "
-                     "--subgroup, --access and --field need --index iapx");
+        return usage(
+            "carriage control, --no-blank-compression, --code, --system, --group, "
+            "--subgroup, --access and --field need --index iapx");
     }
-    options.index = index.value_or(needsDefinition ? store::IndexFormat::kIapx
-                                                   : store::IndexFormat::kIap);
+    options.index =
+        index.value_or(needsDefinition ? store::IndexFormat::kIapx : store::IndexFormat::kIap);
     if (definition.indexFields.size() > store::kMaxIndexFields) {
         return usage("at most 200 --field options");
     }

@@ -9,9 +9,13 @@ CliInteraction::CliInteraction(common::Answer answer) : CliInteraction(answer, s
 CliInteraction::CliInteraction(common::Answer answer, std::ostream& messages)
     : answer_(answer), messages_(messages) {}
 
-void CliInteraction::showMessage(const std::string& text) { messages_ << text << '\n'; }
+void CliInteraction::showMessage(const std::string& text) {
+    messages_ << text << '\n';
+}
 
-void CliInteraction::showNotice(const std::string& text) { messages_ << text << '\n'; }
+void CliInteraction::showNotice(const std::string& text) {
+    messages_ << text << '\n';
+}
 
 common::Answer CliInteraction::askYesNoCancel(const std::string& question) {
     messages_ << question << '\n';
@@ -35,6 +39,8 @@ std::optional<std::filesystem::path> CliInteraction::chooseFileToSave(const std:
 
 void CliInteraction::progress(long long, long long) {}
 
-bool CliInteraction::keepResponsiveAndCheckCancel() { return false; }
+bool CliInteraction::keepResponsiveAndCheckCancel() {
+    return false;
+}
 
 }  // namespace vellumark::cli

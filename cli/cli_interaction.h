@@ -8,7 +8,7 @@
 namespace vellumark::cli {
 
 class CliInteraction : public common::Interaction {
-public:
+  public:
     explicit CliInteraction(common::Answer answer = common::Answer::kNo);
     // For tests of commands: messages go to `messages` instead of stderr.
     CliInteraction(common::Answer answer, std::ostream& messages);
@@ -24,7 +24,7 @@ public:
     void progress(long long current, long long maximum) override;
     bool keepResponsiveAndCheckCancel() override;
 
-private:
+  private:
     common::Answer answer_;
     std::ostream& messages_;
 };

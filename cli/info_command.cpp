@@ -22,9 +22,10 @@ int runInfo(const Arguments& args) {
               << "blank-compression: " << (flags.comprimeBrancos ? "yes" : "no") << '\n';
     const store::DefChave& fields = report->defChave();
     for (std::size_t row = 1; row <= fields.fieldCount(); ++row) {
-        std::cout << "field: " << common::cp1252ToUtf8(fields.cell(row, store::DefChave::kColumnName))
-                  << '\t' << common::cp1252ToUtf8(fields.cell(row, store::DefChave::kColumnType))
-                  << '\t' << fields.cell(row, store::DefChave::kColumnColumn) << '\t'
+        std::cout << "field: "
+                  << common::cp1252ToUtf8(fields.cell(row, store::DefChave::kColumnName)) << '\t'
+                  << common::cp1252ToUtf8(fields.cell(row, store::DefChave::kColumnType)) << '\t'
+                  << fields.cell(row, store::DefChave::kColumnColumn) << '\t'
                   << fields.cell(row, store::DefChave::kColumnWidth) << '\n';
     }
     return kExitSuccess;

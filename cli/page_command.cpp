@@ -64,8 +64,8 @@ int runPage(const Arguments& args) {
     auto range = pageRange(*pages, document->Paginas());
     if (range->second > document->Paginas()) {
         interaction.showMessage("Página " + std::to_string(range->second) +
-                                " fora do relatório (1 a " +
-                                std::to_string(document->Paginas()) + ")");
+                                " fora do relatório (1 a " + std::to_string(document->Paginas()) +
+                                ")");
         return kExitFailure;
     }
     int status = kExitSuccess;

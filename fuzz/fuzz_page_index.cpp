@@ -32,9 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t indexLength = std::min<std::size_t>(data[1] | (data[2] << 8), size - 3);
 
     const auto dat = folder.path() / "R.DAT";
-    for (const char* old : {"R.IAP", "R.IAPS", "R.IAPX"}) std::filesystem::remove(folder.path() / old);
+    for (const char* old : {"R.IAP", "R.IAPS", "R.IAPX"})
+        std::filesystem::remove(folder.path() / old);
     writeFile(dat, bytes.substr(3 + indexLength));
-    writeFile(folder.path() / (iapx ? "R.IAPX" : wide ? "R.IAPS" : "R.IAP"),
+    writeFile(folder.path() / (iapx   ? "R.IAPX"
+                               : wide ? "R.IAPS"
+                                      : "R.IAP"),
               bytes.substr(3, indexLength));
     if (iapx) {
         store::ReportDefinition definition;

@@ -7,18 +7,10 @@ DefChave::DefChave() : rows_(1) {}
 DefChave DefChave::fromIndexFields(const std::vector<IndexField>& fields) {
     DefChave table;
     for (const IndexField& f : fields) {
-        table.rows_.push_back(Row{"",
-                                  std::to_string(f.firstLine),
-                                  std::to_string(f.lastLine),
-                                  std::to_string(f.column),
-                                  std::to_string(f.width),
-                                  f.blankTreatment,
-                                  f.name,
-                                  f.type,
-                                  f.acceptedCharacters,
-                                  f.refusedCharacters,
-                                  f.requiredString,
-                                  f.refusedString});
+        table.rows_.push_back(Row{"", std::to_string(f.firstLine), std::to_string(f.lastLine),
+                                  std::to_string(f.column), std::to_string(f.width),
+                                  f.blankTreatment, f.name, f.type, f.acceptedCharacters,
+                                  f.refusedCharacters, f.requiredString, f.refusedString});
     }
     return table;
 }

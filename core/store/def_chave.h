@@ -14,7 +14,7 @@
 namespace vellumark::store {
 
 class DefChave {
-public:
+  public:
     static constexpr std::size_t kColumns = 12;
     static constexpr std::size_t kColumnFirstLine = 1;
     static constexpr std::size_t kColumnLastLine = 2;
@@ -38,7 +38,7 @@ public:
     // Empty text outside the table.
     const std::string& cell(std::size_t row, std::size_t column) const;
 
-private:
+  private:
     using Row = std::array<std::string, kColumns>;
     std::vector<Row> rows_;
 };

@@ -96,8 +96,9 @@ common::Result<IndexTableWriter> IndexTableWriter::create(const std::filesystem:
                          "Tabela de índice não pode ser criada: " + writer.finalPath_.string());
     }
     writer.table_ = std::make_unique<Table>(handle);
-    writer.valueKind_ = field.type == "DT" ? 'D' : (field.type == "C" || field.type.empty()) ? 'C'
-                                                                                              : 'N';
+    writer.valueKind_ = field.type == "DT"                          ? 'D'
+                        : (field.type == "C" || field.type.empty()) ? 'C'
+                                                                    : 'N';
     const int valueWidth = writer.valueKind_ == 'D'   ? 8
                            : writer.valueKind_ == 'N' ? 20
                                                       : std::clamp(field.width, 1, 254);

@@ -16,7 +16,7 @@
 namespace vellumark::store {
 
 class IndexTableWriter {
-public:
+  public:
     static common::Result<IndexTableWriter> create(const std::filesystem::path& dataFile,
                                                    const IndexField& field);
     // "<data file directory>/<base name><field name>.DBF".
@@ -33,7 +33,7 @@ public:
     IndexTableWriter& operator=(IndexTableWriter&&) noexcept;
     ~IndexTableWriter();
 
-private:
+  private:
     struct Table;  // the open dBase file
     IndexTableWriter();
 

@@ -60,8 +60,8 @@ common::Result<std::unique_ptr<LocalFileSet>> LocalFileSet::open(
     }
     // A data file without any index has nothing to show; say so instead of a blank window.
     if (!set->index_) {
-        return makeError(ErrorCode::kIo, "Índice de página não encontrado para o relatório: " +
-                                             filename);
+        return makeError(ErrorCode::kIo,
+                         "Índice de página não encontrado para o relatório: " + filename);
     }
     if (iapx) {
         auto definition = readReportDefinitionFile(definitionFilePath(dataFile));

@@ -29,9 +29,10 @@ struct PageExtent {
 inline constexpr std::int64_t kMaxCompressedPageBytes = 65ll * 1024 * 1024;
 
 class LocalFileSet : public PageSource {
-public:
+  public:
     // `dataFile` as given by the user; the error's message is the one to show (Portuguese).
-    static common::Result<std::unique_ptr<LocalFileSet>> open(const std::filesystem::path& dataFile);
+    static common::Result<std::unique_ptr<LocalFileSet>> open(
+        const std::filesystem::path& dataFile);
 
     std::int32_t pageCount() const override { return pageCount_; }
     const ReportFlags& flags() const override { return flags_; }
@@ -46,7 +47,7 @@ public:
     const std::optional<ReportDefinition>& definition() const { return definition_; }
     std::int64_t dataFileSize() const { return data_.size(); }
 
-private:
+  private:
     LocalFileSet(std::filesystem::path dataPath, ReadOnlyFile data)
         : dataPath_(std::move(dataPath)), data_(std::move(data)) {}
     std::optional<std::int64_t> entry(std::int64_t k) const;

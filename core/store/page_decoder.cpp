@@ -1,27 +1,63 @@
 #include "core/store/page_decoder.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
 namespace vellumark::store {
 namespace {
 
+// Per byte: how many characters it stands for, and those characters padded to 16 bytes, so
+// that the copy loop stores a fixed 16 bytes and moves on by the width, without a branch per
+// run (runs are dense in report text).
+struct Expansion {
+    unsigned char width[256];
+    char text[256][16];
+    constexpr Expansion() : width(), text() {
+        for (int b = 0; b < 256; ++b) {
+            width[b] = static_cast<unsigned char>(b < 0x80 ? 1 : b == 0x80 ? 128 : b - 0x80);
+            for (char& c : text[b]) c = ' ';
+            if (b < 0x80) text[b][0] = static_cast<char>(b);
+        }
+    }
+};
+constexpr Expansion kExpansion;
+
+constexpr std::size_t kBlock = 256;
+// The most one block can write, plus the overshoot of the last 16-byte store.
+constexpr std::size_t kBlockRoom = kBlock * 128 + 16;
+
 void expandBlankRuns(std::string_view bytes, std::string& out) {
-    out.clear();
-    std::size_t blanks = 0;
-    for (unsigned char b : bytes) {
-        if (b & 0x80) blanks += b == 0x80 ? 128 : b - 0x80;
+    out.resize(std::max(out.capacity(), bytes.size() * 2 + kBlockRoom));
+    std::size_t used = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
+        if (out.size() - used < kBlockRoom) out.resize(out.size() * 2 + kBlockRoom);
+        char* dst = out.data() + used;
+        const std::size_t end = std::min(bytes.size(), at + kBlock);
+        for (std::size_t i = at; i < end;) {
+            // Eight plain bytes at once when they are all plain.
+            if (end - i >= 8) {
+                std::uint64_t word;
+                std::memcpy(&word, bytes.data() + i, 8);
+                if ((word & 0x8080808080808080ull) == 0) {
+                    std::memcpy(dst, &word, 8);
+                    dst += 8;
+                    i += 8;
+                    continue;
+                }
+            }
+            const auto b = static_cast<unsigned char>(bytes[i++]);
+            const std::size_t n = kExpansion.width[b];
+            if (n <= 16) {
+                std::memcpy(dst, kExpansion.text[b], 16);
+            } else {
+                std::memset(dst, ' ', n);
+            }
+            dst += n;
+        }
+        used = static_cast<std::size_t>(dst - out.data());
     }
-    out.reserve(bytes.size() + blanks);
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    while (p < end) {
-        // Copy the plain stretch in one go; page text is mostly plain.
-        const char* q = p;
-        while (q < end && !(static_cast<unsigned char>(*q) & 0x80)) ++q;
-        out.append(p, q);
-        if (q == end) break;
-        auto b = static_cast<unsigned char>(*q);
-        out.append(b == 0x80 ? 128 : b - 0x80, ' ');
-        p = q + 1;
-    }
+    out.resize(used);
 }
 
 void convertCarriageControl(const std::string& in, std::string& out) {

@@ -12,13 +12,13 @@ namespace vellumark::store {
 
 // The three flags of an open report.
 struct ReportFlags {
-    bool pagina64 = false;         // `Pagina64`: the page index has 64-bit entries
-    bool report133CC = false;      // `Report133CC`: lines begin with a carriage-control character
-    bool comprimeBrancos = true;   // `ComprimeBrancos`: page bytes carry blank runs
+    bool pagina64 = false;        // `Pagina64`: the page index has 64-bit entries
+    bool report133CC = false;     // `Report133CC`: lines begin with a carriage-control character
+    bool comprimeBrancos = true;  // `ComprimeBrancos`: page bytes carry blank runs
 };
 
 class PageSource {
-public:
+  public:
     virtual ~PageSource() = default;
 
     virtual std::int32_t pageCount() const = 0;

@@ -10,7 +10,7 @@
 namespace vellumark::store {
 
 class ReadOnlyFile {
-public:
+  public:
     // The error's message is strerror's; `lastErrno()` keeps the number for the caller's text.
     static common::Result<ReadOnlyFile> open(const std::filesystem::path& path);
 
@@ -24,7 +24,7 @@ public:
     // Reads up to `count` bytes at `position` into `out` (replaced); fewer at the end of file.
     common::Status readAt(std::int64_t position, std::size_t count, std::string& out) const;
 
-private:
+  private:
     ReadOnlyFile(int fd, std::int64_t size) : fd_(fd), size_(size) {}
     int fd_ = -1;
     std::int64_t size_ = 0;

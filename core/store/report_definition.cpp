@@ -100,9 +100,9 @@ common::Result<ReportDefinition> parseReportDefinition(std::string_view bytes) {
 common::Result<ReportDefinition> readReportDefinitionFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        return common::makeError(common::ErrorCode::kIo,
-                                 "Arquivo de definição do relatório não pode ser aberto: " +
-                                     path.string());
+        return common::makeError(
+            common::ErrorCode::kIo,
+            "Arquivo de definição do relatório não pode ser aberto: " + path.string());
     }
     ReportDefinition definition;
     std::string record(kDefinitionRecordSize, '\0');
@@ -114,9 +114,9 @@ common::Result<ReportDefinition> readReportDefinitionFile(const std::filesystem:
         if (!first) applyRecord(definition, record);
     }
     if (in.bad()) {
-        return common::makeError(common::ErrorCode::kIo,
-                                 "Erro de leitura no arquivo de definição do relatório: " +
-                                     path.string());
+        return common::makeError(
+            common::ErrorCode::kIo,
+            "Erro de leitura no arquivo de definição do relatório: " + path.string());
     }
     return definition;
 }

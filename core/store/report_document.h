@@ -17,7 +17,7 @@
 namespace vellumark::store {
 
 class ReportDocument {
-public:
+  public:
     // Opens a local file set. The error's message is the system's text for the user.
     static common::Result<ReportDocument> open(const std::filesystem::path& dataFile,
                                                StoreSession& session);
@@ -48,7 +48,7 @@ public:
     // that parse pages themselves.
     common::Status inflatedPage(std::int32_t page, std::string& out);
 
-private:
+  private:
     ReportDocument(std::string filename, std::unique_ptr<PageSource> source, WorkFiles workFiles)
         : filename_(std::move(filename)),
           source_(std::move(source)),

@@ -84,8 +84,8 @@ common::Status ReportWriter::addLine(std::string_view text) {
                                              static_cast<std::size_t>(std::max(field.width, 0)));
         std::size_t end = value.find_last_not_of(' ');
         if (end == std::string_view::npos) continue;
-        auto row = tables_[f].addRow(value.substr(0, end + 1), summary_.pages + 1,
-                                     ++rowsOnPage_[f], lineOnPage_);
+        auto row = tables_[f].addRow(value.substr(0, end + 1), summary_.pages + 1, ++rowsOnPage_[f],
+                                     lineOnPage_);
         if (!row) return row;
     }
     if (options_.blankCompression) {
@@ -149,8 +149,8 @@ common::Result<ArchiveSummary> ReportWriter::finish() {
         definition.hasHeaderRecord = true;
         definition.lineFormat = options_.carriageControl ? 1 : 0;
         definition.blankCompression = options_.blankCompression;
-        const std::filesystem::path path = dataFile_.parent_path() /
-            (common::reportBaseName(dataFile_.string()) + "Dfn.Dfn");
+        const std::filesystem::path path =
+            dataFile_.parent_path() / (common::reportBaseName(dataFile_.string()) + "Dfn.Dfn");
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         std::string bytes = encodeReportDefinition(definition);
         if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) ||

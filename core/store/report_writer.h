@@ -40,10 +40,10 @@ struct ArchiveSummary {
 };
 
 class ReportWriter {
-public:
+  public:
     // Replaces any file set of the same base name in the folder of `dataFile`.
-    static common::Result<std::unique_ptr<ReportWriter>> create(const std::filesystem::path& dataFile,
-                                                                ArchiveOptions options);
+    static common::Result<std::unique_ptr<ReportWriter>> create(
+        const std::filesystem::path& dataFile, ArchiveOptions options);
 
     // One line of the current page, without its line end (Windows-1252).
     common::Status addLine(std::string_view line);
@@ -53,7 +53,7 @@ public:
     // Ends the last page and completes the file set.
     common::Result<ArchiveSummary> finish();
 
-private:
+  private:
     ReportWriter(std::filesystem::path dataFile, ArchiveOptions options)
         : dataFile_(std::move(dataFile)), options_(std::move(options)) {}
     common::Status writeIndexEntry(std::int64_t offset);

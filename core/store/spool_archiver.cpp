@@ -7,7 +7,7 @@ namespace vellumark::store {
 namespace {
 
 class PageSplitter {
-public:
+  public:
     PageSplitter(const SpoolLayout& layout, ReportWriter& writer)
         : layout_(layout), writer_(writer) {}
 
@@ -38,7 +38,7 @@ public:
         return line(text);
     }
 
-private:
+  private:
     const SpoolLayout& layout_;
     ReportWriter& writer_;
 };

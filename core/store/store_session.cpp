@@ -20,8 +20,7 @@ common::Status StoreSession::ensureQueryFile(std::int64_t number) {
     return common::Ok{};
 }
 
-std::filesystem::path StoreSession::workFilePath(std::int64_t number,
-                                                 const char* extension) const {
+std::filesystem::path StoreSession::workFilePath(std::int64_t number, const char* extension) const {
     return directory_.path() / (std::to_string(number) + extension);
 }
 

@@ -12,7 +12,7 @@
 namespace vellumark::store {
 
 class StoreSession {
-public:
+  public:
     // Makes the private work folder (mode 0700) inside `parent` (default: the temp directory).
     static common::Result<StoreSession> create(const std::filesystem::path& parent = {});
 
@@ -35,7 +35,7 @@ public:
     // "<work folder>/<number><extension>".
     std::filesystem::path workFilePath(std::int64_t number, const char* extension) const;
 
-private:
+  private:
     explicit StoreSession(common::PrivateDirectory directory) : directory_(std::move(directory)) {}
 
     common::PrivateDirectory directory_;

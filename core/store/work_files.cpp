@@ -67,7 +67,9 @@ WorkFiles& WorkFiles::operator=(WorkFiles&& other) noexcept {
     return *this;
 }
 
-WorkFiles::~WorkFiles() { eraseAll(); }
+WorkFiles::~WorkFiles() {
+    eraseAll();
+}
 
 void WorkFiles::eraseAll() noexcept {
     for (std::filesystem::path* path : {&searchResults_, &pageCache_, &pageText_}) {

@@ -11,7 +11,7 @@
 namespace vellumark::store {
 
 class WorkFiles {
-public:
+  public:
     // Takes the next number of `session` and creates the files (and the session's query file
     // when it has none yet). The error's message is the one to show.
     static common::Result<WorkFiles> create(StoreSession& session);
@@ -27,7 +27,7 @@ public:
     const std::filesystem::path& pageCacheFile() const { return pageCache_; }         // .777
     const std::filesystem::path& pageTextFile() const { return pageText_; }           // .888
 
-private:
+  private:
     WorkFiles() = default;
     void eraseAll() noexcept;
 

@@ -12,7 +12,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class StoreCommands : public ::testing::Test {
-protected:
+  protected:
     fs::path dir() const { return folder.path(); }
     std::string spool(const std::string& text) {
         fs::path path = dir() / "spool.txt";
@@ -33,8 +33,8 @@ TEST_F(StoreCommands, ArchiveThenInfoAndPage) {
         "1VENDAS DO M\xCAS\n"
         " CLIENTE GAMA        300\n";
     CliRun archived = run({"archive", spool(text), "--out", report, "--carriage-control",
-                           "--no-blank-compression", "--code", "VENDAS",
-                           "--field", "CLIENTE:2-60:10:4", "--field", "VALOR:2-60:22:3:N"});
+                           "--no-blank-compression", "--code", "VENDAS", "--field",
+                           "CLIENTE:2-60:10:4", "--field", "VALOR:2-60:22:3:N"});
     ASSERT_EQ(archived.exitCode, 0) << archived.err;
 
     CliRun info = run({"info", report});

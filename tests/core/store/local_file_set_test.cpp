@@ -45,9 +45,11 @@ std::string index64(const std::vector<std::int64_t>& offsets) {
 }
 
 class LocalFileSetTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dat() const { return folder.path() / "VENDAS.DAT"; }
-    fs::path with(const char* extension) const { return folder.path() / (std::string("VENDAS") + extension); }
+    fs::path with(const char* extension) const {
+        return folder.path() / (std::string("VENDAS") + extension);
+    }
 
     std::string openError() {
         auto set = LocalFileSet::open(dat());
@@ -191,7 +193,9 @@ TEST_F(LocalFileSetTest, DamagedIndexEntriesGiveAMessageNotARead) {
 TEST_F(LocalFileSetTest, DocumentDecodesPagesAndReportsInflateErrors) {
     auto session = StoreSession::create(folder.path());
     ASSERT_TRUE(session.ok());
-    std::string good = common::deflateZlib("1A\x83" "B\r\n0C\r\n");
+    std::string good = common::deflateZlib(
+        "1A\x83"
+        "B\r\n0C\r\n");
     std::string bad = good.substr(0, good.size() - 3);
     writeFile(dat(), good + bad);
     ReportDefinition definition;

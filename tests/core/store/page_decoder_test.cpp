@@ -36,10 +36,18 @@ TEST(Decripta, BlankRunsFollowTheCompressionFlag) {
         bool blanks;
         std::string expected;
     } cases[] = {
-        {"\x85" "A", true, "     A"},
+        {"\x85"
+         "A",
+         true, "     A"},
         {"\x80", true, std::string(128, ' ')},
-        {"\xFF" "x\x81", true, std::string(127, ' ') + "x "},
-        {"\x85" "A\x80", false, "\x85" "A\x80"},
+        {"\xFF"
+         "x\x81",
+         true, std::string(127, ' ') + "x "},
+        {"\x85"
+         "A\x80",
+         false,
+         "\x85"
+         "A\x80"},
         {"", true, ""},
     };
     for (const Case& c : cases) {
@@ -61,12 +69,14 @@ TEST(Decripta, CarriageControlEdgeCases) {
         std::string bytes;
         std::string expected;
     } cases[] = {
-        {" AAA\r\n-BBB\r\n", " AAA\r\n BBB\r\n"},       // "-" on the last line adds nothing
+        {" AAA\r\n-BBB\r\n", " AAA\r\n BBB\r\n"},              // "-" on the last line adds nothing
         {" AAA\r\n\r\n0BBB\r\n", " AAA\r\n\r\n\r\n BBB\r\n"},  // an empty line has no control
-        {"+AAA\r\n9BBB\r\n", " AAA\r\n BBB\r\n"},       // other characters change no count
+        {"+AAA\r\n9BBB\r\n", " AAA\r\n BBB\r\n"},              // other characters change no count
         {"", " "},
         {"1", " "},
-        {"\x82" "X\r\n0\x81Y\r\n", "  X\r\n\r\n  Y\r\n"},  // runs expand before conversion
+        {"\x82"
+         "X\r\n0\x81Y\r\n",
+         "  X\r\n\r\n  Y\r\n"},  // runs expand before conversion
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decode(c.bytes, true, true, false).PaginaAcertada, c.expected) << c.bytes;

@@ -85,8 +85,12 @@ TEST(ReportDefinition, RecordsAreReadAtTheirByteOffsets) {
     EXPECT_EQ(field.substr(21, 7), "CLIENTE");
     EXPECT_EQ(field[52], 12);
     EXPECT_EQ(field[56], 8);
-    EXPECT_EQ(field.substr(62, 3), std::string("\x02" "DT", 3));
-    EXPECT_EQ(field.substr(146, 6), std::string("\x05" "TOTAL", 6));
+    EXPECT_EQ(field.substr(62, 3), std::string("\x02"
+                                               "DT",
+                                               3));
+    EXPECT_EQ(field.substr(146, 6), std::string("\x05"
+                                                "TOTAL",
+                                                6));
 }
 
 TEST(ReportDefinition, LaterRecordsReplaceEarlierOnesAndAbsentOnesKeepDefaults) {
@@ -169,8 +173,8 @@ TEST(DefChave, RowsFollowTheIndexFieldsInTemplateOrder) {
     ASSERT_EQ(table.rowCount(), 3u);
     EXPECT_EQ(table.cell(0, 6), "");
     EXPECT_EQ(table.cell(1, 0), "");
-    const char* expected[] = {"", "5", "60", "12", "8", "E", "CLIENTE", "DT",
-                              "0123456789/", "*", "20", "TOTAL"};
+    const char* expected[] = {"",        "5",  "60",          "12", "8",  "E",
+                              "CLIENTE", "DT", "0123456789/", "*",  "20", "TOTAL"};
     for (std::size_t c = 0; c < DefChave::kColumns; ++c) EXPECT_EQ(table.cell(1, c), expected[c]);
     EXPECT_EQ(table.cell(2, DefChave::kColumnName), "DATA");
     EXPECT_EQ(table.cell(7, 1), "");

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class ArchiverTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dat() const { return folder.path() / "rel" / "EXTRATO.DAT"; }
 
     ArchiveSummary archive(const std::string& spool, ArchiveOptions options, SpoolLayout layout) {
@@ -47,9 +47,9 @@ TEST_F(ArchiverTest, PagesSplitAtFormFeedsAndLineCountsAndReadBack) {
     std::string spool = "BANCO      SALDO\r\nCONTA 1        10,00\n\fCONTA 2\nA\fB\nC\nD\nE\n";
     ArchiveSummary summary = archive(spool, ArchiveOptions{}, SpoolLayout{.linesPerPage = 2});
     EXPECT_EQ(summary.pages, 4);
-    EXPECT_EQ(readAll(), (std::vector<std::string>{"BANCO      SALDO\r\nCONTA 1        10,00\r\n",
-                                                   "CONTA 2\r\nA\r\n", "B\r\nC\r\n",
-                                                   "D\r\nE\r\n"}));
+    EXPECT_EQ(readAll(),
+              (std::vector<std::string>{"BANCO      SALDO\r\nCONTA 1        10,00\r\n",
+                                        "CONTA 2\r\nA\r\n", "B\r\nC\r\n", "D\r\nE\r\n"}));
     // The default index is the 32-bit one, and nothing else is written.
     EXPECT_EQ(fs::file_size(folder.path() / "rel" / "EXTRATO.IAP"), 16u);
     EXPECT_FALSE(fs::exists(folder.path() / "rel" / "EXTRATODfn.Dfn"));
@@ -61,9 +61,9 @@ TEST_F(ArchiverTest, CarriageControlSpoolsBreakBeforeControlOne) {
     options.index = IndexFormat::kIapx;
     options.carriageControl = true;
     EXPECT_EQ(archive(spool, options, SpoolLayout{.carriageControl = true}).pages, 2);
-    EXPECT_EQ(readAll(), (std::vector<std::string>{
-                             " TITULO\r\n\r\n LINHA A\r\n LINHA B\r\n\r\n LINHA C\r\n",
-                             " TITULO 2\r\n LINHA D\r\n"}));
+    EXPECT_EQ(readAll(),
+              (std::vector<std::string>{" TITULO\r\n\r\n LINHA A\r\n LINHA B\r\n\r\n LINHA C\r\n",
+                                        " TITULO 2\r\n LINHA D\r\n"}));
     EXPECT_EQ(readAll(true).at(0), "1TITULO\r\n0LINHA A\r\n-LINHA B\r\n LINHA C\r\n");
 }
 
@@ -99,12 +99,11 @@ std::vector<TableRow> readTable(const fs::path& path, std::vector<std::string>* 
         columns->push_back(name);
     }
     for (int r = 0; r < DBFGetRecordCount(table); ++r) {
-        rows.push_back(TableRow{DBFIsAttributeNULL(table, r, 0)
-                                    ? "<null>"
-                                    : std::string(DBFReadStringAttribute(table, r, 0)),
-                                DBFReadIntegerAttribute(table, r, 1),
-                                DBFReadIntegerAttribute(table, r, 2),
-                                DBFReadIntegerAttribute(table, r, 3)});
+        rows.push_back(TableRow{
+            DBFIsAttributeNULL(table, r, 0) ? "<null>"
+                                            : std::string(DBFReadStringAttribute(table, r, 0)),
+            DBFReadIntegerAttribute(table, r, 1), DBFReadIntegerAttribute(table, r, 2),
+            DBFReadIntegerAttribute(table, r, 3)});
     }
     DBFClose(table);
     return rows;
@@ -154,8 +153,8 @@ TEST_F(ArchiverTest, IapxWritesTheDefinitionAndOneIndexTablePerField) {
     EXPECT_EQ(conta, (std::vector<TableRow>{{"0001", 1, 1, 2}, {"0002", 1, 2, 3}}));
     columns.clear();
     auto data = readTable(folder.path() / "rel" / "EXTRATODATA.DBF", &columns);
-    EXPECT_EQ(data, (std::vector<TableRow>{{"20240131", 1, 1, 2}, {"<null>", 1, 2, 3},
-                                           {"20240228", 2, 1, 2}}));
+    EXPECT_EQ(data, (std::vector<TableRow>{
+                        {"20240131", 1, 1, 2}, {"<null>", 1, 2, 3}, {"20240228", 2, 1, 2}}));
     columns.clear();
     auto valor = readTable(folder.path() / "rel" / "EXTRATOVALOR.DBF", &columns);
     ASSERT_EQ(valor.size(), 3u);

@@ -7,11 +7,11 @@
 namespace vellumark::store {
 
 class TempFolder {
-public:
+  public:
     TempFolder() : directory_(common::PrivateDirectory::create().value()) {}
     const std::filesystem::path& path() const { return directory_.path(); }
 
-private:
+  private:
     common::PrivateDirectory directory_;
 };
 

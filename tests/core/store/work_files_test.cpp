@@ -29,7 +29,8 @@ TEST(WorkFiles, NumbersGrowPerReportAndTheQueryFileIsMadeOnce) {
     const WorkFiles& tenth = open.back();
     EXPECT_EQ(tenth.number(), 9);
     EXPECT_EQ(tenth.pageCacheFile(), session->workDirectory() / "9.777");
-    for (const fs::path& p : {tenth.searchResultFile(), tenth.pageCacheFile(), tenth.pageTextFile()}) {
+    for (const fs::path& p :
+         {tenth.searchResultFile(), tenth.pageCacheFile(), tenth.pageTextFile()}) {
         EXPECT_TRUE(fs::exists(p));
         EXPECT_EQ(fs::file_size(p), 0u);
     }
