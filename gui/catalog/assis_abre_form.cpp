@@ -11,7 +11,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "gui/catalog/form_geral.h"
+#include <soci/soci.h>
+
 
 namespace vellumark::gui {
 namespace {
@@ -25,9 +26,11 @@ QString fromUtf8(const std::string& text) { return QString::fromStdString(text);
 
 }  // namespace
 
-TAssisAbreForm::TAssisAbreForm(TFormGeral& geral, QWidget& frame, OpenReport open)
+TAssisAbreForm::TAssisAbreForm(catalog::AccessControl& access, QWidget& frame, OpenReport open,
+                               std::filesystem::path archiveRoot)
     : QDialog(&frame),
-      geral_(geral),
+      access_(access),
+      assistant_(access, std::move(archiveRoot)),
       frame_(frame),
       open_(std::move(open)),
       tree_(new QTreeWidget(this)),
@@ -46,7 +49,7 @@ TAssisAbreForm::TAssisAbreForm(TFormGeral& geral, QWidget& frame, OpenReport ope
     runs_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // The page counts are padded to line up, which only a fixed-pitch font shows.
     runs_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    filtered_->setChecked(geral_.assistedOpen().filtered());
+    filtered_->setChecked(assistant_.filtered());
 
     auto* lists = new QHBoxLayout;
     lists->addWidget(tree_, 2);
@@ -72,9 +75,8 @@ TAssisAbreForm::TAssisAbreForm(TFormGeral& geral, QWidget& frame, OpenReport ope
 }
 
 void TAssisAbreForm::AbrirAssistido1Click() {
-    catalog::AssistedOpen& assistant = geral_.assistedOpen();
-    const bool rebuilds = assistant.mode().empty();
-    if (!assistant.AbrirAssistido()) return;
+    const bool rebuilds = assistant_.mode().empty();
+    if (!assistant_.AbrirAssistido()) return;
     if (rebuilds) {
         fillTree();
         runs_->clear();
@@ -87,7 +89,7 @@ void TAssisAbreForm::AbrirAssistido1Click() {
 
 void TAssisAbreForm::fillTree() {
     tree_->clear();
-    const std::vector<catalog::TreeNode>& nodes = geral_.assistedOpen().tree();
+    const std::vector<catalog::TreeNode>& nodes = assistant_.tree();
     for (std::size_t r = 0; r < nodes.size(); ++r) {
         auto* report = new QTreeWidgetItem(tree_, {fromUtf8(nodes[r].text)});
         report->setData(0, kReportRole, static_cast<qulonglong>(r));
@@ -112,7 +114,7 @@ std::optional<catalog::TreeSelection> TAssisAbreForm::selection() const {
 }
 
 void TAssisAbreForm::Button1Click() {
-    auto listing = geral_.assistedOpen().listRuns(selection());
+    auto listing = assistant_.listRuns(selection());
     if (!listing) return;
     listing_ = std::move(*listing);
     runs_->clear();
@@ -125,11 +127,11 @@ void TAssisAbreForm::Button2Click() {
         chosen.push_back(static_cast<std::size_t>(runs_->row(item)));
     }
     std::sort(chosen.begin(), chosen.end());
-    geral_.assistedOpen().openRuns(listing_, chosen, open_);
+    assistant_.openRuns(listing_, chosen, open_);
 }
 
 void TAssisAbreForm::FiltradoCheckBoxClick() {
-    geral_.assistedOpen().setFiltered(filtered_->isChecked());
+    assistant_.setFiltered(filtered_->isChecked());
     AbrirAssistido1Click();
 }
 
@@ -138,10 +140,25 @@ bool TAssisAbreForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+bool TAssisAbreForm::catalogueAnswers(bool connectWhenClosed) {
+    catalog::DatabaseConnection& catalogue = access_.databases().catalogue();
+    if (!connectWhenClosed && !catalogue.connected()) return false;
+    soci::session* sql = catalogue.session();
+    if (sql == nullptr) return false;
+    try {
+        long long rows = 0;
+        *sql << "SELECT COUNT(*) FROM DFN", soci::into(rows);
+        return true;
+    } catch (const soci::soci_error&) {
+        catalogue.forgetIfLost();
+        return false;
+    }
+}
+
 void TAssisAbreForm::frameActivated() {
-    if (broughtUpByFrame_ || !geral_.assistedOpen().mode().empty()) return;
+    if (broughtUpByFrame_ || !assistant_.mode().empty()) return;
     catalogueFailure_ = true;
-    if (!geral_.catalogueAnswers(false)) return;
+    if (!catalogueAnswers(false)) return;
     catalogueFailure_ = false;
     broughtUpByFrame_ = true;
     // Out of the activation itself: the command may show message boxes.
@@ -149,9 +166,9 @@ void TAssisAbreForm::frameActivated() {
 }
 
 void TAssisAbreForm::lastReportClosed() {
-    if (geral_.access().lists().inclusionRules.empty()) return;
+    if (access_.lists().inclusionRules.empty()) return;
     QTimer::singleShot(0, this, [this] {
-        if (!catalogueFailure_ && !geral_.catalogueAnswers(true)) {
+        if (!catalogueFailure_ && !catalogueAnswers(true)) {
             catalogueFailure_ = true;
             return;
         }
@@ -160,8 +177,8 @@ void TAssisAbreForm::lastReportClosed() {
 }
 
 bool TAssisAbreForm::openButtonClicked() {
-    if (geral_.access().lists().inclusionRules.empty()) return false;
-    if (!geral_.catalogueAnswers(true)) {
+    if (access_.lists().inclusionRules.empty()) return false;
+    if (!catalogueAnswers(true)) {
         catalogueFailure_ = true;
         return false;
     }
@@ -170,7 +187,7 @@ bool TAssisAbreForm::openButtonClicked() {
 }
 
 void TAssisAbreForm::showAgain() {
-    if (geral_.assistedOpen().mode().empty() || geral_.access().lists().inclusionRules.empty()) return;
+    if (assistant_.mode().empty() || access_.lists().inclusionRules.empty()) return;
     AbrirAssistido1Click();
 }
 
@@ -182,7 +199,7 @@ void TAssisAbreForm::showEvent(QShowEvent* event) {
 }
 
 void TAssisAbreForm::closeEvent(QCloseEvent* event) {
-    geral_.access().interaction().closeNotice();
+    access_.interaction().closeNotice();
     QDialog::closeEvent(event);
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/catalog/access_control.h"
 #include "core/catalog/assisted_open.h"
 
 class QCheckBox;
@@ -18,8 +19,6 @@ class QTreeWidget;
 
 namespace vellumark::gui {
 
-class TFormGeral;
-
 class TAssisAbreForm : public QDialog {
     Q_OBJECT
 public:
@@ -27,8 +26,10 @@ public:
     using OpenReport = std::function<void(const std::filesystem::path&)>;
 
     // `frame`: the main window, which parents and places this window and whose first
-    // activation brings it up. `geral` outlives this window.
-    TAssisAbreForm(TFormGeral& geral, QWidget& frame, OpenReport open);
+    // activation brings it up. `access` (the frame's check, with its databases) outlives this
+    // window. Report runs are looked for below `archiveRoot`.
+    TAssisAbreForm(catalog::AccessControl& access, QWidget& frame, OpenReport open,
+                   std::filesystem::path archiveRoot = catalog::defaultArchiveRoot());
 
     // "Abrir Assistido...": loads the catalogue, builds the tree unless one is kept, shows.
     void AbrirAssistido1Click();
@@ -49,6 +50,7 @@ public:
     // Set when the catalogue failed to answer the frame; the probe is then skipped.
     bool catalogueFailure() const { return catalogueFailure_; }
 
+    const catalog::AssistedOpen& assistedOpen() const { return assistant_; }
     QTreeWidget& TreeView1() const { return *tree_; }
     QCheckBox& FiltradoCheckBox() const { return *filtered_; }
     QPushButton& Button1() const { return *runsButton_; }
@@ -63,10 +65,14 @@ protected:
 
 private:
     void frameActivated();
+    // Whether the catalogue's report table can be read; a closed connection is opened first
+    // only with `connectWhenClosed`. Database errors are swallowed.
+    bool catalogueAnswers(bool connectWhenClosed);
     void fillTree();
     std::optional<catalog::TreeSelection> selection() const;
 
-    TFormGeral& geral_;
+    catalog::AccessControl& access_;
+    catalog::AssistedOpen assistant_;
     QWidget& frame_;
     OpenReport open_;
     catalog::ReportRunListing listing_;

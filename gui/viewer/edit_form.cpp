@@ -20,6 +20,8 @@
 #include <sstream>
 
 #include "core/common/paths.h"
+#include "core/render/form_file.h"
+#include "core/render/form_overlay.h"
 #include "gui/viewer/frame_actions.h"
 #include "gui/viewer/frame_form.h"
 #include "gui/viewer/override_cursor.h"
@@ -270,22 +272,54 @@ void TEditForm::showTextMode() {
 void TEditForm::showGraphicMode() {
     image1_->hide();
     Mascara = false;
-    render::GraphicPageInput input;
-    input.screenFont = render::makeFont(Video.name, Video.pointSize, Video.style);
-    input.viewWidth = scrollBox_->viewport()->width();
-    input.viewHeight = scrollBox_->viewport()->height();
-    input.fieldPositions = fieldPositions;
-    input.blocker = blocker;
-    render::GraphicPage page = render::buildGraphicPage(*lines_, input, findMark);
-    display_->setPage(std::move(page.page));
+    const render::FontSpec screenFont = render::makeFont(Video.name, Video.pointSize, Video.style);
+    std::optional<int> scrollTo;
+    if (auto form = formFile(); form && ComFormulrio1->isChecked()) {
+        ComFormulrio1->setVisible(true);
+        ComFormulrio2->setEnabled(true);
+        scrollTo = showOnForm(*form, screenFont);
+        if (!scrollTo) return;
+        Mascara = true;
+    } else {
+        render::GraphicPageInput input;
+        input.screenFont = screenFont;
+        input.viewWidth = scrollBox_->viewport()->width();
+        input.viewHeight = scrollBox_->viewport()->height();
+        input.fieldPositions = fieldPositions;
+        input.blocker = blocker;
+        render::GraphicPage page = render::buildGraphicPage(*lines_, input, findMark);
+        display_->setPage(std::move(page.page));
+        scrollTo = page.verticalScroll;
+    }
     display_->show();
     // The window's own scale, applied as the frame's command would.
     if (LastScale) {
         LastScale->setChecked(true);
         applyScale(static_cast<int>(frame_.actions().scales.indexOf(LastScale)));
     }
-    scrollBox_->verticalScrollBar()->setValue(page.verticalScroll);
-    if (!page.scrollTarget) scrollBox_->horizontalScrollBar()->setValue(0);
+    scrollBox_->verticalScrollBar()->setValue(*scrollTo);
+}
+
+std::optional<int> TEditForm::showOnForm(const std::filesystem::path& formPath,
+                                         const render::FontSpec& screenFont) {
+    auto form = render::loadFormFile(formPath);
+    if (!form) {
+        frame_.interaction().showMessage(form.error().message);
+        return std::nullopt;
+    }
+    render::FormOverlayInput input;
+    input.report133CC = document_->flags().report133CC;
+    input.screenFont = screenFont;
+    input.viewHeight = scrollBox_->viewport()->height();
+    input.blocker = blocker;
+    auto placed = render::placeLinesOnForm(*lines_, *form, input);
+    if (!placed) {
+        frame_.interaction().showMessage(placed.error().message);
+        return std::nullopt;
+    }
+    for (const std::string& message : placed->messages) frame_.interaction().showMessage(message);
+    display_->setPage(std::move(placed->page));
+    return placed->verticalScroll;
 }
 
 void TEditForm::applyScale(int index) {

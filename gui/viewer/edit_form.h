@@ -108,6 +108,10 @@ private:
     bool readPageBytes(int pagAtu, std::string& bytes);
     void showTextMode();
     void showGraphicMode();
+    // Lays the page over the designed form; the scroll position, or nothing when the form
+    // could not be used (after its message).
+    std::optional<int> showOnForm(const std::filesystem::path& formPath,
+                                  const render::FontSpec& screenFont);
     void toggleFormMode();
     void updateCaretLabel();
     void fitCanvas();

@@ -18,10 +18,10 @@
 
 #include "core/common/cp1252.h"
 #include "core/common/paths.h"
+#include "core/common/user_name.h"
 #include "gui/catalog/assis_abre_form.h"
-#include "gui/catalog/form_geral.h"
 #include "gui/viewer/about_box.h"
-#include "gui/viewer/access_check.h"
+#include "core/catalog/field_blocking.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/help_location.h"
 #include "gui/viewer/override_cursor.h"
@@ -73,12 +73,20 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     currentDirectory_ = std::filesystem::current_path(error);
     dialogDirectory_ = QString::fromStdString(currentDirectory_.string());
     controlFiles_ = readControlFiles(programDirectory_);
+    // The three databases, each left closed when its data link file is missing or fails.
+    databases_ = std::make_unique<catalog::DatabaseConnections>(programDirectory_);
+    databases_->openAtStartUp();
+    if (auto user = common::currentUserCode()) {
+        access_ = std::make_unique<catalog::AccessControl>(*databases_, interaction_, *user,
+                                                           "vellumark");
+    }
     actions_.infoMenu->setVisible(controlFiles_.comandoPresent);
     interaction_.setParent(this);
-    formGeral_ = std::make_unique<TFormGeral>(interaction_, programDirectory_);
-    assisAbre_ = new TAssisAbreForm(*formGeral_, *this, [this](const std::filesystem::path& report) {
-        AbreRel(QString::fromStdString(report.string()), false);
-    });
+    if (access_) {
+        assisAbre_ = new TAssisAbreForm(*access_, *this, [this](const std::filesystem::path& report) {
+            AbreRel(QString::fromStdString(report.string()), false);
+        });
+    }
     connectCommands();
 }
 
@@ -92,9 +100,11 @@ void TFrameForm::connectCommands() {
     const FrameActions& a = actions_;
     connect(a.abrir, &QAction::triggered, this, &TFrameForm::abrir);
     connect(a.toolAbrir, &QAction::triggered, this, [this] {
-        if (!assisAbre_->openButtonClicked()) abrir();
+        if (!assisAbre_ || !assisAbre_->openButtonClicked()) abrir();
     });
-    connect(a.abrirAssistido, &QAction::triggered, assisAbre_, &TAssisAbreForm::AbrirAssistido1Click);
+    connect(a.abrirAssistido, &QAction::triggered, this, [this] {
+        if (assisAbre_) assisAbre_->AbrirAssistido1Click();
+    });
     connect(a.fechar, &QAction::triggered, this, [this] {
         if (QMdiSubWindow* window = mdiArea_->activeSubWindow()) window->close();
     });
@@ -209,20 +219,24 @@ void TFrameForm::abrir() {
 
 void TFrameForm::openReports(const QStringList& files) {
     for (auto file = files.crbegin(); file != files.crend(); ++file) {
-        const std::filesystem::path path = toPath(*file);
-        if (VerificaSeguranca(*formGeral_, path)) {
+        if (VerificaSeguranca(toPath(*file))) {
             AbreRel(*file, false);
         } else {
-            interaction_.showMessage(formGeral_->access().refusal(catalog::kRefusedOpenDialog));
+            interaction_.showMessage(
+                access_ ? access_->refusal(catalog::kRefusedOpenDialog)
+                        : "Usuário  não autorizado a abrir este relatório");
         }
     }
+}
+
+bool TFrameForm::VerificaSeguranca(const std::filesystem::path& report) {
+    // Without a user name nobody can be checked, so nothing is opened.
+    return access_ && access_->VerificaSeguranca(report);
 }
 
 bool TFrameForm::AbreRel(const QString& nomeRel, bool ehRemoto) {
     const std::filesystem::path path = toPath(nomeRel);
     auto* report = new TEditForm(*this);
-    // A local report is opened right after its check: the window keeps that check's rules.
-    if (!ehRemoto) report->blocker = formGeral_->fieldBlockerOfLastCheck();
     QMdiSubWindow* window = mdiArea_->addSubWindow(report);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QString::fromStdString(path.filename().string()));
@@ -232,6 +246,8 @@ bool TFrameForm::AbreRel(const QString& nomeRel, bool ehRemoto) {
         std::error_code error;
         currentDirectory_ = std::filesystem::current_path(error);
     }
+    // The window keeps its own copy of the rules of the check that let it open.
+    if (!ehRemoto && access_) report->blocker = catalog::fieldBlockerFor(access_->fieldBlockingRules());
     if (!report->Open(nomeRel, ehRemoto)) {
         window->close();
         return false;
@@ -276,7 +292,7 @@ void TFrameForm::reportClosed(TEditForm* report) {
     setOpenCommandsEnabled(false);
     actions_.modoTexto->setChecked(false);
     actions_.localizarProxima->setEnabled(false);
-    assisAbre_->lastReportClosed();
+    if (assisAbre_) assisAbre_->lastReportClosed();
 }
 
 void TFrameForm::Scrolla2() {
@@ -457,7 +473,7 @@ void TFrameForm::showHelp() {
     if (!help || !interaction_.openWithDesktop(QString::fromStdString(help->string()))) {
         interaction_.showMessage("Não foi possível abrir a ajuda.");
     }
-    if (reports().isEmpty()) assisAbre_->showAgain();
+    if (assisAbre_ && reports().isEmpty()) assisAbre_->showAgain();
 }
 
 void TFrameForm::showAbout() { interaction_.runModal(*about_); }
@@ -467,7 +483,7 @@ void TFrameForm::closeEvent(QCloseEvent* event) {
     for (QMdiSubWindow* window : mdiArea_->subWindowList()) window->close();
     // The query file and the work folder go with the session.
     storeSession_.reset();
-    formGeral_->shutdown();
+    databases_->shutdown();
     event->accept();
 }
 

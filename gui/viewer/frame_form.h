@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/catalog/access_control.h"
+#include "core/catalog/database_connection.h"
 #include "core/render/display_settings.h"
 #include "core/store/store_session.h"
 #include "gui/viewer/control_files.h"
@@ -21,7 +23,6 @@ namespace vellumark::gui {
 class PositionControls;
 class QtInteraction;
 class TAssisAbreForm;
-class TFormGeral;
 class TEditForm;
 class TSobreForm;
 
@@ -34,6 +35,9 @@ public:
                QWidget* parent = nullptr);
     ~TFrameForm() override;
 
+    // The access check every local open runs first, the single way in; on success the
+    // field-blocking rules of the report are those of this check.
+    bool VerificaSeguranca(const std::filesystem::path& report);
     // Opens one report in a new report window; false leaves no window behind.
     bool AbreRel(const QString& nomeRel, bool ehRemoto);
     // Opens local files as the file dialog does: last to first, each after the access check.
@@ -56,9 +60,8 @@ public:
     store::StoreSession* storeSession();
     const ControlFiles& controlFiles() const { return controlFiles_; }
     QAction* scale100() const { return actions_.scales.at(4); }
-    // The databases, the access check and the assisted open.
-    TFormGeral& formGeral() const { return *formGeral_; }
-    TAssisAbreForm& assisAbre() const { return *assisAbre_; }
+    // The assisted open; null when the user running the program cannot be named.
+    TAssisAbreForm* assisAbre() const { return assisAbre_; }
 
     // Program-wide display settings: printer font and band colour.
     render::DisplaySettings& displaySettings() { return displaySettings_; }
@@ -97,6 +100,8 @@ private:
     ControlFiles controlFiles_;
     render::DisplaySettings displaySettings_;
     std::optional<store::StoreSession> storeSession_;
+    std::unique_ptr<catalog::DatabaseConnections> databases_;
+    std::unique_ptr<catalog::AccessControl> access_;
     QMdiArea* mdiArea_;
     PositionControls* searchControls_;
     PositionControls* pageControls_;
@@ -104,8 +109,7 @@ private:
     QPushButton* defaultButton_ = nullptr;
     TSobreForm* about_;
     FrameActions actions_;
-    std::unique_ptr<TFormGeral> formGeral_;
-    TAssisAbreForm* assisAbre_;
+    TAssisAbreForm* assisAbre_ = nullptr;
 };
 
 }  // namespace vellumark::gui

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <memory>
 
+#include "core/render/form_file.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_form.h"
 #include "gui/viewer/page_view.h"
@@ -186,6 +187,21 @@ private slots:
         QCOMPARE(QString::fromStdString(interaction_->messages.front()),
                  "Relatório não pode ser aberto: " + text(dir() / "VAZIO.DAT") + " Arquivo Vazio");
         QVERIFY(!actions().fechar->isEnabled());
+    }
+
+    void refusedReportIsNotOpened() {
+        // No catalogue reachable, and the report asks for its access to be checked.
+        store::ArchiveOptions options;
+        options.index = store::IndexFormat::kIapx;
+        options.definition.hasHeaderRecord = true;
+        options.definition.reportCode = "VENDAS";
+        options.definition.accessChecking = true;
+        interaction_->filesToChoose = {text(archiveReport(dir(), "VENDAS", numberedPages(2, 2), options))};
+        actions().abrir->trigger();
+        QCOMPARE(frame_->reports().size(), 0);
+        QVERIFY(!interaction_->messages.empty());
+        QVERIFY(QString::fromStdString(interaction_->messages.back()).startsWith(QStringLiteral("Usuário ")));
+        QVERIFY(interaction_->messages.back().ends_with(" não autorizado a abrir este relatório"));
     }
 
     void pagingStopsAtBothEnds() {
@@ -416,6 +432,58 @@ private slots:
         for (QAction* scale : actions().scales) QVERIFY(scale->isEnabled());
         QVERIFY(pageLabel().isEmpty());
         QCOMPARE(frame_->pageControls().scrollBar()->maximum(), 0);
+    }
+
+    void formOverlayShowsThePageOnItsFormAndTogglesOff() {
+        const auto data = archiveReport(dir(), "FATURA", {{"CLIENTE UM", "RUA DOIS", "TOTAL 30,00", "SOBRA 1", "SOBRA 2"}});
+        render::Page form;
+        form.PaperSize = render::PaperKind::dfCustomPaper;
+        form.customWidth = 600;
+        form.customHeight = 300;
+        render::Frame box;
+        box.Left = 10;
+        box.Top = 10;
+        box.Width = 580;
+        box.Height = 280;
+        box.BrushColor = render::rgb(0xFF, 0xF4, 0xD0);
+        form.frames.push_back(box);
+        for (int n = 1; n <= 3; ++n) {
+            render::Field field;
+            field.Name = "Field" + std::to_string(n);
+            field.Left = 40 + 20 * n;
+            field.Top = 40 * n;
+            field.Width = 300;
+            field.Height = 20;
+            field.Font = render::makeFont("Courier New", 10);
+            form.fields.push_back(field);
+        }
+        QVERIFY(render::saveFormFile(form, dir() / "FATURA.dfb"));
+
+        TEditForm& window = open(data);
+        QVERIFY(window.Mascara);
+        QVERIFY(window.ComFormulrio1->isVisible());
+        QVERIFY(window.ComFormulrio2->isEnabled());
+        QCOMPARE(window.pageDisplay().page().widthPixels(), 600);
+        const auto& texts = window.pageDisplay().page().texts;
+        QCOMPARE(static_cast<int>(texts.size()), 3);
+        QCOMPARE(texts[2].Left, 100);
+        QCOMPARE(texts[2].Top, 120);
+        QCOMPARE(texts[2].Text.substr(0, 11), std::string("TOTAL 30,00"));
+        const std::vector<std::string> skipped = {"Linha 4 não tem um field correspondente. Pulando...",
+                                                  "Linha 5 não tem um field correspondente. Pulando..."};
+        QCOMPARE(interaction_->messages, skipped);
+        savePicture(window.pageDisplay().renderImage(), QStringLiteral("form-overlay.png"));
+
+        // Off: the plain drawn page; both commands show the same tick.
+        window.ComFormulrio2->trigger();
+        QVERIFY(!window.ComFormulrio1->isChecked());
+        QVERIFY(!window.ComFormulrio2->isChecked());
+        QVERIFY(!window.Mascara);
+        QCOMPARE(static_cast<int>(window.pageDisplay().page().texts.size()), 5);
+        window.ComFormulrio1->trigger();
+        QVERIFY(window.ComFormulrio2->isChecked());
+        QVERIFY(window.Mascara);
+        QCOMPARE(static_cast<int>(window.pageDisplay().page().texts.size()), 3);
     }
 
     void helpOpensTheHelpPages() {

@@ -77,7 +77,7 @@ private:
     fs::path homeDir() const { return home_->path().toStdString(); }
     fs::path configDir() const { return homeDir() / "config" / "vellumark"; }
     fs::path archive() const { return homeDir() / "data" / "vellumark" / "archive"; }
-    TAssisAbreForm& assistant() const { return frame_->assisAbre(); }
+    TAssisAbreForm& assistant() const { return *frame_->assisAbre(); }
     const std::vector<std::string>& messages() const { return interaction_->messages; }
     bool shown(const std::string& message) const {
         return std::find(messages().begin(), messages().end(), message) != messages().end();
@@ -192,7 +192,7 @@ private slots:
         QTest::qWait(50);
         QVERIFY(!assistant().isVisible());
         QVERIFY(messages().empty());
-        QVERIFY(frame_->assisAbre().catalogueFailure());
+        QVERIFY(assistant().catalogueFailure());
     }
 
     void runsAreListedNewestFirstWithTheirPageCounts() {
