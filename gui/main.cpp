@@ -17,6 +17,8 @@ int main(int argc, char* argv[]) {
         QCoreApplication::applicationDirPath().toStdString();
     vellumark::gui::TFrameForm frame(interaction, programDirectory);
     frame.showMaximized();
+    // Its first activation brings up the assisted open, even where no window manager gives focus.
+    frame.activateWindow();
     QStringList files = QApplication::arguments().mid(1);
     // Named files open as if chosen in the file dialog in that order.
     if (!files.isEmpty()) frame.openReports(files);
