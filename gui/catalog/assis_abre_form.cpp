@@ -13,7 +13,6 @@
 
 #include <soci/soci.h>
 
-
 namespace vellumark::gui {
 namespace {
 
@@ -22,7 +21,9 @@ namespace {
 constexpr int kReportRole = Qt::UserRole;
 constexpr int kChildRole = Qt::UserRole + 1;
 
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 }  // namespace
 

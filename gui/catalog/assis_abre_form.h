@@ -21,7 +21,7 @@ namespace vellumark::gui {
 
 class TAssisAbreForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     // Opens one report the access check allowed, as a local report.
     using OpenReport = std::function<void(const std::filesystem::path&)>;
 
@@ -58,12 +58,12 @@ public:
     QPushButton& Button2() const { return *openButton_; }
     QPushButton& Button3() const { return *exitButton_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void frameActivated();
     // Whether the catalogue's report table can be read; a closed connection is opened first
     // only with `connectWhenClosed`. Database errors are swallowed.

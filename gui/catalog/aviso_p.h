@@ -10,7 +10,7 @@ namespace vellumark::gui {
 
 class TAvisoP : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TAvisoP(QWidget* parent = nullptr);
 
     // Shows `text` in the first line without waiting, painted at once.
@@ -20,7 +20,7 @@ public:
     QLabel& Label2() const { return *label2_; }
     QPushButton& Button1() const { return *button1_; }
 
-private:
+  private:
     QLabel* label1_;
     QLabel* label2_;
     QPushButton* button1_;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateTime>
+#include <QLabel>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -17,6 +18,7 @@
 
 #include "core/common/user_name.h"
 #include "gui/catalog/assis_abre_form.h"
+#include "gui/catalog/aviso_p.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_form.h"
 #include "gui/viewer/page_view.h"
@@ -60,7 +62,8 @@ std::vector<PageLines> payroll() {
 }
 
 QString datePrefix(qint64 secondsSinceEpoch) {
-    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).toString(QStringLiteral("yyyy/MM/dd, HH:mm:ss"));
+    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch)
+        .toString(QStringLiteral("yyyy/MM/dd, HH:mm:ss"));
 }
 
 }  // namespace
@@ -68,7 +71,7 @@ QString datePrefix(qint64 secondsSinceEpoch) {
 class AssistedOpenTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<QTemporaryDir> home_;
     std::unique_ptr<ScriptedInteraction> interaction_;
     std::unique_ptr<TFrameForm> frame_;
@@ -127,12 +130,16 @@ private:
         assistant().TreeView1().setCurrentItem(group);
         assistant().Button1().click();
     }
-    void chooseRun(const QString& name) {
+    // Lists the report's runs, chooses those named and presses "Abrir".
+    void openRuns(const QString& report, const QStringList& names) {
+        listRuns(report);
         QListWidget& runs = assistant().ListBox2();
-        runs.clearSelection();
         for (int row = 0; row < runs.count(); ++row) {
-            if (runs.item(row)->text().contains(name)) runs.item(row)->setSelected(true);
+            for (const QString& name : names) {
+                if (runs.item(row)->text().contains(name)) runs.item(row)->setSelected(true);
+            }
         }
+        assistant().Button2().click();
     }
     QStringList treeTexts() const {
         QStringList texts;
@@ -140,12 +147,13 @@ private:
         for (int r = 0; r < tree.topLevelItemCount(); ++r) {
             QTreeWidgetItem* report = tree.topLevelItem(r);
             texts << report->text(0);
-            for (int c = 0; c < report->childCount(); ++c) texts << "> " + report->child(c)->text(0);
+            for (int c = 0; c < report->childCount(); ++c)
+                texts << "> " + report->child(c)->text(0);
         }
         return texts;
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         home_ = std::make_unique<QTemporaryDir>();
         const QByteArray home = home_->path().toUtf8();
@@ -174,14 +182,14 @@ private slots:
         QCOMPARE(assistant().windowTitle(), QStringLiteral("Assistente de abertura de relatórios"));
         QVERIFY(assistant().FiltradoCheckBox().isChecked());
         // ESTOQUE is excluded; EXTRATO has no compilation and "Filtrado" is ticked.
-        QCOMPARE(treeTexts(), (QStringList{"FOLHA", ">   MENSAL PESSOAL", ">  000 - RH",
-                                           "VENDAS", ">   COMERCIAL BANCO", ">  010 - AGENCIAS"}));
+        QCOMPARE(treeTexts(), (QStringList{"FOLHA", ">   MENSAL PESSOAL", ">  000 - RH", "VENDAS",
+                                           ">   COMERCIAL BANCO", ">  010 - AGENCIAS"}));
         QVERIFY(shown("Montando árvore, aguarde..."));
 
         assistant().FiltradoCheckBox().click();
         QCOMPARE(treeTexts(), (QStringList{"EXTRATO", ">   EXTRATOS BANCO", ">  010 - AGENCIAS",
-                                           "FOLHA", ">   MENSAL PESSOAL", ">  000 - RH",
-                                           "VENDAS", ">   COMERCIAL BANCO", ">  010 - AGENCIAS"}));
+                                           "FOLHA", ">   MENSAL PESSOAL", ">  000 - RH", "VENDAS",
+                                           ">   COMERCIAL BANCO", ">  010 - AGENCIAS"}));
         // Placed along the bottom of the frame, nearly its width.
         QCOMPARE(assistant().width(), frame_->width() - 20);
     }
@@ -211,8 +219,10 @@ private slots:
         QTest::addColumn<QString>("report");
         QTest::addColumn<int>("child");
         QTest::addColumn<QString>("notice");
-        QTest::newRow("nothing chosen") << QString() << -1 << "Nenhum código de relatório selecionado!";
-        QTest::newRow("report node") << "VENDAS" << -1 << "Selecione um Grupo abaixo do relatório desejado...";
+        QTest::newRow("nothing chosen")
+            << QString() << -1 << "Nenhum código de relatório selecionado!";
+        QTest::newRow("report node")
+            << "VENDAS" << -1 << "Selecione um Grupo abaixo do relatório desejado...";
         QTest::newRow("module node") << "VENDAS" << 0 << "Módulo do Relatório...";
         QTest::newRow("group without runs") << "FOLHA" << 1 << "Nenhum relatório encontrado...";
     }
@@ -222,7 +232,8 @@ private slots:
         QFETCH(QString, notice);
         startFrame();
         QTRY_VERIFY(assistant().isVisible());
-        assistant().TreeView1().setCurrentItem(report.isEmpty() ? nullptr : treeItem(report, child));
+        assistant().TreeView1().setCurrentItem(report.isEmpty() ? nullptr
+                                                                : treeItem(report, child));
         assistant().Button1().click();
         QVERIFY2(shown(notice.toStdString()), qPrintable(notice));
         assistant().Button2().click();
@@ -234,13 +245,13 @@ private slots:
         archiveSales();
         startFrame();
         QTRY_VERIFY(assistant().isVisible());
-        listRuns(QStringLiteral("VENDAS"));
-        chooseRun(QStringLiteral("VENDAS01"));
-        assistant().ListBox2().item(1)->setSelected(true);  // VENDAS02, checked and allowed
-        assistant().Button2().click();
+        // VENDAS02 is checked and allowed; VENDAS01 has no definition file to check.
+        openRuns(QStringLiteral("VENDAS"),
+                 {QStringLiteral("VENDAS01"), QStringLiteral("VENDAS02")});
         QCOMPARE(frame_->reports().size(), 2);
         QStringList titles;
-        for (QMdiSubWindow* window : frame_->mdiArea().subWindowList()) titles << window->windowTitle();
+        for (QMdiSubWindow* window : frame_->mdiArea().subWindowList())
+            titles << window->windowTitle();
         titles.sort();
         QCOMPARE(titles, (QStringList{"VENDAS01.DAT", "VENDAS02.DAT"}));
         QCOMPARE(frame_->activeReport()->Paginas(), 3);
@@ -249,7 +260,8 @@ private slots:
     void aRefusedReportLeavesNoWindow_data() {
         QTest::addColumn<bool>("assisted");
         QTest::addColumn<QString>("refusal");
-        QTest::newRow("assisted open") << true << " não autorizado a abrir este relatório: VENDAS03.DAT";
+        QTest::newRow("assisted open")
+            << true << " não autorizado a abrir este relatório: VENDAS03.DAT";
         QTest::newRow("open dialog") << false << " não autorizado a abrir este relatório";
     }
     void aRefusedReportLeavesNoWindow() {
@@ -259,9 +271,7 @@ private slots:
         startFrame();
         QTRY_VERIFY(assistant().isVisible());
         if (assisted) {
-            listRuns(QStringLiteral("VENDAS"));
-            chooseRun(QStringLiteral("VENDAS03"));
-            assistant().Button2().click();
+            openRuns(QStringLiteral("VENDAS"), {QStringLiteral("VENDAS03")});
         } else {
             const fs::path refused = catalogueFolder(archive(), "VENDAS") / "VENDAS03.DAT";
             interaction_->filesToChoose = {QString::fromStdString(refused.string())};
@@ -276,14 +286,13 @@ private slots:
         archiveRuns("FOLHA", {{"FOLHA01", 1, 1700000000, checked("FOLHA", 2, 0)}});
         startFrame();
         QTRY_VERIFY(assistant().isVisible());
-        listRuns(QStringLiteral("FOLHA"));
-        chooseRun(QStringLiteral("FOLHA01"));
-        assistant().Button2().click();
+        openRuns(QStringLiteral("FOLHA"), {QStringLiteral("FOLHA01")});
         QCOMPARE(frame_->reports().size(), 1);
         TEditForm& window = *frame_->activeReport();
 
         QString drawn;
-        for (const auto& text : window.pageDisplay().page().texts) drawn += QString::fromStdString(text.Text) + '\n';
+        for (const auto& text : window.pageDisplay().page().texts)
+            drawn += QString::fromStdString(text.Text) + '\n';
         QVERIFY(drawn.contains(QStringLiteral("FUNCIONARIO 5")));
         QVERIFY(!drawn.contains(QString::fromLatin1(kSalary)));
 
@@ -304,9 +313,7 @@ private slots:
         archiveSales();
         startFrame();
         QTRY_VERIFY(assistant().isVisible());
-        listRuns(QStringLiteral("VENDAS"));
-        chooseRun(QStringLiteral("VENDAS01"));
-        assistant().Button2().click();
+        openRuns(QStringLiteral("VENDAS"), {QStringLiteral("VENDAS01")});
         assistant().Button3().click();
         QVERIFY(!assistant().isVisible());
         frame_->actions().fechar->trigger();
@@ -314,14 +321,34 @@ private slots:
         QTRY_VERIFY(assistant().isVisible());
         // The tree is kept, not built again.
         QCOMPARE(assistant().TreeView1().topLevelItemCount(), 2);
-        QCOMPARE(std::count(messages().begin(), messages().end(), "Montando árvore, aguarde..."), 1);
+        QCOMPARE(std::count(messages().begin(), messages().end(), "Montando árvore, aguarde..."),
+                 1);
+    }
+
+    void noticesGoToOneNoticeWindowThatDoesNotWait() {
+        QWidget owner;
+        QtInteraction interaction(&owner);
+        interaction.showNotice("Montando árvore, aguarde...");
+        auto* notice = owner.findChild<TAvisoP*>();
+        QVERIFY(notice != nullptr);
+        QVERIFY(notice->isVisible());
+        QVERIFY(!notice->isModal());
+        QCOMPARE(notice->Label1().text(), QStringLiteral("Montando árvore, aguarde..."));
+        QCOMPARE(notice->Button1().text(), QStringLiteral("Fechar"));
+        interaction.closeNotice();
+        QVERIFY(!notice->isVisible());
+        interaction.showNotice("Carregando dados...");
+        QCOMPARE(owner.findChildren<TAvisoP*>().size(), 1);
+        notice->Button1().click();
+        QVERIFY(!notice->isVisible());
     }
 
     void ctrlBShowsTheAssistantAgain() {
         startFrame();
         QTRY_VERIFY(assistant().isVisible());
         assistant().close();
-        QCOMPARE(frame_->actions().abrirAssistido->shortcut(), QKeySequence(QStringLiteral("Ctrl+B")));
+        QCOMPARE(frame_->actions().abrirAssistido->shortcut(),
+                 QKeySequence(QStringLiteral("Ctrl+B")));
         frame_->actions().abrirAssistido->trigger();
         QVERIFY(assistant().isVisible());
     }

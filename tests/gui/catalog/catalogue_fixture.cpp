@@ -1,10 +1,10 @@
 #include "tests/gui/catalog/catalogue_fixture.h"
 
+#include <soci/soci.h>
+#include <soci/sqlite3/soci-sqlite3.h>
 #include <QtTest>
 #include <fstream>
 #include <memory>
-#include <soci/soci.h>
-#include <soci/sqlite3/soci-sqlite3.h>
 
 #include "core/catalog/demo_catalogue.h"
 #include "core/catalog/schema.h"
@@ -19,7 +19,8 @@ void writeDataLink(const std::filesystem::path& file, const std::filesystem::pat
 }
 
 std::unique_ptr<soci::session> sqlite(const std::filesystem::path& file) {
-    return std::make_unique<soci::session>(*soci::factory_sqlite3(), "db=\"" + file.string() + "\"");
+    return std::make_unique<soci::session>(*soci::factory_sqlite3(),
+                                           "db=\"" + file.string() + "\"");
 }
 
 }  // namespace
@@ -51,7 +52,8 @@ void makeCatalogue(const std::filesystem::path& configFolder,
     *events << "DELETE FROM COMPILA WHERE CODREL = :c", soci::use(extrato);
 }
 
-std::filesystem::path catalogueFolder(const std::filesystem::path& archive, const std::string& codRel) {
+std::filesystem::path catalogueFolder(const std::filesystem::path& archive,
+                                      const std::string& codRel) {
     if (codRel == "FOLHA") return archive / "PESSOAL" / "RH" / "MENSAL" / codRel;
     if (codRel == "EXTRATO") return archive / "BANCO" / "AGENCIAS" / "EXTRATOS" / codRel;
     return archive / "BANCO" / "AGENCIAS" / "COMERCIAL" / codRel;

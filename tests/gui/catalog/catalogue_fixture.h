@@ -14,7 +14,8 @@ void makeCatalogue(const std::filesystem::path& configFolder,
                    const std::filesystem::path& databaseFolder, const std::string& userCode);
 
 // The catalogue folder of a demo report below `archive` ("BANCO/AGENCIAS/COMERCIAL/VENDAS").
-std::filesystem::path catalogueFolder(const std::filesystem::path& archive, const std::string& codRel);
+std::filesystem::path catalogueFolder(const std::filesystem::path& archive,
+                                      const std::string& codRel);
 
 // Columns 53 to 62 of lines 4 to 40 of the payroll are blocked for the demo user.
 inline constexpr const char* kSalary = "9876543210";
