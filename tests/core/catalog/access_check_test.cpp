@@ -222,3 +222,50 @@ INSTANTIATE_TEST_SUITE_P(Backends, AccessCheckTest,
 
 }  // namespace
 }  // namespace vellumark::catalog
+
+namespace vellumark::catalog {
+namespace {
+
+class AuditTest : public AccessCheckTest {};
+
+TEST_P(AuditTest, RowHoldsTheDecisionWithCutPaths) {
+    db->addRule(kUser, "INC", -999, -999, -999, "*");
+    const std::string deep(80, 'd');
+    auto definition = checkedDefinition("vendas", 1, 10, 100);  // stored in lower case
+    definition.hasGroupRecord = true;
+    definition.groupRecordCode = 33;
+    auto path = writeReport(reports / deep, "VENDAS" + std::string(70, 'X'), definition);
+    ASSERT_TRUE(control().VerificaSeguranca(path));
+    std::string arquivo, diretorio, codRel, usuario, grupoUsuario;
+    int grupo = 0, subGrupo = 0, mensagem = 0;
+    std::tm dt{}, hr{};
+    db->events() << "SELECT DT, HR, ARQUIVO, DIRETORIO, CODREL, GRUPO, SUBGRUPO, CODUSUARIO, "
+                    "NOMEGRUPOUSUARIO, CODMENSAGEM FROM EVENTOS_VISU",
+        soci::into(dt), soci::into(hr), soci::into(arquivo), soci::into(diretorio),
+        soci::into(codRel), soci::into(grupo), soci::into(subGrupo), soci::into(usuario),
+        soci::into(grupoUsuario), soci::into(mensagem);
+    EXPECT_EQ(arquivo, path.filename().string().substr(0, 70));
+    EXPECT_EQ(diretorio, (path.parent_path().string() + "/").substr(0, 70));
+    EXPECT_EQ(codRel, "VENDAS");
+    EXPECT_EQ(grupo, 33);
+    EXPECT_EQ(subGrupo, 100);
+    EXPECT_EQ(usuario, kUser);
+    EXPECT_EQ(grupoUsuario, "OPERADORES");
+    EXPECT_EQ(mensagem, 1);
+    EXPECT_EQ(std::mktime(&dt), std::mktime(&hr));
+}
+
+TEST_P(AuditTest, BatchIndexerWritesNothing) {
+    db->addRule(kUser, "INC", -999, -999, -999, "*");
+    connections = std::make_unique<DatabaseConnections>(db->programDirectory());
+    AccessControl indexer(*connections, ui, kUser, "vellumarkindexa.exe");
+    EXPECT_TRUE(indexer.VerificaSeguranca(report("VENDAS")));
+    EXPECT_EQ(db->eventCount(1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AuditTest,
+                         ::testing::Values(TestBackend::kSqlite, TestBackend::kPostgresql),
+                         testing::backendName);
+
+}  // namespace
+}  // namespace vellumark::catalog
