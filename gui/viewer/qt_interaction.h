@@ -15,7 +15,7 @@ class QWidget;
 namespace vellumark::gui {
 
 class QtInteraction : public common::Interaction {
-public:
+  public:
     // `parent` (may be null) owns the dialogs while they are shown.
     explicit QtInteraction(QWidget* parent = nullptr) : parent_(parent) {}
     void setParent(QWidget* parent) { parent_ = parent; }
@@ -39,10 +39,10 @@ public:
     virtual bool openWithDesktop(const QString& path);
     virtual void runModal(QDialog& dialog);
 
-protected:
+  protected:
     QWidget* parent() const { return parent_; }
 
-private:
+  private:
     QWidget* parent_;
 };
 
