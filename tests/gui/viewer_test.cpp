@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <QtTest>
@@ -293,6 +294,22 @@ class ViewerTest : public QObject {
         // A page change reads the report again.
         actions().paginaProxima->trigger();
         QCOMPARE(lineText(0).substr(0, 16), std::string("PAGINA 2 LINHA 1"));
+    }
+
+    void textModeMarksTheFoundLineRedAndPutsTheCaretOnIt() {
+        TEditForm& window = open(archiveReport(dir(), "R", numberedPages(1, 5)));
+        window.findMark = render::FindMark{2, 1, 6};
+        actions().modoTexto->trigger();
+        QVERIFY(!window.findMark);
+        QTextCursor line(window.memo().document()->findBlockByNumber(2));
+        line.movePosition(QTextCursor::NextCharacter);
+        QCOMPARE(line.charFormat().foreground().color(), QColor(Qt::red));
+        QTextCursor other(window.memo().document()->findBlockByNumber(1));
+        other.movePosition(QTextCursor::NextCharacter);
+        QCOMPARE(other.charFormat().foreground().color(), QColor(Qt::black));
+        // 1 + three lines of 133 characters, line breaks not counted.
+        QCOMPARE(window.memo().textCursor().position(), 1 + 3 * 133);
+        QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 3: Coluna 133"));
     }
 
     void pageLineLimit_data() {
