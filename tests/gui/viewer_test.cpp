@@ -555,6 +555,18 @@ class ViewerTest : public QObject {
         QCOMPARE(bar->value(), 0);
     }
 
+    void sairClosesEveryWindowAndErasesTheWorkFiles() {
+        TEditForm& window = open(archiveReport(dir(), "R", numberedPages(2, 1)));
+        const std::filesystem::path cache = window.pageCacheFile();
+        const std::optional<std::filesystem::path> queries = frame_->storeSession()->queryFile();
+        QVERIFY(queries && std::filesystem::exists(*queries));
+        actions().sair->trigger();
+        QVERIFY(!frame_->isVisible());
+        QCOMPARE(frame_->reports().size(), 0);
+        QVERIFY(!std::filesystem::exists(cache));
+        QVERIFY(!std::filesystem::exists(*queries));
+    }
+
     void helpOpensTheHelpPages() {
         actions().help->trigger();
         QCOMPARE(interaction_->opened.size(), 1);
