@@ -3,6 +3,7 @@
 //  - resident memory added by 10 windows of that report.
 // Each figure is taken in a fresh child process, so one measurement cannot lend freed memory
 // to the next. Usage: bench_viewer DATA_FOLDER (reports are made there once and reused).
+#include <unistd.h>
 #include <QApplication>
 #include <QProcess>
 #include <chrono>
@@ -11,7 +12,6 @@
 #include <fstream>
 #include <iostream>
 #include <string>
-#include <unistd.h>
 
 #include "core/store/report_writer.h"
 #include "gui/viewer/edit_form.h"
@@ -40,8 +40,10 @@ fs::path ensureReport(const fs::path& folder, const std::string& name, int pages
     for (int p = 1; p <= pages; ++p) {
         writer->addLine("RELATORIO DE DEMONSTRACAO            PAGINA " + std::to_string(p)).value();
         for (int l = 1; l <= 60; ++l) {
-            writer->addLine(" CONTA " + std::to_string(p * 100 + l) + "   SALDO " +
-                            std::to_string((p * 7919 + l * 104729) % 1000000)).value();
+            writer
+                ->addLine(" CONTA " + std::to_string(p * 100 + l) + "   SALDO " +
+                          std::to_string((p * 7919 + l * 104729) % 1000000))
+                .value();
         }
         writer->endPage().value();
     }
@@ -81,7 +83,8 @@ Figures run(const QString& self, const fs::path& report, int windows, int repeat
         child.start(self, {QStringLiteral("--measure"), QString::fromStdString(report.string()),
                            QString::number(windows)});
         if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-            std::cerr << "bench_viewer: child failed: " << child.readAllStandardError().toStdString();
+            std::cerr << "bench_viewer: child failed: "
+                      << child.readAllStandardError().toStdString();
             std::exit(1);
         }
         double seconds = 0, kilobytes = 0;

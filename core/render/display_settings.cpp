@@ -40,7 +40,8 @@ std::optional<Number> parseDecimal(std::string_view text) {
 
 common::Result<std::string> readWholeFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return common::makeError(common::ErrorCode::kIo, "Não foi possível ler " + file.string());
+    if (!in)
+        return common::makeError(common::ErrorCode::kIo, "Não foi possível ler " + file.string());
     // Settings files are a few lines; anything larger than this is not one of ours.
     constexpr std::streamsize kLimit = 64 * 1024;
     std::string bytes(static_cast<std::size_t>(kLimit), '\0');
@@ -54,7 +55,8 @@ common::Status writeWholeFile(const std::filesystem::path& file, const std::stri
     out << bytes;
     out.close();
     if (!out) {
-        return common::makeError(common::ErrorCode::kIo, "Não foi possível gravar " + file.string());
+        return common::makeError(common::ErrorCode::kIo,
+                                 "Não foi possível gravar " + file.string());
     }
     return common::Ok{};
 }
@@ -108,7 +110,9 @@ std::uint32_t parseColourFile(std::string_view bytes, std::uint32_t fallback) {
     return static_cast<std::uint32_t>(*value);
 }
 
-std::string formatColourFile(std::uint32_t colour) { return std::to_string(colour) + "\r\n"; }
+std::string formatColourFile(std::uint32_t colour) {
+    return std::to_string(colour) + "\r\n";
+}
 
 std::filesystem::path settingsDirectory(const std::filesystem::path& currentDirectory,
                                         const std::filesystem::path& userSettings) {
@@ -131,7 +135,8 @@ common::Status loadOrCreateDisplaySettings(const std::filesystem::path& director
                          }};
     };
     auto [parsePrinter, formatPrinter] = fontFile(settings.printer);
-    if (auto status = loadOrCreate(directory / kPrinterFile, parsePrinter, formatPrinter); !status) {
+    if (auto status = loadOrCreate(directory / kPrinterFile, parsePrinter, formatPrinter);
+        !status) {
         return status;
     }
     auto [parseVideo, formatVideo] = fontFile(settings.video);

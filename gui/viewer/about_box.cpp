@@ -9,7 +9,8 @@ namespace vellumark::gui {
 TSobreForm::TSobreForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Vellumark"));
     auto* layout = new QVBoxLayout(this);
-    auto* product = new QLabel(QStringLiteral("Vellumark - ERM (Enterprise Report Management)"), this);
+    auto* product =
+        new QLabel(QStringLiteral("Vellumark - ERM (Enterprise Report Management)"), this);
     QFont bold = product->font();
     bold.setBold(true);
     product->setFont(bold);

@@ -6,7 +6,7 @@ namespace vellumark::gui {
 // "Sobre o Vellumark": the product line and the build's version.
 class TSobreForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TSobreForm(QWidget* parent = nullptr);
 };
 

@@ -38,7 +38,8 @@ RemoteControl parseRemoteControl(std::string_view bytes, bool ownerOnly) {
 
 ControlFiles readControlFiles(const std::filesystem::path& programDirectory) {
     ControlFiles files;
-    files.comandoPresent = common::findConfigurationFile(programDirectory, "COMANDO.DAT").has_value();
+    files.comandoPresent =
+        common::findConfigurationFile(programDirectory, "COMANDO.DAT").has_value();
     if (auto url = common::findConfigurationFile(programDirectory, "URLREMOTE.DAT")) {
         std::ifstream in(*url, std::ios::binary);
         std::string bytes;

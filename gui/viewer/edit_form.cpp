@@ -79,7 +79,8 @@ TEditForm::TEditForm(TFrameForm& frame, QWidget* parent)
     popup_->addAction(QStringLiteral("Copiar Texto Selecionado"), actions.copiarSelecionado,
                       &QAction::trigger);
     popup_->addAction(QStringLiteral("Copiar Página"), actions.copiarPagina, &QAction::trigger);
-    popupModoTexto_ = popup_->addAction(QStringLiteral("Modo Texto"), actions.modoTexto, &QAction::trigger);
+    popupModoTexto_ =
+        popup_->addAction(QStringLiteral("Modo Texto"), actions.modoTexto, &QAction::trigger);
     popupModoTexto_->setCheckable(true);
     QAction* print = popup_->addAction(QStringLiteral("Imprimir"));
     print->setEnabled(false);
@@ -113,7 +114,8 @@ bool TEditForm::Open(const QString& fileName, bool ehRemoto) {
     }
     store::StoreSession* session = frame_.storeSession();
     if (!session) return false;
-    auto opened = store::ReportDocument::open(std::filesystem::path(fileName.toStdString()), *session);
+    auto opened =
+        store::ReportDocument::open(std::filesystem::path(fileName.toStdString()), *session);
     if (!opened) {
         frame_.interaction().showMessage(opened.error().message);
         return false;
@@ -131,7 +133,9 @@ bool TEditForm::Open(const QString& fileName, bool ehRemoto) {
     return true;
 }
 
-int TEditForm::Paginas() const { return document_ ? document_->Paginas() : 0; }
+int TEditForm::Paginas() const {
+    return document_ ? document_->Paginas() : 0;
+}
 
 std::filesystem::path TEditForm::pageTextFile() const {
     return document_ ? document_->workFiles().pageTextFile() : std::filesystem::path();
@@ -144,8 +148,7 @@ std::filesystem::path TEditForm::pageCacheFile() const {
 std::optional<std::filesystem::path> TEditForm::formFile() const {
     if (!document_ || document_->remote()) return std::nullopt;
     std::filesystem::path data = common::pathFromOutside(document_->Filename());
-    return common::findFileIgnoringCase(data.parent_path(),
-                                        data.stem().string() + ".dfb");
+    return common::findFileIgnoringCase(data.parent_path(), data.stem().string() + ".dfb");
 }
 
 std::string TEditForm::blockedLine(const std::string& line, int number) const {
@@ -340,7 +343,9 @@ void TEditForm::fitCanvas() {
     canvas_->resize(size);
 }
 
-bool TEditForm::isTextMode() const { return textMode_; }
+bool TEditForm::isTextMode() const {
+    return textMode_;
+}
 
 void TEditForm::setTextMode(bool text) {
     textMode_ = text;
@@ -374,7 +379,8 @@ void TEditForm::FastImageReload() {
     int width = 0;
     qsizetype widestLength = 0;
     for (int i = 0; i < count; ++i) {
-        texts.push_back(fromCp1252(blockedLine(lines_->ArrPag[static_cast<std::size_t>(i)].LinhaRel, i + 1)));
+        texts.push_back(
+            fromCp1252(blockedLine(lines_->ArrPag[static_cast<std::size_t>(i)].LinhaRel, i + 1)));
         const int drawn = metrics.horizontalAdvance(texts.back());
         if (drawn > width) {
             width = drawn;
@@ -391,7 +397,8 @@ void TEditForm::FastImageReload() {
     for (int i = 0; i < count; ++i) {
         const render::TgArrPag& line = lines_->ArrPag[static_cast<std::size_t>(i)];
         const int y = lineHeight * i;
-        const QString text = texts[static_cast<std::size_t>(i)].leftJustified(widestLength, QLatin1Char(' '));
+        const QString text =
+            texts[static_cast<std::size_t>(i)].leftJustified(widestLength, QLatin1Char(' '));
         const QRect box(0, y, metrics.horizontalAdvance(text), lineHeight);
         painter.fillRect(box, toQColor(line.CorDeFundo));
         painter.setPen(toQColor(line.CorDaFonte));
@@ -407,7 +414,8 @@ void TEditForm::FastImageReload() {
             painter.fillRect(mark, QColor(0, 0, 128));
             painter.setPen(Qt::white);
             painter.drawText(mark, Qt::AlignLeft | Qt::AlignTop, piece);
-            if (!firstMarkedY) rightEnd = rightEnd ? std::min(*rightEnd, mark.right()) : mark.right();
+            if (!firstMarkedY)
+                rightEnd = rightEnd ? std::min(*rightEnd, mark.right()) : mark.right();
         }
         if (!firstMarkedY) firstMarkedY = y;
     }
@@ -422,7 +430,8 @@ void TEditForm::FastImageReload() {
         horizontal->setValue(0);
         const QSize view = scrollBox_->viewport()->size();
         if (*firstMarkedY > view.height()) vertical->setValue(*firstMarkedY - view.height() + 200);
-        if (rightEnd && *rightEnd > view.width()) horizontal->setValue(*rightEnd - view.width() / 2);
+        if (rightEnd && *rightEnd > view.width())
+            horizontal->setValue(*rightEnd - view.width() / 2);
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -30,7 +30,7 @@ class TFrameForm;
 
 class TEditForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TEditForm(TFrameForm& frame, QWidget* parent = nullptr);
     ~TEditForm() override;
 
@@ -97,14 +97,14 @@ public:
     // Page-leave hook of the annotations.
     std::function<void(TEditForm&)> onLeavingPage;
 
-signals:
+  signals:
     void closing(TEditForm* report);
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     bool readPageBytes(int pagAtu, std::string& bytes);
     void showTextMode();
     void showGraphicMode();

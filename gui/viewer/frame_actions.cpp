@@ -15,7 +15,7 @@ enum class Start { kOn, kOpen, kOff };
 enum class Built { kYes, kNotYet };
 
 class Builder {
-public:
+  public:
     Builder(QMainWindow& frame, QToolBar& toolbar, FrameActions& actions)
         : frame_(frame), toolbar_(toolbar), actions_(actions) {}
 
@@ -43,7 +43,8 @@ public:
     QAction* tool(const QString& hint, const QString& text, QStyle::StandardPixmap icon,
                   Built built = Built::kYes) {
         auto* action = toolbar_.addAction(text);
-        if (icon != QStyle::SP_CustomBase) action->setIcon(QApplication::style()->standardIcon(icon));
+        if (icon != QStyle::SP_CustomBase)
+            action->setIcon(QApplication::style()->standardIcon(icon));
         action->setToolTip(hint);
         if (built == Built::kNotYet) {
             action->setEnabled(false);
@@ -52,7 +53,7 @@ public:
         return action;
     }
 
-private:
+  private:
     QMainWindow& frame_;
     QToolBar& toolbar_;
     FrameActions& actions_;
@@ -61,7 +62,9 @@ private:
 
 }  // namespace
 
-QString notAvailableYetHint() { return QStringLiteral("Ainda não disponível nesta versão"); }
+QString notAvailableYetHint() {
+    return QStringLiteral("Ainda não disponível nesta versão");
+}
 
 FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     FrameActions a{};
@@ -74,14 +77,21 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.abrir = b.command(QStringLiteral("&Abrir..."), ctrl(Qt::Key_A), Start::kOn);
     a.abrir->setToolTip(QStringLiteral("Abrir Relatório"));
     a.abrirAssistido = b.command(QStringLiteral("Abrir Assistido..."), ctrl(Qt::Key_B), Start::kOn);
-    a.abrirRemoto = b.command(QStringLiteral("Abrir Remoto..."), ctrl(Qt::Key_D), Start::kOn, kNotYet);
+    a.abrirRemoto =
+        b.command(QStringLiteral("Abrir Remoto..."), ctrl(Qt::Key_D), Start::kOn, kNotYet);
     a.fechar = b.command(QStringLiteral("&Fechar"), ctrl(Qt::Key_F), Start::kOpen);
-    a.configurarImpressora = b.command(QStringLiteral("Configurar Impressora..."), none, Start::kOpen, kNotYet);
-    a.fonteImpressao = b.command(QStringLiteral("Configurar Fonte de Impressão ..."), none, Start::kOpen);
-    a.imprimirRelatorio = b.command(QStringLiteral("Imprimir Relatório..."), none, Start::kOpen, kNotYet);
-    a.montarTemplate = b.command(QStringLiteral("Montar Template de Exportação..."), none, Start::kOpen, kNotYet);
-    a.descompactar = b.command(QStringLiteral("Descompactar Relatório..."), none, Start::kOpen, kNotYet);
-    a.pesquisarEmGrupo = b.command(QStringLiteral("&Pesquisar em Grupo"), ctrl(Qt::Key_P), Start::kOff, kNotYet);
+    a.configurarImpressora =
+        b.command(QStringLiteral("Configurar Impressora..."), none, Start::kOpen, kNotYet);
+    a.fonteImpressao =
+        b.command(QStringLiteral("Configurar Fonte de Impressão ..."), none, Start::kOpen);
+    a.imprimirRelatorio =
+        b.command(QStringLiteral("Imprimir Relatório..."), none, Start::kOpen, kNotYet);
+    a.montarTemplate =
+        b.command(QStringLiteral("Montar Template de Exportação..."), none, Start::kOpen, kNotYet);
+    a.descompactar =
+        b.command(QStringLiteral("Descompactar Relatório..."), none, Start::kOpen, kNotYet);
+    a.pesquisarEmGrupo =
+        b.command(QStringLiteral("&Pesquisar em Grupo"), ctrl(Qt::Key_P), Start::kOff, kNotYet);
     a.sair = b.command(QStringLiteral("&Sair"), ctrl(Qt::Key_S), Start::kOn);
 
     b.menu(QStringLiteral("Editar"));
@@ -93,7 +103,8 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.corFundo = b.command(QStringLiteral("Configurar Cor do Fundo ..."), none, Start::kOpen);
     a.modoTexto = b.command(QStringLiteral("Modo Texto"), none, Start::kOpen);
     a.modoTexto->setCheckable(true);
-    a.copiarSelecionado = b.command(QStringLiteral("Copiar Texto Selecionado"), ctrl(Qt::Key_C), Start::kOpen);
+    a.copiarSelecionado =
+        b.command(QStringLiteral("Copiar Texto Selecionado"), ctrl(Qt::Key_C), Start::kOpen);
 
     b.menu(QStringLiteral("Escala"));
     a.scaleGroup = new QActionGroup(&frame);
@@ -107,17 +118,23 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.scales.front()->setChecked(true);
 
     b.menu(QStringLiteral("Pesquisar"));
-    a.montarQuery = b.command(QStringLiteral("&Montar Query Fácil"), ctrl(Qt::Key_M), Start::kOpen, kNotYet);
-    a.repetePesquisa = b.command(QStringLiteral("&Repete Última Pesquisa"), ctrl(Qt::Key_R), Start::kOpen, kNotYet);
-    a.pesquisaProxima = b.command(QStringLiteral("Próxima"), QKeySequence(Qt::Key_F2), Start::kOpen, kNotYet);
-    a.pesquisaAnterior = b.command(QStringLiteral("Anterior"), QKeySequence(Qt::Key_F4), Start::kOpen, kNotYet);
+    a.montarQuery =
+        b.command(QStringLiteral("&Montar Query Fácil"), ctrl(Qt::Key_M), Start::kOpen, kNotYet);
+    a.repetePesquisa = b.command(QStringLiteral("&Repete Última Pesquisa"), ctrl(Qt::Key_R),
+                                 Start::kOpen, kNotYet);
+    a.pesquisaProxima =
+        b.command(QStringLiteral("Próxima"), QKeySequence(Qt::Key_F2), Start::kOpen, kNotYet);
+    a.pesquisaAnterior =
+        b.command(QStringLiteral("Anterior"), QKeySequence(Qt::Key_F4), Start::kOpen, kNotYet);
     a.especial = b.command(QStringLiteral("Especial..."), none, Start::kOn, kNotYet);
     a.localizar = b.command(QStringLiteral("Localizar..."), none, Start::kOpen, kNotYet);
-    a.localizarProxima = b.command(QStringLiteral("Localizar Próxima"), QKeySequence(Qt::Key_F3), Start::kOff, kNotYet);
+    a.localizarProxima = b.command(QStringLiteral("Localizar Próxima"), QKeySequence(Qt::Key_F3),
+                                   Start::kOff, kNotYet);
 
     b.menu(QStringLiteral("Página"));
     a.paginaProxima = b.command(QStringLiteral("Próxima"), QKeySequence(Qt::Key_F5), Start::kOpen);
-    a.paginaAnterior = b.command(QStringLiteral("Anterior"), QKeySequence(Qt::Key_F6), Start::kOpen);
+    a.paginaAnterior =
+        b.command(QStringLiteral("Anterior"), QKeySequence(Qt::Key_F6), Start::kOpen);
 
     a.janelaMenu = b.menu(QStringLiteral("Janela"));
     a.empilhar = b.command(QStringLiteral("&Emplilhar"), none, Start::kOpen);
@@ -132,22 +149,33 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.help = frame.menuBar()->addAction(QStringLiteral("Help"));
 
     a.toolAbrir = b.tool(QStringLiteral("Abrir Relatório"), {}, QStyle::SP_DialogOpenButton);
-    a.toolImprimir = b.tool(QStringLiteral("Imprimir Relatório"), {}, QStyle::SP_FileDialogDetailedView, kNotYet);
-    a.toolTemplate = b.tool(QStringLiteral("Montar Template de Exportação"), QStringLiteral("T"), QStyle::SP_CustomBase, kNotYet);
-    a.toolDescompactar = b.tool(QStringLiteral("Descompactar"), {}, QStyle::SP_DialogSaveButton, kNotYet);
+    a.toolImprimir = b.tool(QStringLiteral("Imprimir Relatório"), {},
+                            QStyle::SP_FileDialogDetailedView, kNotYet);
+    a.toolTemplate = b.tool(QStringLiteral("Montar Template de Exportação"), QStringLiteral("T"),
+                            QStyle::SP_CustomBase, kNotYet);
+    a.toolDescompactar =
+        b.tool(QStringLiteral("Descompactar"), {}, QStyle::SP_DialogSaveButton, kNotYet);
     toolbar.addSeparator();
     a.toolZoomIn = b.tool(QStringLiteral("Mais Zoom"), QStringLiteral("+"), QStyle::SP_CustomBase);
-    a.toolZoomOut = b.tool(QStringLiteral("Menos Zoom"), QStringLiteral("-"), QStyle::SP_CustomBase);
+    a.toolZoomOut =
+        b.tool(QStringLiteral("Menos Zoom"), QStringLiteral("-"), QStyle::SP_CustomBase);
     a.toolNormal = b.tool(QStringLiteral("Normal"), QStringLiteral("1:1"), QStyle::SP_CustomBase);
     toolbar.addSeparator();
-    a.toolMontarQuery = b.tool(QStringLiteral("Montar Query de Pesquisa"), {}, QStyle::SP_FileDialogContentsView, kNotYet);
+    a.toolMontarQuery = b.tool(QStringLiteral("Montar Query de Pesquisa"), {},
+                               QStyle::SP_FileDialogContentsView, kNotYet);
     a.toolRepete = b.tool(QStringLiteral("Repete Pesquisa"), {}, QStyle::SP_BrowserReload, kNotYet);
-    a.toolEspecial = b.tool(QStringLiteral("Pesquisa Especial"), QStringLiteral("E"), QStyle::SP_CustomBase, kNotYet);
-    a.toolScript = b.tool(QStringLiteral("Montar Script de Exportação"), QStringLiteral("S"), QStyle::SP_CustomBase, kNotYet);
-    a.toolAnotacaoGrafica = b.tool(QStringLiteral("Anotação Gráfica"), QStringLiteral("G"), QStyle::SP_CustomBase, kNotYet);
-    a.toolAnotacaoTexto = b.tool(QStringLiteral("Anotação de Texto"), QStringLiteral("A"), QStyle::SP_CustomBase, kNotYet);
-    a.indicadorGrafica = b.tool(QStringLiteral("Página tem anotações Gráficas"), QStringLiteral("[G]"), QStyle::SP_CustomBase);
-    a.indicadorTexto = b.tool(QStringLiteral("Página tem anotações de Texto"), QStringLiteral("[A]"), QStyle::SP_CustomBase);
+    a.toolEspecial = b.tool(QStringLiteral("Pesquisa Especial"), QStringLiteral("E"),
+                            QStyle::SP_CustomBase, kNotYet);
+    a.toolScript = b.tool(QStringLiteral("Montar Script de Exportação"), QStringLiteral("S"),
+                          QStyle::SP_CustomBase, kNotYet);
+    a.toolAnotacaoGrafica = b.tool(QStringLiteral("Anotação Gráfica"), QStringLiteral("G"),
+                                   QStyle::SP_CustomBase, kNotYet);
+    a.toolAnotacaoTexto = b.tool(QStringLiteral("Anotação de Texto"), QStringLiteral("A"),
+                                 QStyle::SP_CustomBase, kNotYet);
+    a.indicadorGrafica = b.tool(QStringLiteral("Página tem anotações Gráficas"),
+                                QStringLiteral("[G]"), QStyle::SP_CustomBase);
+    a.indicadorTexto = b.tool(QStringLiteral("Página tem anotações de Texto"),
+                              QStringLiteral("[A]"), QStyle::SP_CustomBase);
     a.indicadorGrafica->setVisible(false);
     a.indicadorTexto->setVisible(false);
     return a;

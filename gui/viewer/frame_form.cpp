@@ -16,12 +16,12 @@
 #include <QToolBar>
 #include <fstream>
 
+#include "core/catalog/field_blocking.h"
 #include "core/common/cp1252.h"
 #include "core/common/paths.h"
 #include "core/common/user_name.h"
 #include "gui/catalog/assis_abre_form.h"
 #include "gui/viewer/about_box.h"
-#include "core/catalog/field_blocking.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/help_location.h"
 #include "gui/viewer/override_cursor.h"
@@ -35,7 +35,9 @@ namespace {
 const QString kReportFilter =
     QStringLiteral("Arquivos Vellumark (*.dat *.DAT *.Dat *.DAt *.dAt *.dAT *.daT)");
 
-std::filesystem::path toPath(const QString& text) { return std::filesystem::path(text.toStdString()); }
+std::filesystem::path toPath(const QString& text) {
+    return std::filesystem::path(text.toStdString());
+}
 
 }  // namespace
 
@@ -77,15 +79,16 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     databases_ = std::make_unique<catalog::DatabaseConnections>(programDirectory_);
     databases_->openAtStartUp();
     if (auto user = common::currentUserCode()) {
-        access_ = std::make_unique<catalog::AccessControl>(*databases_, interaction_, *user,
-                                                           "vellumark");
+        access_ =
+            std::make_unique<catalog::AccessControl>(*databases_, interaction_, *user, "vellumark");
     }
     actions_.infoMenu->setVisible(controlFiles_.comandoPresent);
     interaction_.setParent(this);
     if (access_) {
-        assisAbre_ = new TAssisAbreForm(*access_, *this, [this](const std::filesystem::path& report) {
-            AbreRel(QString::fromStdString(report.string()), false);
-        });
+        assisAbre_ =
+            new TAssisAbreForm(*access_, *this, [this](const std::filesystem::path& report) {
+                AbreRel(QString::fromStdString(report.string()), false);
+            });
     }
     connectCommands();
 }
@@ -222,9 +225,8 @@ void TFrameForm::openReports(const QStringList& files) {
         if (VerificaSeguranca(toPath(*file))) {
             AbreRel(*file, false);
         } else {
-            interaction_.showMessage(
-                access_ ? access_->refusal(catalog::kRefusedOpenDialog)
-                        : "Usuário  não autorizado a abrir este relatório");
+            interaction_.showMessage(access_ ? access_->refusal(catalog::kRefusedOpenDialog)
+                                             : "Usuário  não autorizado a abrir este relatório");
         }
     }
 }
@@ -247,7 +249,8 @@ bool TFrameForm::AbreRel(const QString& nomeRel, bool ehRemoto) {
         currentDirectory_ = std::filesystem::current_path(error);
     }
     // The window keeps its own copy of the rules of the check that let it open.
-    if (!ehRemoto && access_) report->blocker = catalog::fieldBlockerFor(access_->fieldBlockingRules());
+    if (!ehRemoto && access_)
+        report->blocker = catalog::fieldBlockerFor(access_->fieldBlockingRules());
     if (!report->Open(nomeRel, ehRemoto)) {
         window->close();
         return false;
@@ -311,16 +314,16 @@ void TFrameForm::Scrolla2() {
 void TFrameForm::nextPage() {
     QScrollBar* bar = pageControls_->scrollBar();
     if (!activeReport() || bar->value() >= bar->maximum()) return;
-    pageControls_->setState({bar->minimum(), bar->maximum(), bar->value() + 1,
-                             pageControls_->positionLabel()->text()});
+    pageControls_->setState(
+        {bar->minimum(), bar->maximum(), bar->value() + 1, pageControls_->positionLabel()->text()});
     Scrolla2();
 }
 
 void TFrameForm::previousPage() {
     QScrollBar* bar = pageControls_->scrollBar();
     if (!activeReport() || bar->value() <= bar->minimum()) return;
-    pageControls_->setState({bar->minimum(), bar->maximum(), bar->value() - 1,
-                             pageControls_->positionLabel()->text()});
+    pageControls_->setState(
+        {bar->minimum(), bar->maximum(), bar->value() - 1, pageControls_->positionLabel()->text()});
     Scrolla2();
 }
 
@@ -338,8 +341,8 @@ void TFrameForm::goToPage() {
         value = 1;
     }
     QScrollBar* bar = pageControls_->scrollBar();
-    const long long position = std::clamp<long long>(value <= 0 ? 0 : value - 1, bar->minimum(),
-                                                     bar->maximum());
+    const long long position =
+        std::clamp<long long>(value <= 0 ? 0 : value - 1, bar->minimum(), bar->maximum());
     pageControls_->setState({bar->minimum(), bar->maximum(), static_cast<int>(position),
                              pageControls_->positionLabel()->text()});
     Scrolla2();
@@ -356,7 +359,8 @@ void TFrameForm::mScreenWidthClick(QAction* scale) {
 void TFrameForm::zoom(int step) {
     TEditForm* report = activeReport();
     if (!report) return;
-    const int ticked = static_cast<int>(actions_.scales.indexOf(actions_.scaleGroup->checkedAction()));
+    const int ticked =
+        static_cast<int>(actions_.scales.indexOf(actions_.scaleGroup->checkedAction()));
     const int next = ticked - step;  // the menu runs from the largest view down
     if (ticked >= 0 && next >= 0 && next < actions_.scales.size()) {
         mScreenWidthClick(actions_.scales.at(next));
@@ -461,10 +465,12 @@ void TFrameForm::fillWindowMenu() {
     }
     int number = 1;
     for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
-        QAction* item = menu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(window->windowTitle()));
+        QAction* item =
+            menu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(window->windowTitle()));
         item->setCheckable(true);
         item->setChecked(window == mdiArea_->activeSubWindow());
-        connect(item, &QAction::triggered, this, [this, window] { mdiArea_->setActiveSubWindow(window); });
+        connect(item, &QAction::triggered, this,
+                [this, window] { mdiArea_->setActiveSubWindow(window); });
     }
 }
 
@@ -476,7 +482,9 @@ void TFrameForm::showHelp() {
     if (assisAbre_ && reports().isEmpty()) assisAbre_->showAgain();
 }
 
-void TFrameForm::showAbout() { interaction_.runModal(*about_); }
+void TFrameForm::showAbout() {
+    interaction_.runModal(*about_);
+}
 
 void TFrameForm::closeEvent(QCloseEvent* event) {
     // Every window goes, each erasing its work files, even when one of them fails.

@@ -28,7 +28,7 @@ class TSobreForm;
 
 class TFrameForm : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // `interaction` outlives the frame. `programDirectory` is where control files and the
     // help file are looked for first.
     TFrameForm(QtInteraction& interaction, std::filesystem::path programDirectory,
@@ -68,10 +68,10 @@ public:
     std::filesystem::path settingsDirectory() const;
     const std::filesystem::path& currentDirectory() const { return currentDirectory_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void connectCommands();
     void abrir();
     void goToPage();

@@ -5,7 +5,7 @@ namespace vellumark::gui {
 
 // The hourglass for as long as the object lives.
 class OverrideCursor {
-public:
+  public:
     OverrideCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~OverrideCursor() { QApplication::restoreOverrideCursor(); }
     OverrideCursor(const OverrideCursor&) = delete;

@@ -12,12 +12,18 @@ namespace {
 
 Qt::PenStyle toPenStyle(render::PenPattern pattern) {
     switch (pattern) {
-        case render::PenPattern::psSolid: return Qt::SolidLine;
-        case render::PenPattern::psDash: return Qt::DashLine;
-        case render::PenPattern::psDot: return Qt::DotLine;
-        case render::PenPattern::psDashDot: return Qt::DashDotLine;
-        case render::PenPattern::psDashDotDot: return Qt::DashDotDotLine;
-        case render::PenPattern::psClear: return Qt::NoPen;
+        case render::PenPattern::psSolid:
+            return Qt::SolidLine;
+        case render::PenPattern::psDash:
+            return Qt::DashLine;
+        case render::PenPattern::psDot:
+            return Qt::DotLine;
+        case render::PenPattern::psDashDot:
+            return Qt::DashDotLine;
+        case render::PenPattern::psDashDotDot:
+            return Qt::DashDotDotLine;
+        case render::PenPattern::psClear:
+            return Qt::NoPen;
     }
     return Qt::SolidLine;
 }
@@ -30,9 +36,15 @@ void paintFrame(QPainter& painter, const render::Frame& frame) {
                          : QBrush(Qt::NoBrush));
     const QRectF rect(frame.Left, frame.Top, frame.Width, frame.Height);
     switch (frame.FrameType) {
-        case render::FrameShape::dfSquare: painter.drawRect(rect); break;
-        case render::FrameShape::dfRound: painter.drawRoundedRect(rect, frame.Corner, frame.Corner); break;
-        case render::FrameShape::dfEllipse: painter.drawEllipse(rect); break;
+        case render::FrameShape::dfSquare:
+            painter.drawRect(rect);
+            break;
+        case render::FrameShape::dfRound:
+            painter.drawRoundedRect(rect, frame.Corner, frame.Corner);
+            break;
+        case render::FrameShape::dfEllipse:
+            painter.drawEllipse(rect);
+            break;
     }
 }
 
@@ -78,8 +90,9 @@ void paintPage(QPainter& painter, const render::Page& page, double scale) {
         painter.drawLine(line.X1, line.Y1, line.X2, line.Y2);
     }
     for (const render::Logo& logo : page.logos) {
-        if (!logo.Picture || logo.Picture->rgba.size() !=
-                                 static_cast<std::size_t>(logo.Picture->width) * logo.Picture->height * 4) {
+        if (!logo.Picture ||
+            logo.Picture->rgba.size() !=
+                static_cast<std::size_t>(logo.Picture->width) * logo.Picture->height * 4) {
             continue;
         }
         QImage image(reinterpret_cast<const uchar*>(logo.Picture->rgba.data()), logo.Picture->width,

@@ -20,14 +20,19 @@ void PageView::setPage(render::Page page) {
     update();
 }
 
-
 void PageView::setScale(ScaleMode mode, int percent, QSize viewport) {
     const int width = std::max(1, page_.widthPixels());
     const int height = std::max(1, page_.heightPixels());
     switch (mode) {
-        case ScaleMode::kFitWidth: scale_ = static_cast<double>(viewport.width()) / width; break;
-        case ScaleMode::kFitHeight: scale_ = static_cast<double>(viewport.height()) / height; break;
-        case ScaleMode::kPercent: scale_ = percent / 100.0; break;
+        case ScaleMode::kFitWidth:
+            scale_ = static_cast<double>(viewport.width()) / width;
+            break;
+        case ScaleMode::kFitHeight:
+            scale_ = static_cast<double>(viewport.height()) / height;
+            break;
+        case ScaleMode::kPercent:
+            scale_ = percent / 100.0;
+            break;
     }
     if (!(scale_ > 0)) scale_ = 1.0;
     resizeToPage();

@@ -10,7 +10,7 @@ enum class ScaleMode { kFitWidth, kFitHeight, kPercent };
 
 class PageView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit PageView(QWidget* parent = nullptr);
 
     void setPage(render::Page page);
@@ -23,10 +23,10 @@ public:
     // The page painted at the current scale, for saving and for page image mode.
     QImage renderImage() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void resizeToPage();
 
     render::Page page_;

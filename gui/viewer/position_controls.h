@@ -19,7 +19,7 @@ struct ScrollState {
 
 class PositionControls : public QWidget {
     Q_OBJECT
-public:
+  public:
     PositionControls(const QString& caption, const QString& buttonHint, QWidget* parent = nullptr);
 
     QLineEdit* edit() const { return edit_; }
@@ -33,11 +33,11 @@ public:
     // Empties the edit and the label and sets the bar to 0/0/0.
     void reset();
 
-signals:
+  signals:
     // The person finished moving the bar (not while the thumb is dragged).
     void scrollEnded();
 
-private:
+  private:
     QLineEdit* edit_;
     QPushButton* button_;
     QScrollBar* scrollBar_;

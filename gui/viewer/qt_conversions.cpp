@@ -8,7 +8,9 @@ QString fromCp1252(std::string_view text) {
     return QString::fromStdString(common::cp1252ToUtf8(text));
 }
 
-std::string toCp1252(const QString& text) { return common::utf8ToCp1252(text.toStdString()); }
+std::string toCp1252(const QString& text) {
+    return common::utf8ToCp1252(text.toStdString());
+}
 
 QColor toQColor(std::uint32_t colour) {
     return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
@@ -36,9 +38,9 @@ render::FontSetting fromQFont(const QFont& font) {
     render::FontSetting setting;
     setting.name = toCp1252(font.family());
     setting.pointSize = font.pointSize() > 0 ? font.pointSize() : 8;
-    setting.style = static_cast<std::uint8_t>((font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) |
-                                              (font.underline() ? 4 : 0) |
-                                              (font.strikeOut() ? 8 : 0));
+    setting.style =
+        static_cast<std::uint8_t>((font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) |
+                                  (font.underline() ? 4 : 0) | (font.strikeOut() ? 8 : 0));
     return setting;
 }
 

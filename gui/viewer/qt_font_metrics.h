@@ -5,7 +5,7 @@ namespace vellumark::gui {
 
 // Text widths measured with the fonts the screen really uses.
 class QtFontMetrics final : public render::FontMetrics {
-public:
+  public:
     int textWidth(const render::FontSpec& font, std::string_view text) const override;
 };
 

@@ -13,7 +13,9 @@
 namespace vellumark::gui {
 namespace {
 
-QString fromUtf8(const std::string& text) { return QString::fromStdString(text); }
+QString fromUtf8(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 }  // namespace
 
@@ -99,6 +101,8 @@ bool QtInteraction::openWithDesktop(const QString& path) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void QtInteraction::runModal(QDialog& dialog) { dialog.exec(); }
+void QtInteraction::runModal(QDialog& dialog) {
+    dialog.exec();
+}
 
 }  // namespace vellumark::gui

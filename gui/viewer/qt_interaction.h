@@ -18,7 +18,7 @@ namespace vellumark::gui {
 class TAvisoP;
 
 class QtInteraction : public common::Interaction {
-public:
+  public:
     // `parent` (may be null) owns the dialogs while they are shown.
     explicit QtInteraction(QWidget* parent = nullptr) : parent_(parent) {}
     ~QtInteraction() override;
@@ -45,10 +45,10 @@ public:
     virtual bool openWithDesktop(const QString& path);
     virtual void runModal(QDialog& dialog);
 
-protected:
+  protected:
     QWidget* parent() const { return parent_; }
 
-private:
+  private:
     QWidget* parent_;
     QPointer<TAvisoP> notice_;
 };

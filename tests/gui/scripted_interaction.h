@@ -11,7 +11,7 @@
 namespace vellumark::gui {
 
 class ScriptedInteraction : public QtInteraction {
-public:
+  public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void showNotice(const std::string& text) override { messages.push_back(text); }
     common::Answer askYesNoCancel(const std::string& question) override {

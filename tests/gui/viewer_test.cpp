@@ -13,7 +13,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QWheelEvent>
 #include <QtTest>
 #include <fstream>
 #include <memory>
@@ -36,9 +38,13 @@ QByteArray readAll(const std::filesystem::path& file) {
         {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
 }
 
-QByteArray bytes(const char* data, qsizetype size) { return QByteArray(data, size); }
+QByteArray bytes(const char* data, qsizetype size) {
+    return QByteArray(data, size);
+}
 
-QString text(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+QString text(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 void savePicture(const QImage& image, const QString& name) {
     QDir().mkpath(QStringLiteral(VELLUMARK_TEST_OUTPUT));
@@ -50,7 +56,7 @@ void savePicture(const QImage& image, const QString& name) {
 class ViewerTest : public QObject {
     Q_OBJECT
 
-private:
+  private:
     std::unique_ptr<QTemporaryDir> home_;
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<ScriptedInteraction> interaction_;
@@ -89,7 +95,7 @@ private:
         frame_->pageControls().goButton()->click();
     }
 
-private slots:
+  private slots:
     void initTestCase() {
         home_ = std::make_unique<QTemporaryDir>();
         const QByteArray home = home_->path().toUtf8();
@@ -111,7 +117,8 @@ private slots:
     }
 
     void frameStartsWithItsCommandsInTheirStartStates() {
-        QCOMPARE(frame_->windowTitle(), QStringLiteral("Vellumark - Viewer V8.4.2.14 - 27/11/2013"));
+        QCOMPARE(frame_->windowTitle(),
+                 QStringLiteral("Vellumark - Viewer V8.4.2.14 - 27/11/2013"));
         struct Case {
             QAction* action;
             const char* caption;
@@ -125,10 +132,12 @@ private slots:
             {a.fechar, "&Fechar", QKeySequence(QStringLiteral("Ctrl+F")), false},
             {a.sair, "&Sair", QKeySequence(QStringLiteral("Ctrl+S")), true},
             {a.normal, "Normal (100%)", QKeySequence(QStringLiteral("Ctrl+N")), false},
-            {a.copiarSelecionado, "Copiar Texto Selecionado", QKeySequence(QStringLiteral("Ctrl+C")), false},
+            {a.copiarSelecionado, "Copiar Texto Selecionado",
+             QKeySequence(QStringLiteral("Ctrl+C")), false},
             {a.paginaProxima, "Próxima", QKeySequence(Qt::Key_F5), false},
             {a.paginaAnterior, "Anterior", QKeySequence(Qt::Key_F6), false},
-            {a.pesquisarEmGrupo, "&Pesquisar em Grupo", QKeySequence(QStringLiteral("Ctrl+P")), false},
+            {a.pesquisarEmGrupo, "&Pesquisar em Grupo", QKeySequence(QStringLiteral("Ctrl+P")),
+             false},
             {a.localizarProxima, "Localizar Próxima", QKeySequence(Qt::Key_F3), false},
             {a.sobre, "Sobre o Vellumark", QKeySequence(), true},
         };
@@ -196,11 +205,13 @@ private slots:
         options.definition.hasHeaderRecord = true;
         options.definition.reportCode = "VENDAS";
         options.definition.accessChecking = true;
-        interaction_->filesToChoose = {text(archiveReport(dir(), "VENDAS", numberedPages(2, 2), options))};
+        interaction_->filesToChoose = {
+            text(archiveReport(dir(), "VENDAS", numberedPages(2, 2), options))};
         actions().abrir->trigger();
         QCOMPARE(frame_->reports().size(), 0);
         QVERIFY(!interaction_->messages.empty());
-        QVERIFY(QString::fromStdString(interaction_->messages.back()).startsWith(QStringLiteral("Usuário ")));
+        QVERIFY(QString::fromStdString(interaction_->messages.back())
+                    .startsWith(QStringLiteral("Usuário ")));
         QVERIFY(interaction_->messages.back().ends_with(" não autorizado a abrir este relatório"));
     }
 
@@ -286,6 +297,22 @@ private slots:
         QCOMPARE(lineText(0).substr(0, 16), std::string("PAGINA 2 LINHA 1"));
     }
 
+    void textModeMarksTheFoundLineRedAndPutsTheCaretOnIt() {
+        TEditForm& window = open(archiveReport(dir(), "R", numberedPages(1, 5)));
+        window.findMark = render::FindMark{2, 1, 6};
+        actions().modoTexto->trigger();
+        QVERIFY(!window.findMark);
+        QTextCursor line(window.memo().document()->findBlockByNumber(2));
+        line.movePosition(QTextCursor::NextCharacter);
+        QCOMPARE(line.charFormat().foreground().color(), QColor(Qt::red));
+        QTextCursor other(window.memo().document()->findBlockByNumber(1));
+        other.movePosition(QTextCursor::NextCharacter);
+        QCOMPARE(other.charFormat().foreground().color(), QColor(Qt::black));
+        // 1 + three lines of 133 characters, line breaks not counted.
+        QCOMPARE(window.memo().textCursor().position(), 1 + 3 * 133);
+        QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 3: Coluna 133"));
+    }
+
     void pageLineLimit_data() {
         QTest::addColumn<int>("lines");
         QTest::addColumn<int>("shown");
@@ -301,8 +328,10 @@ private slots:
         TEditForm& window = open(archiveReport(dir(), "R", numberedPages(1, lines)));
         QCOMPARE(window.displayLines().lineCount(), shown);
         const std::vector<std::string> expected =
-            message ? std::vector<std::string>{"Página excedeu o limite de 500 linhas, descartando excesso..."}
-                    : std::vector<std::string>{};
+            message
+                ? std::vector<
+                      std::string>{"Página excedeu o limite de 500 linhas, descartando excesso..."}
+                : std::vector<std::string>{};
         QCOMPARE(interaction_->messages, expected);
         QCOMPARE(static_cast<int>(window.pageDisplay().page().texts.size()), shown);
     }
@@ -332,7 +361,8 @@ private slots:
         store::ArchiveOptions options;
         options.index = store::IndexFormat::kIapx;
         options.carriageControl = true;
-        TEditForm& window = open(archiveReport(dir(), "CC", {{"1AAA", "0BBB", "-CCC", " DDD"}}, options));
+        TEditForm& window =
+            open(archiveReport(dir(), "CC", {{"1AAA", "0BBB", "-CCC", " DDD"}}, options));
         const std::vector<std::string> expected = {" AAA", "", " BBB", " CCC", "", " DDD"};
         QCOMPARE(window.displayLines().lineCount(), 6);
         for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -341,7 +371,8 @@ private slots:
             QCOMPARE(line.substr(0, line.find_last_not_of(' ') + 1), expected[i]);
         }
         // The inserted lines take part in the banding.
-        QCOMPARE(window.displayLines().ArrPag[1].CorDeFundo, window.displayLines().ArrPag[3].CorDeFundo);
+        QCOMPARE(window.displayLines().ArrPag[1].CorDeFundo,
+                 window.displayLines().ArrPag[3].CorDeFundo);
     }
 
     void zoomWithPageWidthTickedOnlyRaisesTheZoomLevel() {
@@ -381,7 +412,8 @@ private slots:
     void settingsFilesAreCreatedAndRewritten() {
         std::filesystem::create_directories(configDir());
         std::ofstream(configDir() / "Printer.Cfg").close();  // size 0
-        std::ofstream(configDir() / "Video.Cfg", std::ios::binary) << "Liberation Mono\r\n10\r\n\x01\r\n";
+        std::ofstream(configDir() / "Video.Cfg", std::ios::binary)
+            << "Liberation Mono\r\n10\r\n\x01\r\n";
         TEditForm& window = open(archiveReport(dir(), "R", numberedPages(1, 2)));
         QCOMPARE(readAll(configDir() / "Printer.Cfg"), bytes("Courier New\r\n8\r\n\0\r\n", 19));
         QCOMPARE(readAll(configDir() / "Color.Cfg"), QByteArray("16777215\r\n"));
@@ -392,7 +424,8 @@ private slots:
         printer.setItalic(true);
         interaction_->fontToChoose = printer;
         actions().fonteImpressao->trigger();
-        QCOMPARE(readAll(configDir() / "Printer.Cfg"), QByteArray("Liberation Sans\r\n11\r\n\x02\r\n"));
+        QCOMPARE(readAll(configDir() / "Printer.Cfg"),
+                 QByteArray("Liberation Sans\r\n11\r\n\x02\r\n"));
 
         QFont screen(QStringLiteral("Liberation Mono"));
         screen.setPointSize(12);
@@ -435,7 +468,8 @@ private slots:
     }
 
     void formOverlayShowsThePageOnItsFormAndTogglesOff() {
-        const auto data = archiveReport(dir(), "FATURA", {{"CLIENTE UM", "RUA DOIS", "TOTAL 30,00", "SOBRA 1", "SOBRA 2"}});
+        const auto data = archiveReport(
+            dir(), "FATURA", {{"CLIENTE UM", "RUA DOIS", "TOTAL 30,00", "SOBRA 1", "SOBRA 2"}});
         render::Page form;
         form.PaperSize = render::PaperKind::dfCustomPaper;
         form.customWidth = 600;
@@ -469,8 +503,9 @@ private slots:
         QCOMPARE(texts[2].Left, 100);
         QCOMPARE(texts[2].Top, 120);
         QCOMPARE(texts[2].Text.substr(0, 11), std::string("TOTAL 30,00"));
-        const std::vector<std::string> skipped = {"Linha 4 não tem um field correspondente. Pulando...",
-                                                  "Linha 5 não tem um field correspondente. Pulando..."};
+        const std::vector<std::string> skipped = {
+            "Linha 4 não tem um field correspondente. Pulando...",
+            "Linha 5 não tem um field correspondente. Pulando..."};
         QCOMPARE(interaction_->messages, skipped);
         savePicture(window.pageDisplay().renderImage(), QStringLiteral("form-overlay.png"));
 
@@ -484,6 +519,53 @@ private slots:
         QVERIFY(window.ComFormulrio2->isChecked());
         QVERIFY(window.Mascara);
         QCOMPARE(static_cast<int>(window.pageDisplay().page().texts.size()), 3);
+    }
+
+    void activatingAWindowRestoresItsPagePosition() {
+        open(archiveReport(dir(), "A", numberedPages(4, 1)));
+        actions().paginaProxima->trigger();
+        TEditForm& second = open(archiveReport(dir(), "B", numberedPages(9, 1)));
+        QCOMPARE(pageLabel(), QStringLiteral("1 de 9"));
+        QMdiSubWindow* first = frame_->mdiArea().subWindowList(QMdiArea::CreationOrder).front();
+        frame_->mdiArea().setActiveSubWindow(first);
+        QCOMPARE(pageLabel(), QStringLiteral("2 de 4"));
+        QCOMPARE(frame_->pageControls().scrollBar()->maximum(), 3);
+        QCOMPARE(frame_->pageControls().scrollBar()->value(), 1);
+        frame_->mdiArea().setActiveSubWindow(qobject_cast<QMdiSubWindow*>(second.parentWidget()));
+        QCOMPARE(pageLabel(), QStringLiteral("1 de 9"));
+    }
+
+    void mouseWheelScrollsTenPixels() {
+        TEditForm& window = open(archiveReport(dir(), "R", numberedPages(1, 300)));
+        frame_->mScreenWidthClick(frame_->scale100());
+        QScrollBar* bar = window.scrollBox().verticalScrollBar();
+        QVERIFY(bar->maximum() > 20);
+        QWidget* viewport = window.scrollBox().viewport();
+        const QPointF at(10, 10);
+        auto wheel = [&](int delta) {
+            QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &event);
+        };
+        bar->setValue(0);
+        wheel(-120);
+        QCOMPARE(bar->value(), 10);
+        wheel(120);
+        QCOMPARE(bar->value(), 0);
+        wheel(120);
+        QCOMPARE(bar->value(), 0);
+    }
+
+    void sairClosesEveryWindowAndErasesTheWorkFiles() {
+        TEditForm& window = open(archiveReport(dir(), "R", numberedPages(2, 1)));
+        const std::filesystem::path cache = window.pageCacheFile();
+        const std::optional<std::filesystem::path> queries = frame_->storeSession()->queryFile();
+        QVERIFY(queries && std::filesystem::exists(*queries));
+        actions().sair->trigger();
+        QVERIFY(!frame_->isVisible());
+        QCOMPARE(frame_->reports().size(), 0);
+        QVERIFY(!std::filesystem::exists(cache));
+        QVERIFY(!std::filesystem::exists(*queries));
     }
 
     void helpOpensTheHelpPages() {

@@ -50,7 +50,7 @@ TEST(DisplaySettingsFilesTest, FontAndColourFilesAreWrittenAsTheSystemReadsThem)
 }
 
 class DisplaySettingsDirectoryTest : public ::testing::Test {
-protected:
+  protected:
     common::PrivateDirectory folder = common::PrivateDirectory::create().value();
     std::filesystem::path dir() const { return folder.path(); }
 };
