@@ -169,6 +169,8 @@ void TAssisAbreForm::frameActivated() {
 void TAssisAbreForm::lastReportClosed() {
     if (access_.lists().inclusionRules.empty()) return;
     QTimer::singleShot(0, this, [this] {
+        // Closing the frame closes every report window; nothing comes back then.
+        if (!frame_.isVisible()) return;
         if (!catalogueFailure_ && !catalogueAnswers(true)) {
             catalogueFailure_ = true;
             return;

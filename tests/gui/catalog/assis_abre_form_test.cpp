@@ -323,6 +323,12 @@ class AssistedOpenTest : public QObject {
         QCOMPARE(assistant().TreeView1().topLevelItemCount(), 2);
         QCOMPARE(std::count(messages().begin(), messages().end(), "Montando árvore, aguarde..."),
                  1);
+        // Closing the frame closes the report windows without bringing the assistant back.
+        openRuns(QStringLiteral("VENDAS"), {QStringLiteral("VENDAS01")});
+        assistant().close();
+        frame_->close();
+        QTest::qWait(50);
+        QVERIFY(!assistant().isVisible());
     }
 
     void noticesGoToOneNoticeWindowThatDoesNotWait() {
