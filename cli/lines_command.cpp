@@ -35,11 +35,7 @@ int runLines(const Arguments& args) {
     auto document =
         openReportForCommand(*report, *session, interaction, PageTextUse::kShown, &blocker);
     if (!document) return kExitFailure;
-    if (*page > document->Paginas()) {
-        interaction.showMessage("Página " + std::to_string(*page) + " fora do relatório (1 a " +
-                                std::to_string(document->Paginas()) + ")");
-        return kExitFailure;
-    }
+    if (!pageIsInReport(*page, document->Paginas(), interaction)) return kExitFailure;
     std::string bytes;
     if (auto read = document->inflatedPage(*page, bytes); !read) {
         interaction.showMessage(read.error().message);

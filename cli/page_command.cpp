@@ -62,12 +62,7 @@ int runPage(const Arguments& args) {
         openReportForCommand(*report, *session, interaction, PageTextUse::kShown, &blocker);
     if (!document) return kExitFailure;
     auto range = pageRange(*pages, document->Paginas());
-    if (range->second > document->Paginas()) {
-        interaction.showMessage("Página " + std::to_string(range->second) +
-                                " fora do relatório (1 a " + std::to_string(document->Paginas()) +
-                                ")");
-        return kExitFailure;
-    }
+    if (!pageIsInReport(range->second, document->Paginas(), interaction)) return kExitFailure;
     int status = kExitSuccess;
     for (std::int32_t page = range->first; page <= range->second; ++page) {
         if (auto read = document->GetPaginaDoRel(page, orig); !read) {

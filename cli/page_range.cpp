@@ -1,6 +1,7 @@
 #include "cli/page_range.h"
 
 #include <charconv>
+#include <string>
 
 namespace vellumark::cli {
 
@@ -19,6 +20,13 @@ std::optional<std::pair<std::int32_t, std::int32_t>> pageRange(std::string_view 
     auto last = dash == std::string_view::npos ? first : pageNumber(text.substr(dash + 1));
     if (!first || !last || *first > *last) return std::nullopt;
     return std::pair{*first, *last};
+}
+
+bool pageIsInReport(std::int32_t lastPage, std::int32_t pages, common::Interaction& interaction) {
+    if (lastPage <= pages) return true;
+    interaction.showMessage("Página " + std::to_string(lastPage) + " fora do relatório (1 a " +
+                            std::to_string(pages) + ")");
+    return false;
 }
 
 }  // namespace vellumark::cli

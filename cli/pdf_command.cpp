@@ -40,12 +40,7 @@ int runPdf(const Arguments& args) {
     auto document = openReportForCommand(*report, *session, interaction, PageTextUse::kExported);
     if (!document) return kExitFailure;
     auto range = pageRange(pages, document->Paginas());
-    if (range->second > document->Paginas()) {
-        interaction.showMessage("Página " + std::to_string(range->second) +
-                                " fora do relatório (1 a " +
-                                std::to_string(document->Paginas()) + ")");
-        return kExitFailure;
-    }
+    if (!pageIsInReport(range->second, document->Paginas(), interaction)) return kExitFailure;
 
     render::DisplayLineOptions options;
     options.comprimeBrancos = document->flags().comprimeBrancos;
