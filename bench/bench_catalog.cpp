@@ -31,13 +31,17 @@ double seconds(Clock::time_point since) {
 }
 
 class QuietInteraction : public common::Interaction {
-public:
+  public:
     void showMessage(const std::string& text) override { std::cerr << text << '\n'; }
     void showNotice(const std::string&) override {}
     common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kCancel; }
     bool askYesNo(const std::string&) override { return false; }
-    std::optional<fs::path> chooseFileToOpen(const std::string&, const std::string&) override { return {}; }
-    std::optional<fs::path> chooseFileToSave(const std::string&, const std::string&) override { return {}; }
+    std::optional<fs::path> chooseFileToOpen(const std::string&, const std::string&) override {
+        return {};
+    }
+    std::optional<fs::path> chooseFileToSave(const std::string&, const std::string&) override {
+        return {};
+    }
     void progress(long long, long long) override {}
     bool keepResponsiveAndCheckCancel() override { return false; }
 };
@@ -49,7 +53,8 @@ void fill(soci::session& catalogue, soci::session& events) {
                std::to_string(count - 1) + ") ";
     };
     soci::transaction all(catalogue);
-    catalogue << numbers(10) + "INSERT INTO SISTEMA (CODSIS, NOMESIS) SELECT i, 'SISTEMA ' || i FROM n";
+    catalogue << numbers(10) +
+                     "INSERT INTO SISTEMA (CODSIS, NOMESIS) SELECT i, 'SISTEMA ' || i FROM n";
     catalogue << numbers(1000) +
                      "INSERT INTO GRUPOSDFN (CODSIS, CODGRUPO, NOMEGRUPO) "
                      "SELECT i / 100, i % 100, 'GRUPO ' || i FROM n";
@@ -60,20 +65,23 @@ void fill(soci::session& catalogue, soci::session& events) {
                      "INSERT INTO DFN (CODREL, CODSIS, CODGRUPO, CODSUBGRUPO, CODGRUPAUTO, "
                      "SUBDIRAUTO, SISAUTO) SELECT 'R' || i, i % 10, i % 100, i % 5, "
                      "CASE WHEN i % 100 = 0 THEN 'T' ELSE 'F' END, 'F', 'F' FROM n";
-    catalogue << numbers(1000) +
-                     "INSERT INTO USUARIOS (CODUSUARIO, NOMEUSUARIO) SELECT 'U' || i, 'USUARIO' FROM n";
+    catalogue
+        << numbers(1000) +
+               "INSERT INTO USUARIOS (CODUSUARIO, NOMEUSUARIO) SELECT 'U' || i, 'USUARIO' FROM n";
     catalogue << numbers(1000) +
                      "INSERT INTO USUARIOSEGRUPOS (CODUSUARIO, NOMEGRUPOUSUARIO) "
                      "SELECT 'U' || i, 'OPERADORES' FROM n";
-    catalogue << numbers(100000) +
-                     "INSERT INTO USUREL (CODUSUARIO, TIPO, CODSIS, CODGRUPO, CODSUBGRUPO, CODREL) "
-                     "SELECT 'U' || (i % 1000), CASE WHEN i % 10 = 9 THEN 'EXC' ELSE 'INC' END, "
-                     "(i / 1000) % 10, CASE WHEN i % 2 = 0 THEN -999 ELSE (i / 1000) % 100 END, -999, "
-                     "CASE WHEN i % 7 = 0 THEN '*' ELSE 'R' || ((i * 7) % 10000) END FROM n";
+    catalogue
+        << numbers(100000) +
+               "INSERT INTO USUREL (CODUSUARIO, TIPO, CODSIS, CODGRUPO, CODSUBGRUPO, CODREL) "
+               "SELECT 'U' || (i % 1000), CASE WHEN i % 10 = 9 THEN 'EXC' ELSE 'INC' END, "
+               "(i / 1000) % 10, CASE WHEN i % 2 = 0 THEN -999 ELSE (i / 1000) % 100 END, -999, "
+               "CASE WHEN i % 7 = 0 THEN '*' ELSE 'R' || ((i * 7) % 10000) END FROM n";
     // The benchmark's report is open to its user by one rule of its own.
     catalogue << "INSERT INTO USUREL (CODUSUARIO, TIPO, CODSIS, CODGRUPO, CODSUBGRUPO, CODREL) "
                  "VALUES ('U1', 'INC', -999, -999, -999, 'R7')";
-    catalogue << "INSERT INTO USUARIOMASCARA (CODREL, NOMECAMPO, CODUSUARIO) VALUES ('R7', 'VALOR', 'U1')";
+    catalogue << "INSERT INTO USUARIOMASCARA (CODREL, NOMECAMPO, CODUSUARIO) VALUES ('R7', "
+                 "'VALOR', 'U1')";
     catalogue << "INSERT INTO MASCARACAMPO (CODREL, NOMECAMPO, LINHAI, LINHAF, COLUNA, TAMANHO) "
                  "VALUES ('R7', 'VALOR', 1, 60, 40, 12)";
     all.commit();
@@ -86,7 +94,8 @@ void fill(soci::session& catalogue, soci::session& events) {
 
 void writeDataLink(const fs::path& path, const std::string& initString) {
     std::ofstream(path, std::ios::binary)
-        << "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" << initString << "\r\n";
+        << "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+        << initString << "\r\n";
 }
 
 fs::path checkedReport(const fs::path& folder) {
@@ -159,9 +168,9 @@ void measure(const std::string& name, const fs::path& program, soci::session& ca
     std::cout << name << ": first load " << load * 1000 << " ms = " << load / codes
               << " x fetching the 10 000 report codes\n"
               << name << ": " << checkRate << " access checks/s (" << allowed << " of " << checks
-              << " allowed, " << access.fieldBlockingRules().size() << " blocking rule) = "
-              << checkRate / queryRate << " x bare one-row queries (" << queryRate << "/s); "
-              << unauditedRate << "/s with the events database down\n"
+              << " allowed, " << access.fieldBlockingRules().size()
+              << " blocking rule) = " << checkRate / queryRate << " x bare one-row queries ("
+              << queryRate << "/s); " << unauditedRate << "/s with the events database down\n"
               << name << ": tree of " << tree.size() << " reports for " << user << " in "
               << build * 1000 << " ms = " << build / std::max(copying, 1e-9)
               << " x copying the lists (" << copy.reports.size() << " reports, "
@@ -183,8 +192,10 @@ int main(int argc, char** argv) {
         fs::create_directories(program);
         writeDataLink(program / "Vellumark.udl", "Provider=SQLite;Data Source=catalogo.db");
         writeDataLink(program / "VellumarkEventos.udl", "Provider=SQLite;Data Source=eventos.db");
-        soci::session catalogue(*soci::factory_sqlite3(), "db=\"" + (program / "catalogo.db").string() + "\"");
-        soci::session events(*soci::factory_sqlite3(), "db=\"" + (program / "eventos.db").string() + "\"");
+        soci::session catalogue(*soci::factory_sqlite3(),
+                                "db=\"" + (program / "catalogo.db").string() + "\"");
+        soci::session events(*soci::factory_sqlite3(),
+                             "db=\"" + (program / "eventos.db").string() + "\"");
         (void)catalog::createSchema(catalogue, catalog::DatabaseRole::kCatalogue);
         (void)catalog::createSchema(events, catalog::DatabaseRole::kEvents);
         fill(catalogue, events);
@@ -195,18 +206,20 @@ int main(int argc, char** argv) {
         std::cout << "PostgreSQL: skipped (no server named by VELLUMARK_TEST_PG*)\n";
         return 0;
     }
-    std::string server = std::string("host=") + std::getenv("VELLUMARK_TEST_PGHOST") + " port=" + port +
-                         " user=" + std::getenv("VELLUMARK_TEST_PGUSER");
+    std::string server = std::string("host=") + std::getenv("VELLUMARK_TEST_PGHOST") +
+                         " port=" + port + " user=" + std::getenv("VELLUMARK_TEST_PGUSER");
     {
-        soci::session admin(*soci::factory_postgresql(), server + " dbname=" + std::getenv("VELLUMARK_TEST_PGDATABASE"));
+        soci::session admin(*soci::factory_postgresql(),
+                            server + " dbname=" + std::getenv("VELLUMARK_TEST_PGDATABASE"));
         admin << "DROP DATABASE IF EXISTS bench_catalog WITH (FORCE)";
         admin << "CREATE DATABASE bench_catalog";
     }
     fs::path program = data / "postgresql";
     fs::remove_all(program);
     fs::create_directories(program);
-    std::string link = std::string("Provider=PostgreSQL;Host=") + std::getenv("VELLUMARK_TEST_PGHOST") +
-                       ";Port=" + port + ";User ID=" + std::getenv("VELLUMARK_TEST_PGUSER") +
+    std::string link = std::string("Provider=PostgreSQL;Host=") +
+                       std::getenv("VELLUMARK_TEST_PGHOST") + ";Port=" + port +
+                       ";User ID=" + std::getenv("VELLUMARK_TEST_PGUSER") +
                        ";Database=bench_catalog";
     writeDataLink(program / "Vellumark.udl", link);
     writeDataLink(program / "VellumarkEventos.udl", link);

@@ -21,7 +21,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPages = 10000;
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
 
 // A statement listing: a heading and 60 detail lines of figures per page.
 void makeReport(const fs::path& dat) {
@@ -29,7 +31,10 @@ void makeReport(const fs::path& dat) {
     std::mt19937 random(7);
     std::string line;
     for (int p = 1; p <= kPages; ++p) {
-        writer->addLine("BANCO DEMONSTRACAO S.A.     EXTRATO DE CONTAS     PAGINA " + std::to_string(p)).value();
+        writer
+            ->addLine("BANCO DEMONSTRACAO S.A.     EXTRATO DE CONTAS     PAGINA " +
+                      std::to_string(p))
+            .value();
         writer->addLine("").value();
         for (int l = 0; l < 60; ++l) {
             line = " CONTA " + std::to_string(100000 + random() % 900000) + "   CLIENTE " +
@@ -84,16 +89,14 @@ int main(int argc, char** argv) {
 
     double oursSeconds = timed(std::string("'") + VELLUMARK_CLI_PATH + "' pdf " + quoted(dat) +
                                " --out " + quoted(ours));
-    double referenceSeconds =
-        timed("enscript -q -B -X latin1 -f Courier7 -o - " + quoted(text) + " | ps2pdf - " +
-              quoted(reference));
+    double referenceSeconds = timed("enscript -q -B -X latin1 -f Courier7 -o - " + quoted(text) +
+                                    " | ps2pdf - " + quoted(reference));
 
     double oursRate = kPages / oursSeconds;
     double referenceRate = kPages / referenceSeconds;
     std::cout << "pdf of " << kPages << " pages: vellumark-cli " << oursRate << " pages/s ("
               << oursSeconds << " s), enscript + ps2pdf " << referenceRate << " pages/s ("
-              << referenceSeconds << " s), ratio " << oursRate / referenceRate
-              << " (goal >= 10)\n";
+              << referenceSeconds << " s), ratio " << oursRate / referenceRate << " (goal >= 10)\n";
     std::cout << "file sizes: vellumark-cli " << fs::file_size(ours) / 1e6
               << " MB, enscript + ps2pdf " << fs::file_size(reference) / 1e6 << " MB\n";
     return 0;

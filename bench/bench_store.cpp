@@ -103,7 +103,7 @@ void resetPeakRss() {
 
 // Reads each page's stream through the index and inflates it with zlib alone.
 class ReferenceReader {
-public:
+  public:
     explicit ReferenceReader(const fs::path& dat)
         : set_(store::LocalFileSet::open(dat).value()), out_(1 << 20) {
         inflateInit(&z_);
@@ -125,7 +125,7 @@ public:
         return bytes;
     }
 
-private:
+  private:
     std::unique_ptr<store::LocalFileSet> set_;
     std::vector<unsigned char> out_;
     std::string compressed_;

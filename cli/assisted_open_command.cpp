@@ -26,8 +26,8 @@ AssistedOpenCommand::AssistedOpenCommand(std::unique_ptr<CommandCatalogue> catal
     assistant_.setFiltered(options.filtered);
 }
 
-std::unique_ptr<AssistedOpenCommand> AssistedOpenCommand::start(common::Interaction& interaction,
-                                                                const AssistedOpenOptions& options) {
+std::unique_ptr<AssistedOpenCommand> AssistedOpenCommand::start(
+    common::Interaction& interaction, const AssistedOpenOptions& options) {
     auto catalogue = CommandCatalogue::start(interaction);
     if (!catalogue) return nullptr;
     auto command = std::make_unique<AssistedOpenCommand>(std::move(catalogue), options);

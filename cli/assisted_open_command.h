@@ -22,7 +22,7 @@ std::optional<AssistedOpenOptions> assistedOpenOptions(const Arguments& args,
                                                        std::size_t operandCount);
 
 class AssistedOpenCommand {
-public:
+  public:
     // Loads the catalogue and builds the tree; nothing (after the messages) when the
     // assistant would not come up.
     static std::unique_ptr<AssistedOpenCommand> start(common::Interaction& interaction,
@@ -33,7 +33,7 @@ public:
     AssistedOpenCommand(std::unique_ptr<CommandCatalogue> catalogue,
                         const AssistedOpenOptions& options);
 
-private:
+  private:
     std::unique_ptr<CommandCatalogue> catalogue_;
     catalog::AssistedOpen assistant_;
 };

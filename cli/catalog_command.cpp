@@ -27,17 +27,20 @@ common::Status writeDemoDataLinks() {
     std::error_code ec;
     fs::create_directories(config, ec);
     if (!ec) fs::create_directories(data, ec);
-    if (ec) return common::makeError(common::ErrorCode::kIo, "Erro ao criar pastas: " + ec.message());
-    const std::pair<const char*, const char*> links[] = {{catalog::kCatalogueDataLink, "catalogo.db"},
-                                                        {catalog::kEventsDataLink, "eventos.db"},
-                                                        {catalog::kLogDataLink, "log.db"}};
+    if (ec)
+        return common::makeError(common::ErrorCode::kIo, "Erro ao criar pastas: " + ec.message());
+    const std::pair<const char*, const char*> links[] = {
+        {catalog::kCatalogueDataLink, "catalogo.db"},
+        {catalog::kEventsDataLink, "eventos.db"},
+        {catalog::kLogDataLink, "log.db"}};
     for (const auto& [name, file] : links) {
         if (common::findConfigurationFile(programDirectory(), name)) continue;
         fs::path path = config / name;
         std::ofstream out(path, std::ios::binary);
         out << "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
             << "Provider=SQLite;Data Source=\"" << (data / file).string() << "\"\r\n";
-        if (!out) return common::makeError(common::ErrorCode::kIo, "Erro ao gravar " + path.string());
+        if (!out)
+            return common::makeError(common::ErrorCode::kIo, "Erro ao gravar " + path.string());
         out.close();
         ::chmod(path.c_str(), 0600);
     }

@@ -13,7 +13,7 @@
 namespace vellumark::cli {
 
 class CommandCatalogue {
-public:
+  public:
     // Shows the message and returns nothing when the user's name cannot be had.
     static std::unique_ptr<CommandCatalogue> start(common::Interaction& interaction);
 
@@ -22,7 +22,7 @@ public:
 
     CommandCatalogue(common::Interaction& interaction, std::string userCode);
 
-private:
+  private:
     catalog::DatabaseConnections databases_;
     catalog::AccessControl access_;
 };

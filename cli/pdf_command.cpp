@@ -56,7 +56,8 @@ int runPdf(const Arguments& args) {
             status = kExitFailure;
         }
         const render::PageDisplayLines lines = render::buildDisplayLines(bytes, options);
-        if (lines.lineLimitExceeded) interaction.showMessage(std::string(render::kLineLimitMessage));
+        if (lines.lineLimitExceeded)
+            interaction.showMessage(std::string(render::kLineLimitMessage));
         std::optional<render::FindMark> noMark;
         const render::GraphicPage drawn = render::buildGraphicPage(lines, {}, noMark);
         writer.setMaxPages(writer.MaxPages() + 1);

@@ -16,7 +16,8 @@ std::string withoutLeadingBlanks(const std::string& text) {
 // The group node under a report node named `codRel`: by its text (leading blanks optional)
 // or by its group code.
 std::optional<catalog::TreeSelection> findGroup(const std::vector<catalog::TreeNode>& tree,
-                                                const std::string& codRel, const std::string& group) {
+                                                const std::string& codRel,
+                                                const std::string& group) {
     for (std::size_t r = 0; r < tree.size(); ++r) {
         if (tree[r].text != codRel) continue;
         for (std::size_t c = 0; c < tree[r].children.size(); ++c) {

@@ -21,8 +21,8 @@ bool hasExtendedIndex(const std::filesystem::path& report) {
 }  // namespace
 
 bool ruleMatches(const UserRule& rule, const ReportCodes& r) {
-    bool system = rule.CodSis == kAnyCode || rule.CodSis == r.s1 || rule.CodSis == r.s2 ||
-                  r.noSystemRecord;
+    bool system =
+        rule.CodSis == kAnyCode || rule.CodSis == r.s1 || rule.CodSis == r.s2 || r.noSystemRecord;
     bool group = rule.CodGrupo == kAnyCode || rule.CodGrupo == r.g1 || rule.CodGrupo == r.g2 ||
                  rule.CodGrupo == r.g3;
     bool subgroup =
@@ -86,8 +86,7 @@ bool AccessControl::VerificaSeguranca(const std::filesystem::path& NomeRel) {
     definition_ = std::move(*definition);
     if (!definition_.accessChecking) return true;
 
-    const std::string codRel =
-        common::upperCaseAscii(common::cp1252ToUtf8(definition_.reportCode));
+    const std::string codRel = common::upperCaseAscii(common::cp1252ToUtf8(definition_.reportCode));
     const AuditPath where = auditPathOf(NomeRel);
     const std::int32_t automaticGroup = definition_.automaticGroupCode();
     auto record = [&](const std::string& group, std::int32_t code) {
@@ -150,8 +149,10 @@ bool AccessControl::decide(const ReportEntry& entry) const {
                    : d.headerGroupCode;
     codes.noSystemRecord = d.systemCode == kAnyCode;
     auto matches = [&](const UserRule& rule) { return ruleMatches(rule, codes); };
-    bool included = std::any_of(lists_.inclusionRules.begin(), lists_.inclusionRules.end(), matches);
-    bool excluded = std::any_of(lists_.exclusionRules.begin(), lists_.exclusionRules.end(), matches);
+    bool included =
+        std::any_of(lists_.inclusionRules.begin(), lists_.inclusionRules.end(), matches);
+    bool excluded =
+        std::any_of(lists_.exclusionRules.begin(), lists_.exclusionRules.end(), matches);
     return included && !excluded;
 }
 

@@ -24,7 +24,7 @@ inline constexpr const char* kRefusedAssistedOpen = " não autorizado a abrir es
 inline constexpr const char* kRefusedSpecialSearch = " não autorizado a abrir o relatório ";
 
 class AccessControl {
-public:
+  public:
     // `userCode`: the login name in upper case. `programFileName` decides whether audit rows
     // are written (the batch indexer writes none). The references must outlive this object.
     AccessControl(DatabaseConnections& databases, common::Interaction& interaction,
@@ -52,7 +52,7 @@ public:
     DatabaseConnections& databases() { return databases_; }
     common::Interaction& interaction() { return interaction_; }
 
-private:
+  private:
     bool decide(const ReportEntry& entry) const;
     bool readUserGroup(std::string& group);
 

@@ -41,11 +41,13 @@ long long pageCount(const fs::path& dataFile) {
 }
 
 const std::string* findName(const std::vector<SystemEntry>& list, std::int32_t s) {
-    for (const auto& e : list) if (e.CodSis == s) return &e.NomeSis;
+    for (const auto& e : list)
+        if (e.CodSis == s) return &e.NomeSis;
     return nullptr;
 }
 const std::string* findName(const std::vector<GroupEntry>& list, std::int32_t s, std::int32_t g) {
-    for (const auto& e : list) if (e.CodSis == s && e.CodGrupo == g) return &e.NomeGrupo;
+    for (const auto& e : list)
+        if (e.CodSis == s && e.CodGrupo == g) return &e.NomeGrupo;
     return nullptr;
 }
 const std::string* findName(const std::vector<SubgroupEntry>& list, std::int32_t s, std::int32_t g,
@@ -58,7 +60,9 @@ const std::string* findName(const std::vector<SubgroupEntry>& list, std::int32_t
 
 }  // namespace
 
-std::filesystem::path defaultArchiveRoot() { return common::userDataDirectory() / "archive"; }
+std::filesystem::path defaultArchiveRoot() {
+    return common::userDataDirectory() / "archive";
+}
 
 bool isSafeFolderName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." &&
@@ -77,7 +81,8 @@ ReportRunListing listReportRunsIn(const fs::path& folder) {
         char pages[32];
         std::snprintf(pages, sizeof pages, "%7lld", pageCount(file));
         listing.paths.push_back(prefix + file.string());
-        listing.displayed.push_back(prefix + " " + file.filename().string() + " -> " + pages + " Pgns");
+        listing.displayed.push_back(prefix + " " + file.filename().string() + " -> " + pages +
+                                    " Pgns");
     }
     std::sort(listing.paths.begin(), listing.paths.end(), std::greater<>());
     std::sort(listing.displayed.begin(), listing.displayed.end(), std::greater<>());
@@ -95,7 +100,8 @@ void AssistedOpen::setFiltered(bool filtered) {
 bool AssistedOpen::AbrirAssistido() {
     common::Interaction& ui = access_.interaction();
     if (!access_.CarregaDadosDfnIncExc()) {
-        ui.showMessage("Base de relatórios não encontrada, use a abertura de relatórios não assistida");
+        ui.showMessage(
+            "Base de relatórios não encontrada, use a abertura de relatórios não assistida");
         return false;
     }
     const CatalogueLists& lists = access_.lists();

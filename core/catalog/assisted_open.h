@@ -31,7 +31,7 @@ struct TreeSelection {
 };
 
 class AssistedOpen {
-public:
+  public:
     // `archiveRoot`: where catalogue folders (system/group/subgroup/report code) start.
     AssistedOpen(AccessControl& access, std::filesystem::path archiveRoot);
 
@@ -51,7 +51,7 @@ public:
     void openRuns(const ReportRunListing& listing, const std::vector<std::size_t>& chosen,
                   const std::function<void(const std::filesystem::path&)>& open);
 
-private:
+  private:
     std::optional<std::filesystem::path> catalogueFolder(const std::string& codRel,
                                                          const TreeNode& module,
                                                          const TreeNode& group) const;

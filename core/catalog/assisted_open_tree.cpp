@@ -32,7 +32,7 @@ bool permitted(const CatalogueLists& lists, const ReportEntry& r, std::int32_t s
 // A lookup that finds nothing answers with what the previous successful one of its kind found.
 template <typename Key>
 class StickyLookup {
-public:
+  public:
     void add(const Key& key, const std::string& name) { names_.try_emplace(key, name); }
     const std::string& find(const Key& key) {
         auto found = names_.find(key);
@@ -40,13 +40,13 @@ public:
         return last_;
     }
 
-private:
+  private:
     std::map<Key, std::string> names_;
     std::string last_;
 };
 
 class TreeBuilder {
-public:
+  public:
     TreeBuilder(const CatalogueLists& lists, bool filtered) : lists_(lists) {
         for (const SystemEntry& e : lists.systems) systems_.add(e.CodSis, e.NomeSis);
         for (const GroupEntry& e : lists.groups) groups_.add({e.CodSis, e.CodGrupo}, e.NomeGrupo);
@@ -63,14 +63,17 @@ public:
 
     std::vector<TreeNode> build() {
         for (const ReportEntry& r : lists_.reports) {
-            if (r.SisAuto) addWithAuxiliarySystems(r);
-            else if (r.GrupoAuto) addWithEveryGroup(r);
-            else addPlain(r);
+            if (r.SisAuto)
+                addWithAuxiliarySystems(r);
+            else if (r.GrupoAuto)
+                addWithEveryGroup(r);
+            else
+                addPlain(r);
         }
         return std::move(tree_);
     }
 
-private:
+  private:
     bool allowed(const ReportEntry& r, std::int32_t s, std::int32_t g) const {
         return permitted(lists_, r, s, g, filtered_ ? &compiled_ : nullptr);
     }
@@ -79,8 +82,11 @@ private:
         TreeNode report{TreeNode::Kind::kReport, r.CodRel, system, 0, {}};
         const std::string& sub = subgroups_.find({r.CodSis, r.CodGrupo, r.CodSubGrupo});
         std::string subgroupName = sub;  // the next lookup may replace the referenced name
-        report.children.push_back(
-            {TreeNode::Kind::kModule, moduleNodeText(subgroupName, systems_.find(system)), system, 0, {}});
+        report.children.push_back({TreeNode::Kind::kModule,
+                                   moduleNodeText(subgroupName, systems_.find(system)),
+                                   system,
+                                   0,
+                                   {}});
         tree_.push_back(std::move(report));
         return tree_.back();
     }
@@ -88,7 +94,9 @@ private:
     void addGroup(TreeNode& report, std::int32_t system, std::int32_t group, bool alwaysBlank) {
         report.children.push_back({TreeNode::Kind::kGroup,
                                    groupNodeText(group, groups_.find({system, group}), alwaysBlank),
-                                   system, group, {}});
+                                   system,
+                                   group,
+                                   {}});
     }
 
     void addWithAuxiliarySystems(const ReportEntry& r) {

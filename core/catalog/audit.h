@@ -23,7 +23,7 @@ struct AuditPath {
 AuditPath auditPathOf(const std::filesystem::path& report);
 
 class AuditTrail {
-public:
+  public:
     // `programFileName`: the running program's file name; the batch indexer writes nothing.
     AuditTrail(DatabaseConnection& events, std::string programFileName);
 
@@ -32,7 +32,7 @@ public:
                            const std::string& NomeGrupoUsuario, std::int32_t Grupo,
                            std::int32_t SubGrupo, std::int32_t CodMens);
 
-private:
+  private:
     DatabaseConnection& events_;
     bool silent_;
 };

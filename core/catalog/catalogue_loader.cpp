@@ -10,10 +10,11 @@ std::vector<ReportEntry> readReports(soci::session& sql) {
     std::vector<ReportEntry> out;
     TextColumn codRel, grupAuto, subdirAuto, sisAuto;
     IntColumn codSis, codGrupo, codSubGrupo;
-    soci::statement st = (sql.prepare << "SELECT CODREL, CODSIS, CODGRUPO, CODSUBGRUPO, CODGRUPAUTO, "
-                                         "SUBDIRAUTO, SISAUTO FROM DFN ORDER BY CODREL",
-                          codRel.into(), codSis.into(), codGrupo.into(), codSubGrupo.into(),
-                          grupAuto.into(), subdirAuto.into(), sisAuto.into());
+    soci::statement st =
+        (sql.prepare << "SELECT CODREL, CODSIS, CODGRUPO, CODSUBGRUPO, CODGRUPAUTO, "
+                        "SUBDIRAUTO, SISAUTO FROM DFN ORDER BY CODREL",
+         codRel.into(), codSis.into(), codGrupo.into(), codSubGrupo.into(), grupAuto.into(),
+         subdirAuto.into(), sisAuto.into());
     st.execute();
     while (st.fetch()) {
         out.push_back({codRel.get(), codSis.get(), codGrupo.get(), codSubGrupo.get(),
@@ -22,7 +23,8 @@ std::vector<ReportEntry> readReports(soci::session& sql) {
     return out;
 }
 
-std::vector<UserRule> readRules(soci::session& sql, const std::string& userCode, const std::string& kind) {
+std::vector<UserRule> readRules(soci::session& sql, const std::string& userCode,
+                                const std::string& kind) {
     std::vector<UserRule> out;
     TextColumn codUsu, codRel;
     IntColumn codSis, codGrupo, codSubGrupo;
@@ -32,7 +34,8 @@ std::vector<UserRule> readRules(soci::session& sql, const std::string& userCode,
                           codRel.into(), soci::use(userCode), soci::use(kind));
     st.execute();
     while (st.fetch()) {
-        out.push_back({codUsu.get(), codSis.get(), codGrupo.get(), codSubGrupo.get(), codRel.get()});
+        out.push_back(
+            {codUsu.get(), codSis.get(), codGrupo.get(), codSubGrupo.get(), codRel.get()});
     }
     return out;
 }
@@ -52,10 +55,12 @@ std::vector<CompilationEntry> readCompilations(soci::session& sql) {
     std::vector<CompilationEntry> out;
     TextColumn codRel;
     IntColumn codSis, codGrupo, codSubGrupo;
-    soci::statement st = (sql.prepare << "SELECT CODREL, CODSIS, CODGRUPO, CODSUBGRUPO FROM COMPILA",
-                          codRel.into(), codSis.into(), codGrupo.into(), codSubGrupo.into());
+    soci::statement st =
+        (sql.prepare << "SELECT CODREL, CODSIS, CODGRUPO, CODSUBGRUPO FROM COMPILA", codRel.into(),
+         codSis.into(), codGrupo.into(), codSubGrupo.into());
     st.execute();
-    while (st.fetch()) out.push_back({codRel.get(), codSis.get(), codGrupo.get(), codSubGrupo.get()});
+    while (st.fetch())
+        out.push_back({codRel.get(), codSis.get(), codGrupo.get(), codSubGrupo.get()});
     return out;
 }
 
@@ -129,30 +134,41 @@ bool loadCatalogueLists(DatabaseConnections& databases, common::Interaction& int
         return true;
     }
 
-    auto fixed = [](const char* text) { return [text](const std::string&) { return std::string(text); }; };
+    auto fixed = [](const char* text) {
+        return [text](const std::string&) { return std::string(text); };
+    };
     DatabaseConnection& events = databases.events();
     bool ok =
-        step(catalogue, interaction, [&](soci::session& s) { lists.reports = readReports(s); },
-             fixed("Erro ao tentar carregar dados de DFN")) &&
-        step(catalogue, interaction,
-             [&](soci::session& s) { lists.inclusionRules = readRules(s, userCode, "INC"); },
-             fixed("Erro ao tentar carregar dados de USUREL INC")) &&
-        step(catalogue, interaction,
-             [&](soci::session& s) { lists.exclusionRules = readRules(s, userCode, "EXC"); },
-             fixed("Erro ao tentar carregar dados de USUREL EXC")) &&
-        step(catalogue, interaction, [&](soci::session& s) { lists.systems = readSystems(s); },
-             fixed("Erro ao tentar carregar dados de SISTEMA")) &&
-        step(events, interaction, [&](soci::session& s) { lists.compilations = readCompilations(s); },
-             [](const std::string& error) {
-                 return error + "\nErro ao tentar carregar dados de COMPILA";
-             }) &&
-        step(catalogue, interaction, [&](soci::session& s) { lists.groups = readGroups(s); },
-             fixed("Erro ao tentar carregar dados de ")) &&
-        step(catalogue, interaction, [&](soci::session& s) { lists.subgroups = readSubgroups(s); },
-             fixed("Erro ao tentar carregar dados de ")) &&
-        step(catalogue, interaction,
-             [&](soci::session& s) { lists.auxiliarySystems = readAuxiliarySystems(s); },
-             fixed("Erro ao tentar carregar dados de SISAUXDFN"));
+        step(
+            catalogue, interaction, [&](soci::session& s) { lists.reports = readReports(s); },
+            fixed("Erro ao tentar carregar dados de DFN")) &&
+        step(
+            catalogue, interaction,
+            [&](soci::session& s) { lists.inclusionRules = readRules(s, userCode, "INC"); },
+            fixed("Erro ao tentar carregar dados de USUREL INC")) &&
+        step(
+            catalogue, interaction,
+            [&](soci::session& s) { lists.exclusionRules = readRules(s, userCode, "EXC"); },
+            fixed("Erro ao tentar carregar dados de USUREL EXC")) &&
+        step(
+            catalogue, interaction, [&](soci::session& s) { lists.systems = readSystems(s); },
+            fixed("Erro ao tentar carregar dados de SISTEMA")) &&
+        step(
+            events, interaction,
+            [&](soci::session& s) { lists.compilations = readCompilations(s); },
+            [](const std::string& error) {
+                return error + "\nErro ao tentar carregar dados de COMPILA";
+            }) &&
+        step(
+            catalogue, interaction, [&](soci::session& s) { lists.groups = readGroups(s); },
+            fixed("Erro ao tentar carregar dados de ")) &&
+        step(
+            catalogue, interaction, [&](soci::session& s) { lists.subgroups = readSubgroups(s); },
+            fixed("Erro ao tentar carregar dados de ")) &&
+        step(
+            catalogue, interaction,
+            [&](soci::session& s) { lists.auxiliarySystems = readAuxiliarySystems(s); },
+            fixed("Erro ao tentar carregar dados de SISAUXDFN"));
     interaction.closeNotice();
     return ok;
 }

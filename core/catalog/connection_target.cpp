@@ -49,7 +49,8 @@ bool isPasswordKey(const std::string& key) {
     return upper == "PASSWORD" || upper == "PWD";
 }
 
-common::Result<ConnectionTarget> sqliteTarget(const DataLinkFile& file, std::chrono::seconds timeout) {
+common::Result<ConnectionTarget> sqliteTarget(const DataLinkFile& file,
+                                              std::chrono::seconds timeout) {
     auto source = file.link.value({"Data Source"});
     if (!source || source->empty()) return unmapped("SQLite sem Data Source");
     std::filesystem::path database = common::pathFromOutside(*source);
@@ -101,9 +102,12 @@ common::Result<ConnectionTarget> odbcTarget(const DataLinkFile& file) {
             upper == "PERSIST SECURITY INFO") {
             continue;
         }
-        if (upper == "USER ID") properties.emplace_back("UID", value);
-        else if (upper == "DATA SOURCE") properties.emplace_back("DSN", value);
-        else properties.emplace_back(key, value);
+        if (upper == "USER ID")
+            properties.emplace_back("UID", value);
+        else if (upper == "DATA SOURCE")
+            properties.emplace_back("DSN", value);
+        else
+            properties.emplace_back(key, value);
     }
     std::string odbc;
     bool named = false;
@@ -125,9 +129,12 @@ common::Result<ConnectionTarget> odbcTarget(const DataLinkFile& file) {
 
 std::string ConnectionTarget::describe() const {
     switch (backend) {
-        case Backend::kSqlite: return "SQLite " + sqliteFile.string();
-        case Backend::kPostgresql: return "PostgreSQL";
-        case Backend::kOdbc: return "ODBC";
+        case Backend::kSqlite:
+            return "SQLite " + sqliteFile.string();
+        case Backend::kPostgresql:
+            return "PostgreSQL";
+        case Backend::kOdbc:
+            return "ODBC";
     }
     return {};
 }

@@ -125,18 +125,21 @@ common::Result<DataLink> parseInitString(std::string_view text) {
             }
             if (!closed) return formatError("valor entre aspas sem fechamento");
             while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-            if (i < text.size() && text[i] != ';') return formatError("texto após valor entre aspas");
+            if (i < text.size() && text[i] != ';')
+                return formatError("texto após valor entre aspas");
         } else if (i < text.size() && text[i] == '{') {
             // ODBC strings (in Extended Properties) brace values; the braces are kept.
             std::size_t end = i + 1;
-            while (end < text.size() && !(text[end] == '}' && (end + 1 >= text.size() || text[end + 1] != '}'))) {
+            while (end < text.size() &&
+                   !(text[end] == '}' && (end + 1 >= text.size() || text[end + 1] != '}'))) {
                 end += text[end] == '}' ? 2 : 1;
             }
             if (end >= text.size()) return formatError("valor entre chaves sem fechamento");
             value = std::string(text.substr(i, end + 1 - i));
             i = end + 1;
             while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-            if (i < text.size() && text[i] != ';') return formatError("texto após valor entre chaves");
+            if (i < text.size() && text[i] != ';')
+                return formatError("texto após valor entre chaves");
         } else {
             std::size_t end = text.find(';', i);
             if (end == std::string_view::npos) end = text.size();
@@ -160,7 +163,8 @@ common::Result<DataLink> parseDataLink(std::string_view bytes) {
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         if (line.empty() || line.front() == ';') continue;
         if (!sawHeader) {
-            if (!equalsIgnoringCase(line, "[oledb]")) return formatError("cabeçalho [oledb] ausente");
+            if (!equalsIgnoringCase(line, "[oledb]"))
+                return formatError("cabeçalho [oledb] ausente");
             sawHeader = true;
             continue;
         }
@@ -172,7 +176,8 @@ common::Result<DataLink> parseDataLink(std::string_view bytes) {
 common::Result<DataLinkFile> readDataLinkFile(const std::filesystem::path& path) {
     // The mode is taken from the descriptor that is read, so it belongs to these bytes.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return makeError(ErrorCode::kIo, "Arquivo de conexão não encontrado: " + path.string());
+    if (fd < 0)
+        return makeError(ErrorCode::kIo, "Arquivo de conexão não encontrado: " + path.string());
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -188,7 +193,8 @@ common::Result<DataLinkFile> readDataLinkFile(const std::filesystem::path& path)
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) return makeError(ErrorCode::kIo, "Arquivo de conexão ilegível: " + path.string());
+        if (n < 0)
+            return makeError(ErrorCode::kIo, "Arquivo de conexão ilegível: " + path.string());
         if (n == 0) break;
         done += static_cast<std::size_t>(n);
     }

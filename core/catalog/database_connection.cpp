@@ -14,16 +14,20 @@ namespace {
 
 const soci::backend_factory& factoryFor(Backend backend) {
     switch (backend) {
-        case Backend::kPostgresql: return *soci::factory_postgresql();
-        case Backend::kOdbc: return *soci::factory_odbc();
-        case Backend::kSqlite: break;
+        case Backend::kPostgresql:
+            return *soci::factory_postgresql();
+        case Backend::kOdbc:
+            return *soci::factory_odbc();
+        case Backend::kSqlite:
+            break;
     }
     return *soci::factory_sqlite3();
 }
 
 }  // namespace
 
-DatabaseConnection::DatabaseConnection(std::string dataLinkName, std::filesystem::path programDirectory)
+DatabaseConnection::DatabaseConnection(std::string dataLinkName,
+                                       std::filesystem::path programDirectory)
     : dataLinkName_(std::move(dataLinkName)), programDirectory_(std::move(programDirectory)) {}
 
 DatabaseConnection::~DatabaseConnection() = default;
@@ -50,7 +54,8 @@ common::Status DatabaseConnection::open(std::chrono::seconds timeout, bool creat
                                       "Banco de dados não encontrado: " + target->describe()));
     }
     try {
-        session_ = std::make_unique<soci::session>(factoryFor(target->backend), target->connectString);
+        session_ =
+            std::make_unique<soci::session>(factoryFor(target->backend), target->connectString);
     } catch (const soci::soci_error& e) {
         session_.reset();
         return fail(common::makeError(common::ErrorCode::kUnavailable, e.get_error_message()));
@@ -59,9 +64,13 @@ common::Status DatabaseConnection::open(std::chrono::seconds timeout, bool creat
     return common::Ok{};
 }
 
-bool DatabaseConnection::connected() const { return session_ && session_->is_connected(); }
+bool DatabaseConnection::connected() const {
+    return session_ && session_->is_connected();
+}
 
-void DatabaseConnection::close() { session_.reset(); }
+void DatabaseConnection::close() {
+    session_.reset();
+}
 
 soci::session* DatabaseConnection::session() {
     if (!open()) return nullptr;
@@ -77,7 +86,9 @@ DatabaseConnections::DatabaseConnections(const std::filesystem::path& programDir
       events_(kEventsDataLink, programDirectory),
       log_(kLogDataLink, programDirectory) {}
 
-DatabaseConnections::~DatabaseConnections() { shutdown(); }
+DatabaseConnections::~DatabaseConnections() {
+    shutdown();
+}
 
 void DatabaseConnections::openAtStartUp() {
     for (DatabaseConnection* c : {&catalogue_, &events_, &log_}) (void)c->open();

@@ -16,7 +16,7 @@ namespace vellumark::catalog {
 inline constexpr std::chrono::seconds kDefaultConnectTimeout{15};
 
 class DatabaseConnection {
-public:
+  public:
     // `dataLinkName`: "Vellumark.udl" and the like; looked up anew at every open.
     DatabaseConnection(std::string dataLinkName, std::filesystem::path programDirectory);
     ~DatabaseConnection();
@@ -39,7 +39,7 @@ public:
     // The last open error, for messages that show it.
     const std::string& lastError() const { return lastError_; }
 
-private:
+  private:
     std::string dataLinkName_;
     std::filesystem::path programDirectory_;
     std::unique_ptr<soci::session> session_;
@@ -49,7 +49,7 @@ private:
 // The three connections of the archive. Destroying it disconnects the catalogue, the log and
 // the events database, in that order.
 class DatabaseConnections {
-public:
+  public:
     explicit DatabaseConnections(const std::filesystem::path& programDirectory);
     ~DatabaseConnections();
 
@@ -61,7 +61,7 @@ public:
     DatabaseConnection& events() { return events_; }
     DatabaseConnection& log() { return log_; }
 
-private:
+  private:
     DatabaseConnection catalogue_;
     DatabaseConnection events_;
     DatabaseConnection log_;

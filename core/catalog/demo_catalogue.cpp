@@ -28,14 +28,15 @@ void insertName(soci::session& sql, const std::string& table, const DemoReport& 
     // Bound values must outlive the statement, which runs at the end of the full expression.
     const std::string systemName = r.systemName, groupName = r.groupName;
     if (table == "SISTEMA") {
-        sql << "SELECT COUNT(*) FROM SISTEMA WHERE CODSIS = :s", soci::into(found), soci::use(r.system);
+        sql << "SELECT COUNT(*) FROM SISTEMA WHERE CODSIS = :s", soci::into(found),
+            soci::use(r.system);
         if (found == 0) {
             sql << "INSERT INTO SISTEMA (CODSIS, NOMESIS) VALUES (:s, :n)", soci::use(r.system),
                 soci::use(systemName);
         }
     } else if (table == "GRUPOSDFN") {
-        sql << "SELECT COUNT(*) FROM GRUPOSDFN WHERE CODSIS = :s AND CODGRUPO = :g", soci::into(found),
-            soci::use(r.system), soci::use(r.group);
+        sql << "SELECT COUNT(*) FROM GRUPOSDFN WHERE CODSIS = :s AND CODGRUPO = :g",
+            soci::into(found), soci::use(r.system), soci::use(r.group);
         if (found == 0) {
             sql << "INSERT INTO GRUPOSDFN (CODSIS, CODGRUPO, NOMEGRUPO) VALUES (:s, :g, :n)",
                 soci::use(r.system), soci::use(r.group), soci::use(groupName);
@@ -64,18 +65,20 @@ common::Result<bool> fillDemoCatalogue(soci::session& catalogue, soci::session& 
                          "SUBDIRAUTO, SISAUTO) VALUES (:c, :s, :g, :sg, :a, :b, :d)",
                 soci::use(code), soci::use(r.system), soci::use(r.group), soci::use(r.subgroup),
                 soci::use(f), soci::use(f), soci::use(f);
-            catalogue << "INSERT INTO DESTINOSDFN (CODREL, TIPODESTINO, SEGURANCA) VALUES (:c, :t, :s)",
+            catalogue
+                << "INSERT INTO DESTINOSDFN (CODREL, TIPODESTINO, SEGURANCA) VALUES (:c, :t, :s)",
                 soci::use(code), soci::use(dir), soci::use(s);
         }
         struct User {
             std::string code, name, group;
         };
-        for (const User& u : {User{userCode, "Usuário da demonstração", "OPERADORES"},
-                              User{"AUDITOR", "Auditoria", "ADMSIS"},
-                              User{"VISITANTE", "Visitante", "CONSULTA"}}) {
+        for (const User& u :
+             {User{userCode, "Usuário da demonstração", "OPERADORES"},
+              User{"AUDITOR", "Auditoria", "ADMSIS"}, User{"VISITANTE", "Visitante", "CONSULTA"}}) {
             catalogue << "INSERT INTO USUARIOS (CODUSUARIO, NOMEUSUARIO) VALUES (:c, :n)",
                 soci::use(u.code), soci::use(u.name);
-            catalogue << "INSERT INTO USUARIOSEGRUPOS (CODUSUARIO, NOMEGRUPOUSUARIO) VALUES (:c, :g)",
+            catalogue
+                << "INSERT INTO USUARIOSEGRUPOS (CODUSUARIO, NOMEGRUPOUSUARIO) VALUES (:c, :g)",
                 soci::use(u.code), soci::use(u.group);
         }
         const int anyCode = -999, system = 1, group = 10;
@@ -91,10 +94,12 @@ common::Result<bool> fillDemoCatalogue(soci::session& catalogue, soci::session& 
         // The payroll's salary column, on every listing line, is hidden from the demo user.
         const std::string folha = "FOLHA", salario = "SALARIO";
         const int firstLine = 4, lastLine = 40, column = 53, width = 10;
-        catalogue << "INSERT INTO USUARIOMASCARA (CODREL, NOMECAMPO, CODUSUARIO) VALUES (:r, :n, :u)",
+        catalogue
+            << "INSERT INTO USUARIOMASCARA (CODREL, NOMECAMPO, CODUSUARIO) VALUES (:r, :n, :u)",
             soci::use(folha), soci::use(salario), soci::use(userCode);
-        catalogue << "INSERT INTO MASCARACAMPO (CODREL, NOMECAMPO, LINHAI, LINHAF, COLUNA, TAMANHO) "
-                     "VALUES (:r, :n, :a, :b, :c, :d)",
+        catalogue
+            << "INSERT INTO MASCARACAMPO (CODREL, NOMECAMPO, LINHAI, LINHAF, COLUNA, TAMANHO) "
+               "VALUES (:r, :n, :a, :b, :c, :d)",
             soci::use(folha), soci::use(salario), soci::use(firstLine), soci::use(lastLine),
             soci::use(column), soci::use(width);
         fill.commit();
@@ -102,13 +107,15 @@ common::Result<bool> fillDemoCatalogue(soci::session& catalogue, soci::session& 
         soci::transaction compiled(events);
         for (const DemoReport& r : kReports) {
             std::string code = r.codRel;
-            events << "INSERT INTO COMPILA (CODREL, CODSIS, CODGRUPO, CODSUBGRUPO) VALUES (:c, :s, :g, :sg)",
+            events << "INSERT INTO COMPILA (CODREL, CODSIS, CODGRUPO, CODSUBGRUPO) VALUES (:c, :s, "
+                      ":g, :sg)",
                 soci::use(code), soci::use(r.system), soci::use(r.group), soci::use(r.subgroup);
         }
         compiled.commit();
     } catch (const soci::soci_error& e) {
-        return common::makeError(common::ErrorCode::kIo,
-                                 "Erro ao preencher o catálogo de demonstração: " + e.get_error_message());
+        return common::makeError(
+            common::ErrorCode::kIo,
+            "Erro ao preencher o catálogo de demonstração: " + e.get_error_message());
     }
     return true;
 }
@@ -123,7 +130,9 @@ common::Status linkDemoCatalogueFolders(const std::filesystem::path& archive) {
             continue;
         }
         std::filesystem::create_directories(folder, ec);
-        if (!ec) std::filesystem::create_directory_symlink(std::filesystem::path("../../..") / r.codRel, link, ec);
+        if (!ec)
+            std::filesystem::create_directory_symlink(std::filesystem::path("../../..") / r.codRel,
+                                                      link, ec);
         if (ec) {
             return common::makeError(common::ErrorCode::kIo,
                                      "Erro ao criar " + link.string() + ": " + ec.message());

@@ -11,7 +11,8 @@ namespace {
 constexpr std::int32_t kMaxBlankedColumns = 65536;
 }  // namespace
 
-std::string TrataBloqueio(const ArrayOfTgArrBloqCampos& rules, const std::string& Entra, int Linha) {
+std::string TrataBloqueio(const ArrayOfTgArrBloqCampos& rules, const std::string& Entra,
+                          int Linha) {
     std::string s = Entra;
     for (const TgArrBloqCampos& rule : rules) {
         if (Linha < rule.LINHAI || Linha > rule.LINHAF) continue;
@@ -51,7 +52,8 @@ ArrayOfTgArrBloqCampos readFieldBlockingRules(soci::session& sql, const std::str
     st.execute();
     while (st.fetch()) {
         rules.push_back({codRel.get(), nomeCampo.get(), codUsuario.get(), codRel2.get(),
-                         nomeCampo2.get(), linhaI.get(), linhaF.get(), coluna.get(), tamanho.get()});
+                         nomeCampo2.get(), linhaI.get(), linhaF.get(), coluna.get(),
+                         tamanho.get()});
     }
     return rules;
 }

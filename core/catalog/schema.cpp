@@ -34,7 +34,8 @@ common::Status createSchema(soci::session& sql, DatabaseRole role) {
     if (backend == "sqlite3") {
         script = role == DatabaseRole::kCatalogue ? k_sqlite_catalog_sql : k_sqlite_events_sql;
     } else if (backend == "postgresql") {
-        script = role == DatabaseRole::kCatalogue ? k_postgresql_catalog_sql : k_postgresql_events_sql;
+        script =
+            role == DatabaseRole::kCatalogue ? k_postgresql_catalog_sql : k_postgresql_events_sql;
     } else {
         return common::makeError(common::ErrorCode::kInvalidArgument,
                                  "Criação de tabelas não suportada para " + backend);

@@ -10,7 +10,8 @@ std::optional<T> readLE(std::string_view bytes, std::size_t offset) {
     if (offset > bytes.size() || bytes.size() - offset < sizeof(T)) return std::nullopt;
     std::uint64_t value = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) {
-        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[offset + i])) << (8 * i);
+        value |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[offset + i]))
+                 << (8 * i);
     }
     return static_cast<T>(value);
 }
@@ -45,7 +46,11 @@ std::string readShortString(std::string_view bytes, std::size_t offset, std::siz
     return std::string(bytes.substr(offset + 1, n));
 }
 
-void appendInt32LE(std::string& out, std::int32_t value) { appendLE(out, value); }
-void appendInt64LE(std::string& out, std::int64_t value) { appendLE(out, value); }
+void appendInt32LE(std::string& out, std::int32_t value) {
+    appendLE(out, value);
+}
+void appendInt64LE(std::string& out, std::int64_t value) {
+    appendLE(out, value);
+}
 
 }  // namespace vellumark::common

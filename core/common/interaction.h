@@ -12,7 +12,7 @@ namespace vellumark::common {
 enum class Answer { kYes, kNo, kCancel };
 
 class Interaction {
-public:
+  public:
     virtual ~Interaction() = default;
 
     // A modal message box (the system's shared message routine).

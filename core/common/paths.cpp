@@ -30,7 +30,9 @@ std::filesystem::path xdgDirectory(const char* variable, const char* fallbackBel
     return base / "vellumark";
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -82,9 +84,13 @@ std::optional<std::filesystem::path> findFileIgnoringCase(const std::filesystem:
     return std::nullopt;
 }
 
-std::filesystem::path userDataDirectory() { return xdgDirectory("XDG_DATA_HOME", ".local/share"); }
+std::filesystem::path userDataDirectory() {
+    return xdgDirectory("XDG_DATA_HOME", ".local/share");
+}
 
-std::filesystem::path userConfigDirectory() { return xdgDirectory("XDG_CONFIG_HOME", ".config"); }
+std::filesystem::path userConfigDirectory() {
+    return xdgDirectory("XDG_CONFIG_HOME", ".config");
+}
 
 std::optional<std::filesystem::path> findConfigurationFile(
     const std::filesystem::path& programDirectory, std::string_view name) {

@@ -11,7 +11,7 @@ namespace vellumark::common {
 using PilhaValue = std::variant<std::int64_t, double, bool, std::string>;
 
 class TPilha {
-public:
+  public:
     void push(PilhaValue valor) { values_.push_back(std::move(valor)); }
     PilhaValue pop();
     PilhaValue peek() const;
@@ -20,7 +20,7 @@ public:
     // Searched from the bottom.
     bool contains(const PilhaValue& valor) const;
 
-private:
+  private:
     std::vector<PilhaValue> values_;
 };
 

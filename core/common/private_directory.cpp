@@ -38,7 +38,9 @@ PrivateDirectory& PrivateDirectory::operator=(PrivateDirectory&& other) noexcept
     return *this;
 }
 
-PrivateDirectory::~PrivateDirectory() { removeNow(); }
+PrivateDirectory::~PrivateDirectory() {
+    removeNow();
+}
 
 void PrivateDirectory::removeNow() noexcept {
     if (path_.empty()) return;

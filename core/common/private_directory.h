@@ -8,7 +8,7 @@
 namespace vellumark::common {
 
 class PrivateDirectory {
-public:
+  public:
     // Makes "<parent>/vellumark-XXXXXX"; `parent` defaults to tempDirectory().
     static Result<PrivateDirectory> create(const std::filesystem::path& parent = {});
 
@@ -20,7 +20,7 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     explicit PrivateDirectory(std::filesystem::path path) : path_(std::move(path)) {}
     void removeNow() noexcept;
 

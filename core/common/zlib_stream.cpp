@@ -10,13 +10,13 @@ namespace vellumark::common {
 namespace {
 
 class InflateGuard {
-public:
+  public:
     explicit InflateGuard(z_stream& stream) : stream_(stream) {}
     ~InflateGuard() { inflateEnd(&stream_); }
     InflateGuard(const InflateGuard&) = delete;
     InflateGuard& operator=(const InflateGuard&) = delete;
 
-private:
+  private:
     z_stream& stream_;
 };
 
@@ -35,7 +35,8 @@ Status inflateZlib(std::string_view compressed, std::string& out, std::size_t ma
         if (stream.avail_in == 0 && offered < compressed.size()) {
             std::size_t take = std::min<std::size_t>(compressed.size() - offered, UINT_MAX);
             // zlib's interface is not const-correct; it never writes through next_in.
-            stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data() + offered));
+            stream.next_in =
+                reinterpret_cast<Bytef*>(const_cast<char*>(compressed.data() + offered));
             stream.avail_in = static_cast<uInt>(take);
             offered += take;
         }

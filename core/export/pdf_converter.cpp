@@ -26,7 +26,9 @@ constexpr const char* kFontLines[7] = {
     "/Type /Font /Subtype /Type1 /Name /F31 /BaseFont /Times-Bold\r\n",
 };
 
-std::string str(long long value) { return std::to_string(value); }
+std::string str(long long value) {
+    return std::to_string(value);
+}
 
 // Operands separated by single spaces, then the operator and CR LF.
 std::string pathLine(std::initializer_list<int> operands, std::string_view op) {
@@ -186,8 +188,9 @@ void TDF6toPDFConverter::writePage(const render::Page& page) {
     } else {
         object += "  /ProcSet [/PDF /Text /ImageC]\r\n  /XObject << " + xobjects + ">>\r\n";
     }
-    object += "  /Font << /F1 1 0 R /F2 2 0 R /F3 3 0 R /F4 4 0 R "
-              "/F11 5 0 R /F21 6 0 R /F31 7 0 R >>\r\n>>\r\n";
+    object +=
+        "  /Font << /F1 1 0 R /F2 2 0 R /F3 3 0 R /F4 4 0 R "
+        "/F11 5 0 R /F21 6 0 R /F31 7 0 R >>\r\n>>\r\n";
     object += "/MediaBox [ 0 0 " + str(static_cast<long long>(pageWidth_ * scaleFactor_)) + " " +
               str(static_cast<long long>(pageHeight_ * scaleFactor_)) + " ]\r\n";
     object += "/Contents " + str(cn) + " 0 R\r\n>>\r\nendobj\r\n\r\n";
@@ -197,21 +200,23 @@ void TDF6toPDFConverter::writePage(const render::Page& page) {
 void TDF6toPDFConverter::writeImage(const render::Logo& logo, int imageNumber) {
     const RgbImage image = rasteriseLogo(logo);
     const std::string compressed = common::deflateZlib(image.samples, 9);
-    writeObject(str(currObjNum_) + " 0 obj\r\n<<\r\n/Type /XObject\r\n/Subtype /Image\r\n/Name /Im" +
-                str(imageNumber) + "\r\n/Width " + str(image.width) + "\r\n/Height " +
-                str(image.height) +
-                "\r\n/BitsPerComponent 8\r\n/ColorSpace /DeviceRGB\r\n/Filter /FlateDecode\r\n"
-                "/Length " +
-                str(static_cast<long long>(compressed.size())) + "\r\n>>\r\nstream\r\n" +
-                compressed + "\r\nendstream\r\nendobj\r\n\r\n");
+    writeObject(
+        str(currObjNum_) + " 0 obj\r\n<<\r\n/Type /XObject\r\n/Subtype /Image\r\n/Name /Im" +
+        str(imageNumber) + "\r\n/Width " + str(image.width) + "\r\n/Height " + str(image.height) +
+        "\r\n/BitsPerComponent 8\r\n/ColorSpace /DeviceRGB\r\n/Filter /FlateDecode\r\n"
+        "/Length " +
+        str(static_cast<long long>(compressed.size())) + "\r\n>>\r\nstream\r\n" + compressed +
+        "\r\nendstream\r\nendobj\r\n\r\n");
 }
 
 std::string TDF6toPDFConverter::frameOps(const render::Frame& f) const {
     std::string out = PDFColorOp(f.PenColor, "RG");
     if (f.BrushStyle == BrushFill::bsSolid) out += PDFColorOp(f.BrushColor, "rg");
     out += str(f.PenWidth) + " w\r\n";
-    if (f.PenStyle == PenPattern::psSolid) out += "[] 0 d\r\n";
-    else if (f.PenStyle == PenPattern::psDashDot) out += "[24 8] 0 d\r\n";
+    if (f.PenStyle == PenPattern::psSolid)
+        out += "[] 0 d\r\n";
+    else if (f.PenStyle == PenPattern::psDashDot)
+        out += "[24 8] 0 d\r\n";
 
     const bool clear = f.BrushStyle == BrushFill::bsClear;
     const int L = f.Left, W = f.Width, H = f.Height;
@@ -274,8 +279,9 @@ std::string TDF6toPDFConverter::textOps(const render::TextObject& text) const {
     return "BT\r\n" + PDFColorOp(text.Font.colour, "rg") +
            SelectPDFFont(text.Font.name, text.Font.style) + " " +
            str(static_cast<long long>(text.Font.size) + text.Tag) + " Tf\r\n1 0 0 1 " +
-           str(text.Left) + " " + str(static_cast<long long>(pageTop_) + text.Font.height - text.Top) +
-           " Tm\r\n" + PDFString(text.Text) + " Tj\r\nET\r\n";
+           str(text.Left) + " " +
+           str(static_cast<long long>(pageTop_) + text.Font.height - text.Top) + " Tm\r\n" +
+           PDFString(text.Text) + " Tj\r\nET\r\n";
 }
 
 std::string TDF6toPDFConverter::fieldOps(const render::Field& field) const {
@@ -292,9 +298,9 @@ std::string TDF6toPDFConverter::fieldOps(const render::Field& field) const {
     if (field.Format == render::FieldFormat::dfMemo) {
         const std::vector<std::string> lines = memoLines(field.Data);
         for (std::size_t i = 0; i < lines.size(); ++i) {
-            const long long y = static_cast<long long>(pageTop_) +
-                                static_cast<long long>(font.height) * static_cast<long long>(i + 1) -
-                                field.Top - 1;
+            const long long y =
+                static_cast<long long>(pageTop_) +
+                static_cast<long long>(font.height) * static_cast<long long>(i + 1) - field.Top - 1;
             out += s + " 0 0 " + s + " " + str(field.Left) + " " + str(y) + " Tm\r\n" +
                    PDFString(lines[i]) + " Tj\r\n";
         }
@@ -331,8 +337,9 @@ void TDF6toPDFConverter::widenParentPlaceholders(std::size_t digits) {
     }
     widened.append(pdf_, copied);
     for (std::size_t& offset : objectPosList_) {
-        auto before = std::upper_bound(parentPlaceholders_.begin(), parentPlaceholders_.end(), offset) -
-                      parentPlaceholders_.begin();
+        auto before =
+            std::upper_bound(parentPlaceholders_.begin(), parentPlaceholders_.end(), offset) -
+            parentPlaceholders_.begin();
         offset += extra * static_cast<std::size_t>(before);
     }
     parentPlaceholders_ = std::move(places);

@@ -3,7 +3,8 @@
 // object by object while pages are added and written out in one step by a save. Fonts are
 // the seven standard Type 1 faces in WinAnsi encoding, so page texts are Windows-1252 bytes
 // written unchanged; characters without a Windows-1252 form were already replaced by "?"
-// where the text entered the program (common::utf8ToCp1252). Content streams and images are zlib-compressed at level 9.
+// where the text entered the program (common::utf8ToCp1252). Content streams and images are
+// zlib-compressed at level 9.
 //
 // Lifecycle: idle after construction or Clear(); converting from the first ConvertToPDF or
 // AddDFPage; done after the first save. A done writer builds nothing until Clear().
@@ -22,7 +23,7 @@
 namespace vellumark::exporting {
 
 class TDF6toPDFConverter {
-public:
+  public:
     using Clock = std::function<DateTime()>;
 
     // `metrics` measures right-aligned field texts and must outlive the writer. `zone` gives
@@ -56,7 +57,7 @@ public:
 
     int pagesWritten() const { return static_cast<int>(pageStartList_.size()); }
 
-private:
+  private:
     bool readyToFinish() const;
     void writeHeader();
     void setGeometry(const render::Page& page);

@@ -24,7 +24,8 @@ RgbImage rasteriseLogo(const render::Logo& logo) {
         const std::size_t sy = y * ph / h;
         for (std::size_t x = 0; x < w; ++x) {
             const std::size_t sx = x * pw / w;
-            const auto* px = reinterpret_cast<const unsigned char*>(&picture->rgba[(sy * pw + sx) * 4]);
+            const auto* px =
+                reinterpret_cast<const unsigned char*>(&picture->rgba[(sy * pw + sx) * 4]);
             const unsigned alpha = px[3];
             char* out = &image.samples[(y * w + x) * 3];
             for (int c = 0; c < 3; ++c) {

@@ -13,9 +13,15 @@ inline constexpr Colour kRed = 0x0000FF;
 inline constexpr Colour kYellow = 0x00FFFF;
 inline constexpr Colour kNavy = 0x800000;
 
-inline constexpr int redOf(Colour c) { return static_cast<int>(c & 0xFF); }
-inline constexpr int greenOf(Colour c) { return static_cast<int>((c >> 8) & 0xFF); }
-inline constexpr int blueOf(Colour c) { return static_cast<int>((c >> 16) & 0xFF); }
+inline constexpr int redOf(Colour c) {
+    return static_cast<int>(c & 0xFF);
+}
+inline constexpr int greenOf(Colour c) {
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+inline constexpr int blueOf(Colour c) {
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 inline constexpr Colour rgb(int r, int g, int b) {
     return static_cast<Colour>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }

@@ -5,7 +5,7 @@ namespace {
 
 // Walks the page bytes once, keeping the state the parse needs between lines.
 class DisplayLineBuilder {
-public:
+  public:
     DisplayLineBuilder(const DisplayLineOptions& options, PageDisplayLines& out)
         : options_(options), out_(out) {}
 
@@ -53,7 +53,7 @@ public:
         if (out_.lineLimitExceeded) --out_.ILinha;
     }
 
-private:
+  private:
     bool roomForLine() const { return out_.ILinha + 1 < kMaxDisplayLines; }
 
     // At the limit the last slot is reused by every further report line.

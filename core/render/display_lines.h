@@ -55,8 +55,8 @@ struct DisplayLineOptions {
     bool comprimeBrancos = false;  // bytes with the high bit set are blank runs
     bool report133CC = false;      // first column is carriage control
     Colour bandColour = kWhite;
-    bool marca = false;            // build search marks from `hits`
-    std::vector<LineHit> hits;     // the hits lying on this page
+    bool marca = false;         // build search marks from `hits`
+    std::vector<LineHit> hits;  // the hits lying on this page
 };
 
 struct PageDisplayLines {

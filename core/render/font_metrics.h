@@ -8,7 +8,7 @@
 namespace vellumark::render {
 
 class FontMetrics {
-public:
+  public:
     virtual ~FontMetrics() = default;
     // Width in pixels of `text` (Windows-1252) drawn in `font`.
     virtual int textWidth(const FontSpec& font, std::string_view text) const = 0;
@@ -17,7 +17,7 @@ public:
 // Every character advances 0.6 of the character height, the advance of the common
 // fixed-pitch faces; the height comes from the font's height or, failing that, its size.
 class FixedPitchFontMetrics final : public FontMetrics {
-public:
+  public:
     int textWidth(const FontSpec& font, std::string_view text) const override;
 };
 

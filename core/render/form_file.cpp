@@ -28,11 +28,13 @@ constexpr std::string_view kBase64 =
 constexpr std::array<std::string_view, 6> kPapers = {"letter", "legal", "A3", "A4", "A5", "custom"};
 constexpr std::array<std::string_view, 2> kOrientations = {"portrait", "landscape"};
 constexpr std::array<std::string_view, 3> kShapes = {"square", "round", "ellipse"};
-constexpr std::array<std::string_view, 6> kPens = {"solid", "dash", "dot", "dash-dot", "dash-dot-dot", "clear"};
+constexpr std::array<std::string_view, 6> kPens = {"solid",    "dash",         "dot",
+                                                   "dash-dot", "dash-dot-dot", "clear"};
 constexpr std::array<std::string_view, 2> kBrushes = {"solid", "clear"};
 constexpr std::array<std::string_view, 2> kFormats = {"text", "memo"};
 constexpr std::array<std::string_view, 4> kAlignments = {"left", "right", "center", "justify"};
-constexpr std::array<std::string_view, 4> kStyleWords = {"bold", "italic", "underline", "strikeout"};
+constexpr std::array<std::string_view, 4> kStyleWords = {"bold", "italic", "underline",
+                                                         "strikeout"};
 
 std::string base64Encode(std::string_view data) {
     std::string out;
@@ -90,7 +92,7 @@ std::string colourText(Colour c) {
 
 // Reads attributes of one element, remembering the first problem met.
 class ElementReader {
-public:
+  public:
     ElementReader(pugi::xml_node node, std::string& problem) : node_(node), problem_(problem) {}
 
     int integer(const char* name, int fallback, int low = -kMaxFormCoordinate,
@@ -118,7 +120,9 @@ public:
     }
 
     // Windows-1252 bytes of a UTF-8 attribute.
-    std::string text(const char* name) { return common::utf8ToCp1252(node_.attribute(name).value()); }
+    std::string text(const char* name) {
+        return common::utf8ToCp1252(node_.attribute(name).value());
+    }
 
     Colour colour(const char* name, Colour fallback) {
         pugi::xml_attribute a = node_.attribute(name);
@@ -172,10 +176,11 @@ public:
     }
 
     void fail(const std::string& what) {
-        if (problem_.empty()) problem_ = "atributo \"" + what + "\" de <" + node_.name() + "> inválido";
+        if (problem_.empty())
+            problem_ = "atributo \"" + what + "\" de <" + node_.name() + "> inválido";
     }
 
-private:
+  private:
     pugi::xml_node node_;
     std::string& problem_;
 };
@@ -190,7 +195,8 @@ std::optional<Image> readPicture(pugi::xml_node node, std::string& problem) {
         return std::nullopt;
     }
     if (!problem.empty()) return std::nullopt;
-    const std::size_t expected = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
+    const std::size_t expected =
+        static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
     std::optional<std::string> compressed = base64Decode(node.child_value());
     if (!compressed || !common::inflateZlib(*compressed, image.rgba, expected).ok() ||
         image.rgba.size() != expected) {
@@ -235,7 +241,8 @@ void readObjects(pugi::xml_node pageNode, Page& page, std::string& problem) {
             l.Top = r.integer("top", 0);
             l.Width = r.integer("width", 1, 1, kMaxPictureSide);
             l.Height = r.integer("height", 1, 1, kMaxPictureSide);
-            if (pugi::xml_node picture = node.child("picture")) l.Picture = readPicture(picture, problem);
+            if (pugi::xml_node picture = node.child("picture"))
+                l.Picture = readPicture(picture, problem);
             page.logos.push_back(std::move(l));
         } else if (kind == "text") {
             TextObject t;
@@ -332,7 +339,9 @@ Result<Page> readForm(std::string_view xml) {
 
 Result<Page> loadFormFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return common::makeError(ErrorCode::kIo, "Não foi possível abrir o formulário " + path.string());
+    if (!file)
+        return common::makeError(ErrorCode::kIo,
+                                 "Não foi possível abrir o formulário " + path.string());
     std::string xml;
     char buffer[64 * 1024];
     while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
@@ -429,7 +438,9 @@ common::Status saveFormFile(const Page& page, const std::filesystem::path& path)
     const std::string xml = writeForm(page);
     file.write(xml.data(), static_cast<std::streamsize>(xml.size()));
     file.close();
-    if (!file) return common::makeError(ErrorCode::kIo, "Não foi possível gravar o formulário " + path.string());
+    if (!file)
+        return common::makeError(ErrorCode::kIo,
+                                 "Não foi possível gravar o formulário " + path.string());
     return common::Ok{};
 }
 

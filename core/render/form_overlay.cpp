@@ -8,7 +8,9 @@
 namespace vellumark::render {
 namespace {
 
-std::string fieldName(int n) { return "Field" + std::to_string(n); }
+std::string fieldName(int n) {
+    return "Field" + std::to_string(n);
+}
 
 bool selectsFieldByHint(char control) {
     return control != ' ' && control != '-' && control != '0' && control != '1';
@@ -99,8 +101,8 @@ common::Result<FormOverlay> placeLinesOnForm(const PageDisplayLines& lines, cons
                 const std::string number = field.Expression.substr(1);
                 auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), m);
                 if (number.empty() || ec != std::errc() || end != number.data() + number.size()) {
-                    return placementError("Expressão inválida \"" + field.Expression + "\" no campo " +
-                                          field.Name + ".");
+                    return placementError("Expressão inválida \"" + field.Expression +
+                                          "\" no campo " + field.Name + ".");
                 }
             }
             listField = page.findField(fieldName(m));
@@ -119,7 +121,9 @@ common::Result<FormOverlay> placeLinesOnForm(const PageDisplayLines& lines, cons
                 if (p > 0) {
                     const std::string pieceName = fieldName(m) + "_" + std::to_string(p);
                     const Field* piece = page.findField(pieceName);
-                    if (!piece) return placementError("Campo " + pieceName + " não encontrado no formulário.");
+                    if (!piece)
+                        return placementError("Campo " + pieceName +
+                                              " não encontrado no formulário.");
                     left = piece->Left;
                 }
                 const std::size_t width = static_cast<std::size_t>((*widths)[p]);

@@ -37,16 +37,17 @@ GraphicPage buildGraphicPage(const PageDisplayLines& lines, const GraphicPageInp
 
     long long estimatedWidth = 0;
     for (int i = 0; i < count; ++i) {
-        estimatedWidth = std::max(estimatedWidth, static_cast<long long>(advance) *
-                                                      static_cast<long long>(lines.ArrPag[i].LinhaRel.size()));
+        estimatedWidth =
+            std::max(estimatedWidth, static_cast<long long>(advance) *
+                                         static_cast<long long>(lines.ArrPag[i].LinhaRel.size()));
     }
     const long long estimatedHeight = static_cast<long long>(H) * count;
 
     GraphicPage out;
     Page& page = out.page;
     page.PaperSize = PaperKind::dfCustomPaper;
-    page.customWidth = input.viewWidth > estimatedWidth ? input.viewWidth
-                                                        : static_cast<int>(estimatedWidth + 10);
+    page.customWidth =
+        input.viewWidth > estimatedWidth ? input.viewWidth : static_cast<int>(estimatedWidth + 10);
     page.customHeight = input.viewHeight > estimatedHeight ? input.viewHeight
                                                            : static_cast<int>(estimatedHeight + 10);
     const int width = page.customWidth - 4;

@@ -28,7 +28,7 @@ struct FindMark {
 
 struct GraphicPageInput {
     FontSpec screenFont = makeFont("Courier New", 8);
-    int viewWidth = 0;   // the scroll box's client size, pixels
+    int viewWidth = 0;  // the scroll box's client size, pixels
     int viewHeight = 0;
     FieldPositionTable fieldPositions{};
     FieldBlocker blocker;

@@ -22,8 +22,8 @@ FontSpec makeFont(std::string name, int points, int style) {
 }
 
 const Field* Page::findField(const std::string& name) const {
-    auto it = std::find_if(fields.begin(), fields.end(),
-                           [&](const Field& f) { return f.Name == name; });
+    auto it =
+        std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.Name == name; });
     return it == fields.end() ? nullptr : &*it;
 }
 
@@ -37,10 +37,17 @@ PixelSize paperPixelSize(PaperKind paper, PageOrientation orientation) {
     switch (paper) {
         case PaperKind::dfLetter:
         case PaperKind::dfA4:
-        case PaperKind::dfA5: break;
-        case PaperKind::dfA3: w10 = 116; h10 = 165; break;
+        case PaperKind::dfA5:
+            break;
+        case PaperKind::dfA3:
+            w10 = 116;
+            h10 = 165;
+            break;
         case PaperKind::dfLegal:
-        case PaperKind::dfCustomPaper: w10 = 85; h10 = 140; break;
+        case PaperKind::dfCustomPaper:
+            w10 = 85;
+            h10 = 140;
+            break;
     }
     if (orientation == PageOrientation::dfLandscape) std::swap(w10, h10);
     return {w10 * kPixelsPerInch / 10, h10 * kPixelsPerInch / 10};

@@ -27,9 +27,9 @@ enum FontStyleBits : int { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOu
 
 struct FontSpec {
     std::string name = "Courier New";
-    int style = 0;           // FontStyleBits
-    int size = 8;            // points
-    int height = -11;        // pixels; negative for a character height, as the form pack keeps it
+    int style = 0;     // FontStyleBits
+    int size = 8;      // points
+    int height = -11;  // pixels; negative for a character height, as the form pack keeps it
     Colour colour = kBlack;
     int charset = 0;
 };
@@ -120,7 +120,7 @@ struct PixelSize {
 PixelSize paperPixelSize(PaperKind paper, PageOrientation orientation);
 
 class Engine {
-public:
+  public:
     Page& addPage() { return pages_.emplace_back(); }
     Page& addPage(Page page) { return pages_.emplace_back(std::move(page)); }
     void clear() { pages_.clear(); }
@@ -128,7 +128,7 @@ public:
     Page& page(int index) { return pages_.at(static_cast<std::size_t>(index)); }
     const Page& page(int index) const { return pages_.at(static_cast<std::size_t>(index)); }
 
-private:
+  private:
     std::vector<Page> pages_;
 };
 

@@ -15,7 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class CatalogCommands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("XDG_CONFIG_HOME", (dir() / "config").c_str(), 1);
         setenv("XDG_DATA_HOME", (dir() / "data").c_str(), 1);
@@ -36,8 +36,8 @@ protected:
         fs::path spool = dir() / "spool.txt";
         std::ofstream(spool, std::ios::binary) << text;
         std::string report = (archive / code / (name + ".DAT")).string();
-        std::vector<std::string> args{"archive", spool.string(), "--out", report, "--index", "iapx",
-                                      "--code", code, "--access", "on"};
+        std::vector<std::string> args{"archive", spool.string(), "--out", report,     "--index",
+                                      "iapx",    "--code",       code,    "--access", "on"};
         args.insert(args.end(), extra.begin(), extra.end());
         CliRun made = run(args);
         EXPECT_EQ(made.exitCode, 0) << made.err;
@@ -63,7 +63,8 @@ TEST_F(CatalogCommands, DemoCatalogueGivesTheTreeAndTheRuns) {
     CliRun runs = run({"runs", "FOLHA", " 000 - RH", "--archive", archive.string()});
     ASSERT_EQ(runs.exitCode, 0) << runs.err;
     EXPECT_NE(runs.out.find(" FOLHA01.DAT ->       1 Pgns\n"), std::string::npos) << runs.out;
-    EXPECT_EQ(runs.out.size(), std::string("YYYY/MM/DD, HH:NN:SS FOLHA01.DAT ->       1 Pgns\n").size());
+    EXPECT_EQ(runs.out.size(),
+              std::string("YYYY/MM/DD, HH:NN:SS FOLHA01.DAT ->       1 Pgns\n").size());
     // A second demo run leaves the filled catalogue alone.
     CliRun again = run({"catalog", "demo", "--archive", archive.string()});
     EXPECT_EQ(again.exitCode, 0);
@@ -80,8 +81,9 @@ TEST_F(CatalogCommands, BlockedSalariesNeverLeaveThroughPageOrLines) {
     }
     CliRun pdf = run({"pdf", payroll, "--out", (dir() / "folha.pdf").string()});
     EXPECT_EQ(pdf.exitCode, 1);
-    EXPECT_NE(pdf.err.find("Você tem bloqueio de campos neste relatório, não poderá exportar dados..."),
-              std::string::npos);
+    EXPECT_NE(
+        pdf.err.find("Você tem bloqueio de campos neste relatório, não poderá exportar dados..."),
+        std::string::npos);
     EXPECT_FALSE(fs::exists(dir() / "folha.pdf"));
 }
 

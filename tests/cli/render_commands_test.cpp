@@ -21,7 +21,7 @@ std::string squeezed(const std::string& text) {
 }
 
 class RenderCommands : public ::testing::Test {
-protected:
+  protected:
     fs::path dir() const { return folder.path(); }
     CliRun run(const std::vector<std::string>& args) { return runCli(args, dir()); }
     std::string archive(const std::string& text, std::vector<std::string> options) {
@@ -48,8 +48,8 @@ TEST_F(RenderCommands, LinesShowsDisplayLinesPadded) {
     auto padded = [](std::string s) { return s + std::string(133 - s.size(), ' ') + "\n"; };
     const std::string blank = padded("");
     // Blank runs of the archive are expanded; carriage control gives its blank lines.
-    std::string report = archive("1TITULO\n0SEGUNDA     LINHA\n-TERCEIRA\n QUARTA\n",
-                                 {"--carriage-control"});
+    std::string report =
+        archive("1TITULO\n0SEGUNDA     LINHA\n-TERCEIRA\n QUARTA\n", {"--carriage-control"});
     CliRun lines = run({"lines", report, "1"});
     ASSERT_EQ(lines.exitCode, 0) << lines.err;
     EXPECT_EQ(lines.out, padded(" TITULO") + blank + padded(" SEGUNDA     LINHA") +

@@ -16,7 +16,7 @@ using testing::writeReport;
 const std::string kUser = "MARIA";
 
 class AccessCheckTest : public ::testing::TestWithParam<TestBackend> {
-protected:
+  protected:
     void SetUp() override {
         if (GetParam() == TestBackend::kPostgresql && !testing::postgresqlAvailable()) {
             GTEST_SKIP() << "PostgreSQL is started by scripts/test";
@@ -37,7 +37,8 @@ protected:
 
     std::filesystem::path report(const std::string& codRel, int system = 1, int group = 10,
                                  int subgroup = 100) {
-        return writeReport(reports, codRel + "01", checkedDefinition(codRel, system, group, subgroup));
+        return writeReport(reports, codRel + "01",
+                           checkedDefinition(codRel, system, group, subgroup));
     }
 
     std::unique_ptr<CatalogueDatabases> db;
@@ -85,7 +86,7 @@ TEST_P(AccessCheckTest, WildcardInclusionAdmitsAllAndExclusionRefusesOneReport) 
 }
 
 TEST_P(AccessCheckTest, RuleMatchesByCatalogueHeaderOrAutomaticCodes) {
-    db->addRule(kUser, "INC", 1, 10, 100, "VENDAS");  // codes of the catalogue entry
+    db->addRule(kUser, "INC", 1, 10, 100, "VENDAS");   // codes of the catalogue entry
     db->addRule(kUser, "INC", 7, 55, 100, "ESTOQUE");  // system and group of the header only
     AccessControl& check = control();
     EXPECT_TRUE(check.VerificaSeguranca(report("VENDAS", 9, 99, 999)));
@@ -203,7 +204,8 @@ TEST_P(AccessCheckTest, CatalogueThatDisappearsMidRunRefusesCheckedReports) {
     db->dropCatalogue();
     EXPECT_FALSE(check.VerificaSeguranca(report("VENDAS")));
     EXPECT_EQ(ui.messages, std::vector<std::string>{kSecurityBaseMissing});
-    auto unchecked = writeReport(reports, "ANTIGO", checkedDefinition("VENDAS", 1, 10, 100), 1, false);
+    auto unchecked =
+        writeReport(reports, "ANTIGO", checkedDefinition("VENDAS", 1, 10, 100), 1, false);
     EXPECT_TRUE(check.VerificaSeguranca(unchecked));
 }
 
@@ -212,7 +214,8 @@ TEST_P(AccessCheckTest, UnreachableCatalogueShowsTheErrorBoxAtEveryLoad) {
     AccessControl& check = control();
     EXPECT_TRUE(check.CarregaDadosDfnIncExc());
     EXPECT_TRUE(check.CarregaDadosDfnIncExc());
-    EXPECT_EQ(ui.messages, (std::vector<std::string>{kCatalogueUnreachable, kCatalogueUnreachable}));
+    EXPECT_EQ(ui.messages,
+              (std::vector<std::string>{kCatalogueUnreachable, kCatalogueUnreachable}));
     EXPECT_TRUE(check.lists().reports.empty());
 }
 

@@ -23,11 +23,12 @@ void setModified(const fs::path& file, std::time_t when) {
 }
 
 class AssistedOpenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         db.addUser(kUser, "OPERADORES");
         db.catalogue() << "INSERT INTO SISTEMA (CODSIS, NOMESIS) VALUES (1, 'BANCO')";
-        db.catalogue() << "INSERT INTO GRUPOSDFN (CODSIS, CODGRUPO, NOMEGRUPO) VALUES (1, 7, 'SUL')";
+        db.catalogue()
+            << "INSERT INTO GRUPOSDFN (CODSIS, CODGRUPO, NOMEGRUPO) VALUES (1, 7, 'SUL')";
         db.catalogue() << "INSERT INTO SUBGRUPOSDFN (CODSIS, CODGRUPO, CODSUBGRUPO, NOMESUBGRUPO) "
                           "VALUES (1, 7, 1, 'DIARIO')";
         db.catalogue() << "INSERT INTO DESTINOSDFN (CODREL, TIPODESTINO, SEGURANCA) VALUES "
@@ -112,7 +113,8 @@ TEST_F(AssistedOpenTest, OpensAllowedRunsAndRefusesTheOthers) {
     db.addRule(kUser, "EXC", -999, -999, -999, "VENDAS");
     // The exclusion hides the report from the tree; open a listing built by hand instead.
     auto refused = writeReport(folder, "VENDAS_A", checkedDefinition("VENDAS", 1, 7, 1));
-    auto unchecked = writeReport(folder, "VENDAS_OLD", checkedDefinition("VENDAS", 1, 7, 1), 1, false);
+    auto unchecked =
+        writeReport(folder, "VENDAS_OLD", checkedDefinition("VENDAS", 1, 7, 1), 1, false);
     ReportRunListing listing = listReportRunsIn(folder);
     connections = std::make_unique<DatabaseConnections>(db.programDirectory());
     access = std::make_unique<AccessControl>(*connections, ui, kUser, "vellumark");
@@ -120,8 +122,8 @@ TEST_F(AssistedOpenTest, OpensAllowedRunsAndRefusesTheOthers) {
     std::vector<fs::path> opened;
     open.openRuns(listing, {0, 1}, [&](const fs::path& p) { opened.push_back(p); });
     EXPECT_EQ(opened, std::vector<fs::path>{unchecked});
-    EXPECT_EQ(ui.messages.back(),
-              "Usuário MARIA não autorizado a abrir este relatório: " + refused.filename().string());
+    EXPECT_EQ(ui.messages.back(), "Usuário MARIA não autorizado a abrir este relatório: " +
+                                      refused.filename().string());
     open.openRuns(listing, {}, [&](const fs::path&) { FAIL(); });
     EXPECT_EQ(ui.notices.back(), "Nenhum relatório selecionado para abertura");
 }

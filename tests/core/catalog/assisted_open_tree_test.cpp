@@ -8,7 +8,8 @@ namespace {
 // Texts of the tree, one line per node, children indented by a tab.
 std::string outline(const std::vector<TreeNode>& nodes, const std::string& indent = "") {
     std::string out;
-    for (const TreeNode& n : nodes) out += indent + n.text + "\n" + outline(n.children, indent + "\t");
+    for (const TreeNode& n : nodes)
+        out += indent + n.text + "\n" + outline(n.children, indent + "\t");
     return out;
 }
 

@@ -21,8 +21,9 @@ std::string environment(const char* name) {
 }
 
 std::string postgresqlServer() {
-    return "host=" + environment("VELLUMARK_TEST_PGHOST") + " port=" +
-           environment("VELLUMARK_TEST_PGPORT") + " user=" + environment("VELLUMARK_TEST_PGUSER");
+    return "host=" + environment("VELLUMARK_TEST_PGHOST") +
+           " port=" + environment("VELLUMARK_TEST_PGPORT") +
+           " user=" + environment("VELLUMARK_TEST_PGUSER");
 }
 
 void writeBytes(const std::filesystem::path& path, const std::string& bytes) {
@@ -36,7 +37,9 @@ std::string backendName(const ::testing::TestParamInfo<TestBackend>& info) {
     return info.param == TestBackend::kSqlite ? "SQLite" : "PostgreSQL";
 }
 
-bool postgresqlAvailable() { return !environment("VELLUMARK_TEST_PGPORT").empty(); }
+bool postgresqlAvailable() {
+    return !environment("VELLUMARK_TEST_PGPORT").empty();
+}
 
 CatalogueDatabases::CatalogueDatabases(TestBackend backend)
     : backend_(backend), folder_(std::move(common::PrivateDirectory::create().value())) {
@@ -54,8 +57,9 @@ CatalogueDatabases::CatalogueDatabases(TestBackend backend)
     } else {
         static int serial = 0;
         std::string base = "vm_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
-        soci::session admin(*soci::factory_postgresql(),
-                            postgresqlServer() + " dbname=" + environment("VELLUMARK_TEST_PGDATABASE"));
+        soci::session admin(
+            *soci::factory_postgresql(),
+            postgresqlServer() + " dbname=" + environment("VELLUMARK_TEST_PGDATABASE"));
         for (const char* suffix : {"_cat", "_ev"}) {
             admin << "CREATE DATABASE " + base + suffix;
             createdDatabases_.push_back(base + suffix);
@@ -65,8 +69,8 @@ CatalogueDatabases::CatalogueDatabases(TestBackend backend)
                            ";User ID=" + environment("VELLUMARK_TEST_PGUSER") + ";Database=";
         writeDataLink("Vellumark.udl", link + base + "_cat");
         writeDataLink("VellumarkEventos.udl", link + base + "_ev");
-        catalogue_ = std::make_unique<soci::session>(*soci::factory_postgresql(),
-                                                     postgresqlServer() + " dbname=" + base + "_cat");
+        catalogue_ = std::make_unique<soci::session>(
+            *soci::factory_postgresql(), postgresqlServer() + " dbname=" + base + "_cat");
         events_ = std::make_unique<soci::session>(*soci::factory_postgresql(),
                                                   postgresqlServer() + " dbname=" + base + "_ev");
     }
@@ -81,8 +85,9 @@ CatalogueDatabases::~CatalogueDatabases() {
     events_.reset();
     if (createdDatabases_.empty()) return;
     try {
-        soci::session admin(*soci::factory_postgresql(),
-                            postgresqlServer() + " dbname=" + environment("VELLUMARK_TEST_PGDATABASE"));
+        soci::session admin(
+            *soci::factory_postgresql(),
+            postgresqlServer() + " dbname=" + environment("VELLUMARK_TEST_PGDATABASE"));
         for (const std::string& name : createdDatabases_) {
             admin << "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)";
         }
@@ -93,14 +98,16 @@ CatalogueDatabases::~CatalogueDatabases() {
 
 void CatalogueDatabases::writeDataLink(const std::string& name, const std::string& initString) {
     writeBytes(programDirectory_ / name,
-               "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" + initString + "\r\n");
+               "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n" + initString +
+                   "\r\n");
 }
 
 void CatalogueDatabases::breakEventsLink() {
     if (backend_ == TestBackend::kSqlite) {
         writeDataLink("VellumarkEventos.udl", "Provider=SQLite;Data Source=missing.db");
     } else {
-        writeDataLink("VellumarkEventos.udl", "Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x");
+        writeDataLink("VellumarkEventos.udl",
+                      "Provider=PostgreSQL;Host=127.0.0.1;Port=1;Database=x");
     }
 }
 
@@ -139,8 +146,8 @@ void CatalogueDatabases::addRule(const std::string& user, const std::string& tip
 }
 
 void CatalogueDatabases::addUser(const std::string& user, const std::string& group) {
-    *catalogue_ << "INSERT INTO USUARIOS (CODUSUARIO, NOMEUSUARIO) VALUES (:a, :b)", soci::use(user),
-        soci::use(user);
+    *catalogue_ << "INSERT INTO USUARIOS (CODUSUARIO, NOMEUSUARIO) VALUES (:a, :b)",
+        soci::use(user), soci::use(user);
     *catalogue_ << "INSERT INTO USUARIOSEGRUPOS (CODUSUARIO, NOMEGRUPOUSUARIO) VALUES (:a, :b)",
         soci::use(user), soci::use(group);
 }
@@ -152,8 +159,8 @@ void CatalogueDatabases::addMask(const std::string& user, const std::string& cod
         soci::use(codRel), soci::use(field), soci::use(user);
     *catalogue_ << "INSERT INTO MASCARACAMPO (CODREL, NOMECAMPO, LINHAI, LINHAF, COLUNA, TAMANHO) "
                    "VALUES (:a, :b, :c, :d, :e, :f)",
-        soci::use(codRel), soci::use(field), soci::use(linhaI), soci::use(linhaF), soci::use(coluna),
-        soci::use(tamanho);
+        soci::use(codRel), soci::use(field), soci::use(linhaI), soci::use(linhaF),
+        soci::use(coluna), soci::use(tamanho);
 }
 
 long long CatalogueDatabases::eventCount(int codMensagem) {

@@ -19,7 +19,7 @@ namespace vellumark::catalog::testing {
 
 // Answers nothing, records everything it is told.
 class RecordingInteraction : public common::Interaction {
-public:
+  public:
     std::vector<std::string> messages;
     std::vector<std::string> notices;
     int noticesClosed = 0;
@@ -29,10 +29,12 @@ public:
     void closeNotice() override { ++noticesClosed; }
     common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kCancel; }
     bool askYesNo(const std::string&) override { return false; }
-    std::optional<std::filesystem::path> chooseFileToOpen(const std::string&, const std::string&) override {
+    std::optional<std::filesystem::path> chooseFileToOpen(const std::string&,
+                                                          const std::string&) override {
         return std::nullopt;
     }
-    std::optional<std::filesystem::path> chooseFileToSave(const std::string&, const std::string&) override {
+    std::optional<std::filesystem::path> chooseFileToSave(const std::string&,
+                                                          const std::string&) override {
         return std::nullopt;
     }
     void progress(long long, long long) override {}
@@ -46,7 +48,7 @@ bool postgresqlAvailable();
 // A program folder holding Vellumark.udl and VellumarkEventos.udl that name two empty
 // databases with the schema, plus direct sessions on both for arranging and checking rows.
 class CatalogueDatabases {
-public:
+  public:
     explicit CatalogueDatabases(TestBackend backend);
     ~CatalogueDatabases();
 
@@ -70,7 +72,7 @@ public:
                  int linhaI, int linhaF, int coluna, int tamanho);
     long long eventCount(int codMensagem);
 
-private:
+  private:
     void writeDataLink(const std::string& name, const std::string& initString);
 
     TestBackend backend_;

@@ -53,7 +53,7 @@ TEST(DataLinkFile, RefusesWhatIsNotADataLink) {
 }
 
 class DataLinkMapping : public ::testing::Test {
-protected:
+  protected:
     DataLinkFile file(const std::string& initString, mode_t mode) {
         std::filesystem::path path = folder.path() / "Vellumark.udl";
         std::filesystem::remove(path);
@@ -102,8 +102,10 @@ TEST_F(DataLinkMapping, OdbcTakesDsnOrDriverAndDropsASharedPassword) {
         std::chrono::seconds(15));
     ASSERT_TRUE(driver);
     EXPECT_EQ(driver->connectString, "Driver={SQL Server};PWD=y");
-    EXPECT_FALSE(connectionTargetFor(file("Provider=MSDASQL;UID=x", 0600), std::chrono::seconds(1)));
-    EXPECT_FALSE(connectionTargetFor(file("Provider=Jet;Data Source=x", 0600), std::chrono::seconds(1)));
+    EXPECT_FALSE(
+        connectionTargetFor(file("Provider=MSDASQL;UID=x", 0600), std::chrono::seconds(1)));
+    EXPECT_FALSE(
+        connectionTargetFor(file("Provider=Jet;Data Source=x", 0600), std::chrono::seconds(1)));
 }
 
 }  // namespace

@@ -29,11 +29,11 @@ TEST(TrataBloqueio, EdgeWidthsAndShortLines) {
         TgArrBloqCampos rule;
         std::string in, out;
     } cases[] = {
-        {rule(1, 1, 3, 0), "ABCDE", "AB CDE"},      // width 0 inserts one blank
-        {rule(1, 1, 8, 2), "ABC", "ABC  "},         // short line: blanks appended
-        {rule(1, 1, 4, 2), "ABCD", "ABC  "},        // field runs past the end
+        {rule(1, 1, 3, 0), "ABCDE", "AB CDE"},  // width 0 inserts one blank
+        {rule(1, 1, 8, 2), "ABC", "ABC  "},     // short line: blanks appended
+        {rule(1, 1, 4, 2), "ABCD", "ABC  "},    // field runs past the end
         {rule(1, 1, 1, 3), "ABCDE", "   DE"},
-        {rule(1, 1, -5, -2), "AB", " AB"},          // nonsense codes do not crash
+        {rule(1, 1, -5, -2), "AB", " AB"},  // nonsense codes do not crash
     };
     for (const Case& c : cases) EXPECT_EQ(TrataBloqueio({c.rule}, c.in, 1), c.out) << c.in;
 }

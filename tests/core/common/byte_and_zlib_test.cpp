@@ -23,10 +23,18 @@ TEST(ByteReaderTest, ReadsLittleEndianAndRefusesShortBuffers) {
 }
 
 TEST(ByteReaderTest, ShortStringIsClampedToItsFieldAndTheBuffer) {
-    std::string field = "\x03" "ABCDEF";
+    std::string field =
+        "\x03"
+        "ABCDEF";
     EXPECT_EQ(readShortString(field, 0, 7), "ABC");
-    EXPECT_EQ(readShortString("\xFF" "AB", 0, 24), "AB");  // claims 255, holds 2
-    EXPECT_EQ(readShortString("\x05" "ABCDEF", 0, 3), "AB");  // field room is 2 characters
+    EXPECT_EQ(readShortString("\xFF"
+                              "AB",
+                              0, 24),
+              "AB");  // claims 255, holds 2
+    EXPECT_EQ(readShortString("\x05"
+                              "ABCDEF",
+                              0, 3),
+              "AB");  // field room is 2 characters
     EXPECT_EQ(readShortString("", 0, 24), "");
 }
 

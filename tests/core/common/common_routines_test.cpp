@@ -90,7 +90,10 @@ TEST(PathsTest, TempDirectoryFallsBackThroughTheVariables) {
     EXPECT_EQ(tempDirectory(), "/tmp/");
     const char* names[] = {"TEMP", "TMP", "TMPDIR"};
     for (int i = 0; i < 3; ++i) {
-        if (saved[i]) setenv(names[i], keep[i].c_str(), 1); else unsetenv(names[i]);
+        if (saved[i])
+            setenv(names[i], keep[i].c_str(), 1);
+        else
+            unsetenv(names[i]);
     }
 }
 

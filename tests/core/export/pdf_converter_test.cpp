@@ -31,7 +31,8 @@ void expectXrefMatches(const std::string& pdf, int objects) {
     for (int k = 1; k <= objects; ++k, entry += 20) {
         std::size_t offset = std::stoul(pdf.substr(entry, 10));
         ASSERT_EQ(pdf.substr(entry + 10, 10), " 00000 n\r\n");
-        ASSERT_EQ(pdf.compare(offset, std::to_string(k).size() + 6, std::to_string(k) + " 0 obj"), 0)
+        ASSERT_EQ(pdf.compare(offset, std::to_string(k).size() + 6, std::to_string(k) + " 0 obj"),
+                  0)
             << "object " << k;
     }
 }
@@ -39,7 +40,8 @@ void expectXrefMatches(const std::string& pdf, int objects) {
 TEST(PdfConverter, EmptyPageFollowsTheWorkedExample) {
     const std::string pdf = pdfOfPages({Page{}});
     EXPECT_EQ(pdf.rfind("%PDF-1.2\r\n\r\n1 0 obj\r\n<<\r\n/Type /Font /Subtype /Type1 /Name /F1 "
-                        "/BaseFont /Courier\r\n/Encoding /WinAnsiEncoding >>\r\nendobj\r\n\r\n", 0),
+                        "/BaseFont /Courier\r\n/Encoding /WinAnsiEncoding >>\r\nendobj\r\n\r\n",
+                        0),
               0u);
     EXPECT_NE(objectText(pdf, 7).find("/Name /F31 /BaseFont /Times-Bold"), std::string::npos);
     EXPECT_EQ(objectText(pdf, 9),
@@ -47,7 +49,8 @@ TEST(PdfConverter, EmptyPageFollowsTheWorkedExample) {
               "  /ProcSet [/PDF /Text]\r\n  /Font << /F1 1 0 R /F2 2 0 R /F3 3 0 R /F4 4 0 R "
               "/F11 5 0 R /F21 6 0 R /F31 7 0 R >>\r\n>>\r\n/MediaBox [ 0 0 612 792 ]\r\n"
               "/Contents 8 0 R\r\n>>\r\n");
-    EXPECT_EQ(objectText(pdf, 10), "10 0 obj\r\n<<\r\n/Type /Pages\r\n/Count 1\r\n/Kids [ 9 0 R ]\r\n>>\r\n");
+    EXPECT_EQ(objectText(pdf, 10),
+              "10 0 obj\r\n<<\r\n/Type /Pages\r\n/Count 1\r\n/Kids [ 9 0 R ]\r\n>>\r\n");
     EXPECT_EQ(objectText(pdf, 11), "11 0 obj\r\n<<\r\n/Type /Catalog\r\n/Pages 10 0 R\r\n>>\r\n");
     EXPECT_EQ(objectText(pdf, 12),
               "12 0 obj\r\n<<\r\n/CreationDate (D:20240506070809-03'00')\r\n"
@@ -72,26 +75,30 @@ TEST(PdfConverter, LogoBecomesImageObjectBeforeItsPage) {
     page.logos.push_back(logo);
     page.logos.push_back(render::Logo{0, 0, 2, 2, std::nullopt});  // no picture: white
     const std::string pdf = pdfOfPages({page});
-    EXPECT_NE(objectText(pdf, 9).find("/Name /Im1\r\n/Width 3\r\n/Height 2\r\n"), std::string::npos);
+    EXPECT_NE(objectText(pdf, 9).find("/Name /Im1\r\n/Width 3\r\n/Height 2\r\n"),
+              std::string::npos);
     EXPECT_NE(objectText(pdf, 10).find("/Name /Im2\r\n"), std::string::npos);
     const std::string pageObject = objectText(pdf, 11);
     EXPECT_NE(pageObject.find("/Parent 0012 0 R"), std::string::npos);
-    EXPECT_NE(pageObject.find("  /ProcSet [/PDF /Text /ImageC]\r\n  /XObject << /Im1 9 0 R /Im2 10 0 R >>\r\n"),
+    EXPECT_NE(pageObject.find(
+                  "  /ProcSet [/PDF /Text /ImageC]\r\n  /XObject << /Im1 9 0 R /Im2 10 0 R >>\r\n"),
               std::string::npos);
     std::vector<std::string> streams = inflatedStreams(pdf);
     ASSERT_EQ(streams.size(), 3u);
-    EXPECT_NE(streams[0].find("S\r\nq\r\n3 0 0 2 10 1033 cm\r\n/Im1 Do\r\nQ\r\nq\r\n2 0 0 2 0 1053 cm\r\n/Im2 Do\r\nQ\r\n"),
+    EXPECT_NE(streams[0].find("S\r\nq\r\n3 0 0 2 10 1033 cm\r\n/Im1 Do\r\nQ\r\nq\r\n2 0 0 2 0 1053 "
+                              "cm\r\n/Im2 Do\r\nQ\r\n"),
               std::string::npos);
-    EXPECT_EQ(streams[1], std::string("\x10\x20\x30", 3) + std::string("\x10\x20\x30", 3) + std::string("\x10\x20\x30", 3) +
-                              std::string("\x10\x20\x30", 3) + std::string("\x10\x20\x30", 3) + std::string("\x10\x20\x30", 3));
+    EXPECT_EQ(streams[1], std::string("\x10\x20\x30", 3) + std::string("\x10\x20\x30", 3) +
+                              std::string("\x10\x20\x30", 3) + std::string("\x10\x20\x30", 3) +
+                              std::string("\x10\x20\x30", 3) + std::string("\x10\x20\x30", 3));
     EXPECT_EQ(streams[2], std::string(12, '\xFF'));
     expectXrefMatches(pdf, 14);
     EXPECT_EQ(SavedPdf(pdf).qpdfProblems(), "");
 }
 
 TEST(PdfConverter, MediaBoxByPaperAndOrientation) {
-    using render::PaperKind;
     using render::PageOrientation;
+    using render::PaperKind;
     struct Case {
         PaperKind paper;
         PageOrientation orientation;
@@ -111,7 +118,8 @@ TEST(PdfConverter, MediaBoxByPaperAndOrientation) {
         page.Orientation = c.orientation;
         page.customWidth = 50;
         page.customHeight = 60;
-        EXPECT_NE(pdfOfPages({page}).find(std::string("/MediaBox [ 0 0 ") + c.box + " ]"), std::string::npos)
+        EXPECT_NE(pdfOfPages({page}).find(std::string("/MediaBox [ 0 0 ") + c.box + " ]"),
+                  std::string::npos)
             << c.box;
     }
 }
@@ -137,15 +145,18 @@ TEST(PdfConverter, FrameShapes) {
     page.frames = {square, round, ellipse};
     const std::string content = inflatedStreams(pdfOfPages({page}))[0];
     // T = 1055: Y = 1035, B = 995, R = 40.
-    EXPECT_NE(content.find("1.000 0.000 0.000 RG\r\n1.000 g\r\n1 w\r\n[] 0 d\r\n10 995 30 40 re\r\nB\r\n"),
+    EXPECT_NE(content.find(
+                  "1.000 0.000 0.000 RG\r\n1.000 g\r\n1 w\r\n[] 0 d\r\n10 995 30 40 re\r\nB\r\n"),
               std::string::npos);
-    EXPECT_NE(content.find("1.000 0.000 0.000 RG\r\n1 w\r\n[24 8] 0 d\r\n10 1031 m\r\n10 1035 14 1035 v\r\n"
-                           "36 1035 l\r\n40 1035 40 1031 v\r\n40 999 l\r\n40 995 36 995 v\r\n14 995 l\r\n"
-                           "10 995 10 999 v\r\ns\r\n"),
+    EXPECT_NE(content.find(
+                  "1.000 0.000 0.000 RG\r\n1 w\r\n[24 8] 0 d\r\n10 1031 m\r\n10 1035 14 1035 v\r\n"
+                  "36 1035 l\r\n40 1035 40 1031 v\r\n40 999 l\r\n40 995 36 995 v\r\n14 995 l\r\n"
+                  "10 995 10 999 v\r\ns\r\n"),
               std::string::npos);
-    EXPECT_NE(content.find("1.000 g\r\n1 w\r\n10 1015 m\r\n10 1035 25 1035 v\r\n41 1035 41 1015 v\r\n"
-                           "41 995 25 995 v\r\n10 995 10 1015 v\r\nb\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        content.find("1.000 g\r\n1 w\r\n10 1015 m\r\n10 1035 25 1035 v\r\n41 1035 41 1015 v\r\n"
+                     "41 995 25 995 v\r\n10 995 10 1015 v\r\nb\r\n"),
+        std::string::npos);
 }
 
 TEST(PdfConverter, LinesRepeatOnlyChangedSettings) {
@@ -161,11 +172,13 @@ TEST(PdfConverter, LinesRepeatOnlyChangedSettings) {
     d.PenColor = render::kYellow;
     page.lines = {a, b, c, d};
     const std::string content = inflatedStreams(pdfOfPages({page}))[0];
-    EXPECT_NE(content.find("cm\r\n0.000 G\r\n1 w\r\n[] 8 d\r\n40 1045 m\r\n100 1045 l\r\n"
-                           "40 1035 m\r\n100 1035 l\r\n"
-                           "s\r\n3 w\r\n40 1035 m\r\n100 1035 l\r\n"
-                           "s\r\n1.000 1.000 0.000 RG\r\n[24 8] -3 d\r\n-35 1035 m\r\n100 1035 l\r\nS\r\nQ\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        content.find(
+            "cm\r\n0.000 G\r\n1 w\r\n[] 8 d\r\n40 1045 m\r\n100 1045 l\r\n"
+            "40 1035 m\r\n100 1035 l\r\n"
+            "s\r\n3 w\r\n40 1035 m\r\n100 1035 l\r\n"
+            "s\r\n1.000 1.000 0.000 RG\r\n[24 8] -3 d\r\n-35 1035 m\r\n100 1035 l\r\nS\r\nQ\r\n"),
+        std::string::npos)
         << content;
 }
 
@@ -202,16 +215,20 @@ TEST(PdfConverter, TextsAndFields) {
     page.fields = {field, right, wide, memo, empty, hidden};
 
     const std::string content = inflatedStreams(pdfOfPages({page}))[0];
-    EXPECT_NE(content.find("BT\r\n0.000 g\r\n/F21 12 Tf\r\n1 0 0 1 5 1031 Tm\r\n(\\(x\\)) Tj\r\nET\r\n"),
-              std::string::npos);
+    EXPECT_NE(
+        content.find("BT\r\n0.000 g\r\n/F21 12 Tf\r\n1 0 0 1 5 1031 Tm\r\n(\\(x\\)) Tj\r\nET\r\n"),
+        std::string::npos);
     const std::string clip = "q\r\n100 992 60 12 re\r\nW*\r\nn\r\nBT\r\n0.000 g\r\n/F1 8 Tf\r\n";
-    EXPECT_NE(content.find(clip + "1.333 0 0 1.333 100 994 Tm\r\n(1234) Tj\r\nET\r\nQ\r\n"), std::string::npos);
+    EXPECT_NE(content.find(clip + "1.333 0 0 1.333 100 994 Tm\r\n(1234) Tj\r\nET\r\nQ\r\n"),
+              std::string::npos);
     // Four fixed-pitch characters of 11 pixels are 26 wide: 60 - 26 - 6 = 28.
     EXPECT_NE(content.find("100 992 62 12 re\r\nW*\r\nn\r\nBT\r\n0.000 g\r\n/F1 8 Tf\r\n"
                            "1.333 0 0 1.333 128 994 Tm\r\n(1234) Tj\r\n"),
               std::string::npos);
-    EXPECT_NE(content.find("1.333 0 0 1.333 100 994 Tm\r\n(WWWWWWWWWWWWWWWWWWWW) Tj\r\n"), std::string::npos);
-    EXPECT_NE(content.find("1.333 0 0 1.333 100 993 Tm\r\n(one) Tj\r\n1.333 0 0 1.333 100 982 Tm\r\n(two) Tj\r\nET\r\n"),
+    EXPECT_NE(content.find("1.333 0 0 1.333 100 994 Tm\r\n(WWWWWWWWWWWWWWWWWWWW) Tj\r\n"),
+              std::string::npos);
+    EXPECT_NE(content.find("1.333 0 0 1.333 100 993 Tm\r\n(one) Tj\r\n1.333 0 0 1.333 100 982 "
+                           "Tm\r\n(two) Tj\r\nET\r\n"),
               std::string::npos);
     // Empty and invisible fields write nothing at all.
     std::size_t qCount = 0;
@@ -286,7 +303,8 @@ TEST(PdfConverter, ReportPageReadsBackAsText) {
     render::DisplayLineOptions options;
     options.bandColour = render::rgb(220, 230, 240);
     render::PageDisplayLines lines = render::buildDisplayLines(
-        "RELATORIO DE VENDAS    PAGINA 1\r\nCLIENTE (A) \\ 1.234,56\r\nPre\xE7o total\r\n", options);
+        "RELATORIO DE VENDAS    PAGINA 1\r\nCLIENTE (A) \\ 1.234,56\r\nPre\xE7o total\r\n",
+        options);
     std::optional<render::FindMark> mark;
     render::GraphicPage page = render::buildGraphicPage(lines, render::GraphicPageInput{}, mark);
     SavedPdf saved(pdfOfPages({page.page}));

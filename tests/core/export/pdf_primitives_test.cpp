@@ -29,9 +29,9 @@ TEST(PdfPrimitives, FontSelection) {
         int style;
         const char* font;
     } cases[] = {
-        {"Courier New", 0, "/F1"}, {"Arial", 0, "/F2"},      {"Times New Roman", 0, "/F3"},
-        {"Tahoma", 0, "/F2"},      {"courier", 1, "/F11"},   {"Arial Black", 1, "/F21"},
-        {"Times", 1, "/F31"},      {"Tahoma", 1, "/F21"},    {"Symbol", 1, "/F4"},
+        {"Courier New", 0, "/F1"},    {"Arial", 0, "/F2"},    {"Times New Roman", 0, "/F3"},
+        {"Tahoma", 0, "/F2"},         {"courier", 1, "/F11"}, {"Arial Black", 1, "/F21"},
+        {"Times", 1, "/F31"},         {"Tahoma", 1, "/F21"},  {"Symbol", 1, "/F4"},
         {"Courier Symbol", 0, "/F4"},
     };
     for (const Case& c : cases) EXPECT_EQ(SelectPDFFont(c.name, c.style), c.font) << c.name;

@@ -44,7 +44,8 @@ inline std::vector<std::string> inflatedStreams(const std::string& pdf) {
         std::size_t length = std::stoul(pdf.substr(at + 8));
         std::size_t start = pdf.find("stream\r\n", at) + 8;
         std::string inflated;
-        EXPECT_TRUE(common::inflateZlib(std::string_view(pdf).substr(start, length), inflated).ok());
+        EXPECT_TRUE(
+            common::inflateZlib(std::string_view(pdf).substr(start, length), inflated).ok());
         EXPECT_EQ(pdf.substr(start + length, 11), "\r\nendstream");
         streams.push_back(inflated);
         at = start + length;
@@ -64,9 +65,10 @@ inline std::string run(const std::string& command, int* status = nullptr) {
 }
 
 class SavedPdf {
-public:
+  public:
     explicit SavedPdf(const std::string& bytes)
-        : dir_(std::move(common::PrivateDirectory::create().value())), path_(dir_.path() / "out.pdf") {
+        : dir_(std::move(common::PrivateDirectory::create().value())),
+          path_(dir_.path() / "out.pdf") {
         std::ofstream(path_, std::ios::binary) << bytes;
     }
     const std::filesystem::path& path() const { return path_; }
@@ -74,14 +76,15 @@ public:
     std::string qpdfProblems() const {
         int status = 0;
         std::string out = run("qpdf --check '" + path_.string() + "'", &status);
-        return status == 0 && out.find("No syntax or stream encoding errors") != std::string::npos &&
+        return status == 0 &&
+                       out.find("No syntax or stream encoding errors") != std::string::npos &&
                        out.find("WARNING") == std::string::npos
                    ? ""
                    : out;
     }
     std::string text() const { return run("pdftotext -layout '" + path_.string() + "' -"); }
 
-private:
+  private:
     common::PrivateDirectory dir_;
     std::filesystem::path path_;
 };

@@ -68,11 +68,16 @@ TEST(DisplayLines, BlankRuns) {
     };
     for (const Case& c : cases) {
         auto lines = buildDisplayLines(c.bytes, o);
-        EXPECT_EQ(trimmed(lines.ArrPag[0].LinhaRel) , c.expected);
+        EXPECT_EQ(trimmed(lines.ArrPag[0].LinhaRel), c.expected);
     }
     // Without blank compression high bytes are characters.
-    auto plain = buildDisplayLines("\x85" "A\r\n", banded());
-    EXPECT_EQ(trimmed(plain.ArrPag[0].LinhaRel), "\x85" "A");
+    auto plain = buildDisplayLines(
+        "\x85"
+        "A\r\n",
+        banded());
+    EXPECT_EQ(trimmed(plain.ArrPag[0].LinhaRel),
+              "\x85"
+              "A");
 }
 
 TEST(DisplayLines, BandsAlternateAndPadTo133) {
@@ -106,7 +111,8 @@ TEST(DisplayLines, CarriageControlInsertsBlankLines) {
     EXPECT_EQ(trimmed(lines.ArrPag[5].LinhaRel), " DDD");
     // Banding continues across the inserted lines.
     for (int i = 0; i < 6; ++i) EXPECT_EQ(lines.ArrPag[i].CorDeFundo, i % 2 ? kBand : kWhite) << i;
-    EXPECT_EQ(lines.pageText.substr(0, 2 * 135), " AAA" + std::string(129, ' ') + "\r\n" + blank + "\r\n");
+    EXPECT_EQ(lines.pageText.substr(0, 2 * 135),
+              " AAA" + std::string(129, ' ') + "\r\n" + blank + "\r\n");
 }
 
 TEST(DisplayLines, CarriageControlBlankLinesNeverPassTheLastSlot) {

@@ -23,7 +23,8 @@ Page sampleForm() {
     frame.BrushStyle = BrushFill::bsClear;
     page.frames.push_back(frame);
     page.lines.push_back(Line{1, 2, 300, -4, kRed, 3, PenPattern::psDot});
-    page.logos.push_back(Logo{10, 20, 30, 40, Image{2, 1, std::string("\x01\x02\x03\xFF\xFE\xFD\xFC\x00", 8)}});
+    page.logos.push_back(
+        Logo{10, 20, 30, 40, Image{2, 1, std::string("\x01\x02\x03\xFF\xFE\xFD\xFC\x00", 8)}});
     page.logos.push_back(Logo{0, 0, 5, 5, std::nullopt});
     TextObject text;
     text.Text = "Raz\xE3o  social ";
@@ -86,7 +87,8 @@ TEST(FormFile, RoundTripKeepsEveryProperty) {
 TEST(FormFile, DamagedFilesGiveAnError) {
     const std::string head = "<vellumark-form version=\"1\"><page paper=\"A4\">";
     const std::string tail = "</page></vellumark-form>";
-    const std::string bigPicture = "<logo><picture width=\"4097\" height=\"1\" encoding=\"rgba-zlib-base64\"/></logo>";
+    const std::string bigPicture =
+        "<logo><picture width=\"4097\" height=\"1\" encoding=\"rgba-zlib-base64\"/></logo>";
     // A picture whose data inflates to more than its size says.
     const std::string zlib = common::deflateZlib(std::string(400, 'x'));
     std::string b64;
@@ -102,7 +104,9 @@ TEST(FormFile, DamagedFilesGiveAnError) {
             b64 += i + 2 < zlib.size() ? k[v & 63] : '=';
         }
     }
-    const std::string tooMuch = "<logo><picture width=\"2\" height=\"2\" encoding=\"rgba-zlib-base64\">" + b64 + "</picture></logo>";
+    const std::string tooMuch =
+        "<logo><picture width=\"2\" height=\"2\" encoding=\"rgba-zlib-base64\">" + b64 +
+        "</picture></logo>";
     const std::string cases[] = {
         "",
         "<vellumark-form>",
@@ -116,14 +120,18 @@ TEST(FormFile, DamagedFilesGiveAnError) {
         head + "<text font-style=\"heavy\"/>" + tail,
         head + "<circle/>" + tail,
         head + bigPicture + tail,
-        head + "<logo><picture width=\"1\" height=\"1\" encoding=\"rgba-zlib-base64\">!!!</picture></logo>" + tail,
+        head +
+            "<logo><picture width=\"1\" height=\"1\" "
+            "encoding=\"rgba-zlib-base64\">!!!</picture></logo>" +
+            tail,
         head + tooMuch + tail,
     };
     for (const std::string& xml : cases) {
         auto page = readForm(xml);
         ASSERT_FALSE(page.ok()) << xml;
         EXPECT_EQ(page.error().code, common::ErrorCode::kFormat);
-        EXPECT_EQ(page.error().message.rfind("Arquivo de formulário inválido: ", 0), 0u) << page.error().message;
+        EXPECT_EQ(page.error().message.rfind("Arquivo de formulário inválido: ", 0), 0u)
+            << page.error().message;
     }
     EXPECT_TRUE(readForm(head + tail).ok());
 }

@@ -26,7 +26,9 @@ PageDisplayLines linesOf(const std::string& bytes, bool cc = false) {
     return buildDisplayLines(bytes, o);
 }
 
-std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
+std::string trimmed(const std::string& s) {
+    return s.substr(0, s.find_last_not_of(' ') + 1);
+}
 
 TEST(FormOverlay, LinesWithoutAFieldAreSkippedWithAMessage) {
     const Page f = form(field(1, 100) + field(2, 120) + field(3, 140));
@@ -38,9 +40,9 @@ TEST(FormOverlay, LinesWithoutAFieldAreSkippedWithAMessage) {
     EXPECT_EQ(placed->page.texts[2].Top, 140);
     EXPECT_EQ(placed->page.texts[2].Width, 816 - 4);
     EXPECT_FALSE(placed->page.texts[2].AutoSize);
-    EXPECT_EQ(placed->messages, (std::vector<std::string>{
-                                    "Linha 4 não tem um field correspondente. Pulando...",
-                                    "Linha 5 não tem um field correspondente. Pulando..."}));
+    EXPECT_EQ(placed->messages,
+              (std::vector<std::string>{"Linha 4 não tem um field correspondente. Pulando...",
+                                        "Linha 5 não tem um field correspondente. Pulando..."}));
     // The fields' own contents are emptied so that only the placed text shows.
     EXPECT_EQ(placed->page.findField("Field1")->Data, "");
     EXPECT_EQ(f.findField("Field1")->Data, "design");
@@ -48,7 +50,8 @@ TEST(FormOverlay, LinesWithoutAFieldAreSkippedWithAMessage) {
 
 TEST(FormOverlay, CarriageControlSelectsTheFieldByHint) {
     const Page f = form(field(1, 0) + field(2, 20, "hint=\"Axx\"") + field(3, 40) + field(4, 60));
-    auto placed = placeLinesOnForm(linesOf("1one\r\nAtwo\r\n three\r\n", true), f, FormOverlayInput{true, makeFont("Courier New", 8), 0, {}});
+    auto placed = placeLinesOnForm(linesOf("1one\r\nAtwo\r\n three\r\n", true), f,
+                                   FormOverlayInput{true, makeFont("Courier New", 8), 0, {}});
     ASSERT_TRUE(placed.ok());
     ASSERT_EQ(placed->page.texts.size(), 3u);
     EXPECT_EQ(placed->page.texts[0].Top, 0);
@@ -60,7 +63,8 @@ TEST(FormOverlay, CarriageControlSelectsTheFieldByHint) {
 TEST(FormOverlay, WidthListsSplitLinesIntoPieces) {
     const Page f = form(field(1, 10, "expression=\"5,5\"") + field(2, 30, "expression=\"=4\"") +
                         field(4, 90, "expression=\"2,3,4\" tag=\"7\" font-name=\"Arial\"") +
-                        "<field name=\"Field1_1\" left=\"10\"/><field name=\"Field4_1\" left=\"200\"/><field name=\"Field4_2\" left=\"300\"/>");
+                        "<field name=\"Field1_1\" left=\"10\"/><field name=\"Field4_1\" "
+                        "left=\"200\"/><field name=\"Field4_2\" left=\"300\"/>");
     auto placed = placeLinesOnForm(linesOf("ab   cdefgXYZ\r\n1234567890\r\n"), f, {});
     ASSERT_TRUE(placed.ok()) << placed.error().message;
     const auto& t = placed->page.texts;
@@ -86,18 +90,19 @@ TEST(FormOverlay, BrokenExpressionsEndThePlacementWithoutCrashing) {
         bool ok;
         std::size_t texts;
     } cases[] = {
-        {field(1, 0, "expression=\"=9\""), true, 1},           // no Field9: line whole
-        {field(1, 0, "expression=\"3,x,\""), false, 0},        // bad width
-        {field(1, 0, "expression=\"3,-2\""), false, 0},
-        {field(1, 0, "expression=\"=\""), false, 0},
-        {field(1, 0, "expression=\"3,3\""), false, 0},         // no Field1_1
+        {field(1, 0, "expression=\"=9\""), true, 1},     // no Field9: line whole
+        {field(1, 0, "expression=\"3,x,\""), false, 0},  // bad width
+        {field(1, 0, "expression=\"3,-2\""), false, 0}, {field(1, 0, "expression=\"=\""), false, 0},
+        {field(1, 0, "expression=\"3,3\""), false, 0},  // no Field1_1
         {field(1, 0, "expression=\"3,\""), true, 1},
     };
     for (const Case& c : cases) {
         auto placed = placeLinesOnForm(linesOf("abcdefgh\r\n"), form(c.fields), {});
         EXPECT_EQ(placed.ok(), c.ok) << c.fields;
-        if (placed.ok()) EXPECT_EQ(placed->page.texts.size(), c.texts) << c.fields;
-        else EXPECT_FALSE(placed.error().message.empty());
+        if (placed.ok())
+            EXPECT_EQ(placed->page.texts.size(), c.texts) << c.fields;
+        else
+            EXPECT_FALSE(placed.error().message.empty());
     }
 }
 
@@ -105,8 +110,9 @@ TEST(FormOverlay, FirstMarkedLineSetsTheScrollTarget) {
     DisplayLineOptions o;
     o.marca = true;
     o.hits = {{'A', 2}};
-    auto placed = placeLinesOnForm(buildDisplayLines("a\r\nb\r\n", o), form(field(1, 10) + field(2, 900)),
-                                   FormOverlayInput{false, makeFont("Courier New", 8), 500, {}});
+    auto placed =
+        placeLinesOnForm(buildDisplayLines("a\r\nb\r\n", o), form(field(1, 10) + field(2, 900)),
+                         FormOverlayInput{false, makeFont("Courier New", 8), 500, {}});
     ASSERT_TRUE(placed.ok());
     EXPECT_EQ(placed->scrollTarget, 11 + 900 + 4);
     EXPECT_EQ(placed->verticalScroll, 915 - 500 + 200);
