@@ -1,0 +1,166 @@
+#include "server/http_front.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "core/remote/service_contract.h"
+#include "core/remote/soap_envelope.h"
+
+namespace vellumark::server {
+namespace {
+
+constexpr const char* kXmlType = "text/xml; charset=utf-8";
+
+// Control characters of a user name sent by a client must not forge log lines.
+std::string printable(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return text.empty() ? "-" : text;
+}
+
+void logCall(const std::string& peer, std::string_view operation, const CallOutcome& outcome,
+             std::chrono::steady_clock::time_point started) {
+    auto ms = std::chrono::duration_cast<std::chrono::microseconds>(
+                  std::chrono::steady_clock::now() - started)
+                  .count() /
+              1000.0;
+    std::fprintf(stderr, "%s %.*s %s %s %.1fms\n", peer.c_str(), static_cast<int>(operation.size()),
+                 operation.data(), printable(outcome.user).c_str(), outcome.status.c_str(), ms);
+}
+
+void sendFault(httplib::Response& res, std::string_view code, const std::string& text) {
+    res.status = 500;
+    res.set_content(remote::buildFault(code, text), kXmlType);
+}
+
+bool validHostHeader(const std::string& host) {
+    if (host.empty() || host.size() > 255) return false;
+    for (char c : host) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) &&
+            std::string_view(".-:[]").find(c) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+HttpFront::HttpFront(ReportService& service, const ListenOptions& options)
+    : service_(service), options_(options) {
+    tls_ = !options.certificate.empty() && !options.key.empty();
+    if (tls_) {
+        http_ =
+            std::make_unique<httplib::SSLServer>(options.certificate.c_str(), options.key.c_str());
+    } else {
+        http_ = std::make_unique<httplib::Server>();
+    }
+    const int threads = std::max(1, options.threads);
+    // The library takes ownership of the queue it is handed.
+    http_->new_task_queue = [threads] {
+        return new httplib::ThreadPool(static_cast<size_t>(threads));
+    };
+    http_->set_read_timeout(std::chrono::seconds(15));
+    http_->set_write_timeout(std::chrono::seconds(30));
+    http_->set_payload_max_length(remote::kMaxRequestBytes);
+    route();
+}
+
+HttpFront::~HttpFront() = default;
+
+std::string HttpFront::endpointFor(const std::string& hostHeader) const {
+    std::string host = validHostHeader(hostHeader) ? hostHeader
+                                                   : (options_.host.find(':') != std::string::npos
+                                                          ? "[" + options_.host + "]"
+                                                          : options_.host) +
+                                                         ":" + std::to_string(port_);
+    return (tls_ ? "https://" : "http://") + host + std::string(remote::kSoapPath);
+}
+
+void HttpFront::route() {
+    // A declared body over the cap is answered before it is read.
+    http_->set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "POST" && req.has_header("Content-Length")) {
+            auto length =
+                std::strtoull(req.get_header_value("Content-Length").c_str(), nullptr, 10);
+            if (length > remote::kMaxRequestBytes) {
+                sendFault(res, "Client",
+                          "Mensagem SOAP maior que o limite de " +
+                              std::to_string(remote::kMaxRequestBytes) + " bytes");
+                res.set_header("Connection", "close");
+                logCall(req.remote_addr, "-", CallOutcome{"-", "fault"},
+                        std::chrono::steady_clock::now());
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    http_->Get(std::string(remote::kWsdlPath),
+               [this](const httplib::Request& req, httplib::Response& res) {
+                   res.set_content(buildWsdl(endpointFor(req.get_header_value("Host"))), kXmlType);
+               });
+
+    http_->Post(std::string(remote::kSoapPath), [this](const httplib::Request& req,
+                                                       httplib::Response& res) {
+        const auto started = std::chrono::steady_clock::now();
+        CallOutcome outcome{"-", "fault"};
+        auto call = remote::parseRequest(req.body);
+        if (!call) {
+            sendFault(res, "Client", call.error().message);
+            logCall(req.remote_addr, "-", outcome, started);
+            return;
+        }
+        const remote::Operation& op = *call->operation;
+        if (!remote::soapActionMatches(req.get_header_value("SOAPAction"), op)) {
+            sendFault(res, "Client",
+                      "SOAPAction não corresponde à operação " + std::string(op.name));
+            logCall(req.remote_addr, op.name, outcome, started);
+            return;
+        }
+        auto answer = service_.handle(*call, req.remote_addr, outcome);
+        if (!answer) {
+            sendFault(res, answer.error().code == common::ErrorCode::kRefused ? "Client" : "Server",
+                      answer.error().message);
+            outcome.status = outcome.status == "ok" ? "fault" : outcome.status;
+        } else {
+            res.set_content(remote::buildResponse(op, *answer), kXmlType);
+        }
+        logCall(req.remote_addr, op.name, outcome, started);
+    });
+
+    http_->set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+            sendFault(res, "Server", "Erro interno do servidor");
+        });
+}
+
+common::Result<int> HttpFront::bind() {
+    if (!http_->is_valid()) {
+        return common::makeError(
+            common::ErrorCode::kInvalidArgument,
+            "Certificado ou chave inválidos: " + options_.certificate.string());
+    }
+    int port = options_.port == 0
+                   ? http_->bind_to_any_port(options_.host)
+                   : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    if (port < 0) {
+        return common::makeError(
+            common::ErrorCode::kUnavailable,
+            "Endereço em uso ou inválido: " + options_.host + ":" + std::to_string(options_.port));
+    }
+    port_ = port;
+    return port;
+}
+
+void HttpFront::run() {
+    http_->listen_after_bind();
+}
+
+void HttpFront::stop() {
+    http_->stop();
+}
+
+}  // namespace vellumark::server

@@ -1,0 +1,49 @@
+#pragma once
+// The HTTP(S) side of the service: the WSDL at its fixed path, the SOAP endpoint it names,
+// size caps, SOAP faults with HTTP 500 for every bad request, one log line per call on
+// stderr (address, operation, user, status, milliseconds; never a password or page text).
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "server/report_service.h"
+#include "server/wsdl.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace vellumark::server {
+
+struct ListenOptions {
+    std::string host = "127.0.0.1";
+    int port = 8080;                    // 0 picks a free port
+    std::filesystem::path certificate;  // both set: HTTPS
+    std::filesystem::path key;
+    int threads = 8;
+};
+
+class HttpFront {
+  public:
+    HttpFront(ReportService& service, const ListenOptions& options);
+    ~HttpFront();
+
+    // Binds the address; the port bound, or an error (bad certificate, address in use).
+    common::Result<int> bind();
+    // Serves until stop(); call after bind().
+    void run();
+    // Safe from any thread.
+    void stop();
+
+  private:
+    void route();
+    std::string endpointFor(const std::string& hostHeader) const;
+
+    ReportService& service_;
+    ListenOptions options_;
+    std::unique_ptr<httplib::Server> http_;
+    bool tls_ = false;
+    int port_ = 0;
+};
+
+}  // namespace vellumark::server

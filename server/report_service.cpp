@@ -1,0 +1,266 @@
+#include "server/report_service.h"
+
+#include <thread>
+
+#include "core/catalog/access_control.h"
+#include "core/catalog/assisted_open.h"
+#include "core/catalog/catalogue_loader.h"
+#include "core/common/cp1252.h"
+#include "core/common/packed_text.h"
+#include "core/common/paths.h"
+#include "core/common/text_routines.h"
+#include "core/common/zlib_stream.h"
+#include "core/remote/masked_page.h"
+#include "core/remote/packed_text.h"
+#include "core/remote/remote_catalogue.h"
+#include "core/remote/report_opening.h"
+#include "core/remote/service_contract.h"
+#include "core/store/local_file_set.h"
+#include "server/server_interaction.h"
+
+namespace vellumark::server {
+namespace {
+
+namespace fs = std::filesystem;
+using common::ErrorCode;
+using common::makeError;
+
+constexpr const char* kProgramName = "vellumark-server";
+constexpr const char* kLoginRefused = "Usuário ou senha inválidos";
+
+remote::SoapMessage reply(const remote::SoapMessage& call) {
+    remote::SoapMessage out;
+    out.operation = call.operation;
+    return out;
+}
+
+void set(remote::SoapMessage& m, std::string_view name, std::string value) {
+    m.values.insert_or_assign(std::string(name), std::move(value));
+}
+
+// The AbreRelatorio status of a file set that does not open.
+std::int32_t openFailureStatus(const common::Error& error) {
+    const std::string& m = error.message;
+    if (m.find("Arquivo Vazio") != std::string::npos) return remote::kEmptyReport;
+    if (m.starts_with("Índice de página")) {
+        return m.find("aberto 1") != std::string::npos ? remote::kPageIndexFirstKind
+                                                       : remote::kPageIndexSecondKind;
+    }
+    if (m.starts_with("Relatório não pode ser aberto")) return remote::kIoFailure;
+    return error.code == ErrorCode::kIo ? remote::kIoFailure : remote::kInvalidDefinition;
+}
+
+std::string fileNameOf(const std::string& path) {
+    auto cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+ReportService::ReportService(const fs::path& archiveRoot, GuardedCatalogue& catalogue,
+                             const UsersFile& users)
+    : root_(fs::canonical(archiveRoot)),
+      catalogue_(catalogue),
+      users_(users),
+      connections_(catalogue, users) {}
+
+common::Result<remote::SoapMessage> ReportService::handle(const remote::SoapMessage& call,
+                                                          const std::string& peer,
+                                                          CallOutcome& outcome) {
+    const std::string_view name = call.operation->name;
+    outcome.status = "ok";
+    if (name == "LogIn") return logIn(call, peer, outcome);
+    if (name == "GetRelatorio") return getRelatorio(call, outcome);
+    if (name == "GetPagina") return getPagina(call, outcome);
+    if (name == "AbreRelatorio") return abreRelatorio(call, outcome);
+    remote::SoapMessage out = reply(call);
+    if (name == "ExecutaQueryFacil") {
+        // SQL from a client is never run.
+        set(out, remote::kResultName, "");
+        return out;
+    }
+    // ExecutaNovaQueryFacil: the easy query is not served yet; the viewer then says so.
+    outcome.user = call.text("usuario");
+    outcome.status = "false";
+    set(out, remote::kResultName, "false");
+    set(out, "mensagem", call.text("mensagem"));
+    set(out, "xmlData", "");
+    return out;
+}
+
+remote::SoapMessage ReportService::logIn(const remote::SoapMessage& call, const std::string& peer,
+                                         CallOutcome& outcome) {
+    const std::string userCode = common::upperCaseAscii(call.text("Usuario"));
+    const std::string& password = call.text("Senha");
+    outcome.user = userCode;
+    remote::SoapMessage out = reply(call);
+    auto refuse = [&](const std::string& why) {
+        outcome.status = "refused";
+        set(out, "ConnectionID", "0");
+        set(out, remote::kResultName, remote::packText(common::utf8ToCp1252(why)));
+        return out;
+    };
+    std::this_thread::sleep_for(throttle_.delayFor(userCode, peer));
+    if (userCode.empty() || !users_.verify(userCode, password)) {
+        throttle_.failed(userCode, peer);
+        return refuse(kLoginRefused);
+    }
+    throttle_.succeeded(userCode, peer);
+
+    catalog::CatalogueLists lists;
+    bool loaded = catalogue_.with([&](catalog::DatabaseConnections& dbs) {
+        ServerInteraction ui;
+        if (dbs.catalogue().session() == nullptr) return false;
+        return catalog::loadCatalogueLists(dbs, ui, userCode, lists);
+    });
+    if (!loaded) return refuse(catalog::kCatalogueUnreachable);
+    auto id = connections_.open(userCode, password);
+    if (!id) return refuse(id.error().message);
+    set(out, "ConnectionID", std::to_string(*id));
+    set(out, remote::kResultName,
+        remote::packText(common::utf8ToCp1252(remote::writeRemoteCatalogue(lists))));
+    return out;
+}
+
+std::optional<fs::path> ReportService::insideArchive(const std::string& path) const {
+    fs::path given(path);
+    if (!given.is_absolute()) return std::nullopt;
+    std::error_code ec;
+    fs::path real = fs::canonical(given, ec);
+    if (ec || !fs::is_regular_file(real, ec)) return std::nullopt;
+    auto [r, p] = std::mismatch(root_.begin(), root_.end(), real.begin(), real.end());
+    if (r != root_.end() || p == real.end()) return std::nullopt;
+    return real;
+}
+
+std::optional<Grant> ReportService::access(std::int32_t id, const std::string& userCode,
+                                           const fs::path& report) {
+    if (auto known = connections_.grant(id, report.string())) return known;
+    std::optional<Grant> granted = catalogue_.with([&](catalog::DatabaseConnections& dbs) {
+        ServerInteraction ui;
+        catalog::AccessControl check(dbs, ui, userCode, kProgramName);
+        std::optional<Grant> g;
+        if (check.VerificaSeguranca(report)) g = Grant{check.fieldBlockingRules()};
+        return g;
+    });
+    if (granted) connections_.addGrant(id, report.string(), *granted);
+    return granted;
+}
+
+common::Result<remote::SoapMessage> ReportService::getRelatorio(const remote::SoapMessage& call,
+                                                                CallOutcome& outcome) {
+    const std::string userCode = common::upperCaseAscii(call.text("Usuario"));
+    outcome.user = userCode;
+    if (!connections_.live(static_cast<std::int32_t>(call.number("ConnectionID")), userCode,
+                           call.text("Senha"))) {
+        outcome.status = "refused";
+        return makeError(ErrorCode::kRefused, "Conexão remota inválida para o usuário " + userCode);
+    }
+    // The catalogue folder: names separated by "\", each one a plain folder name.
+    fs::path folder = root_;
+    bool safe = true;
+    std::string folderText = call.text("FullPaths");
+    std::size_t start = 0;
+    while (safe && start < folderText.size()) {
+        std::size_t end = folderText.find('\\', start);
+        if (end == std::string::npos) end = folderText.size();
+        std::string name = folderText.substr(start, end - start);
+        start = end + 1;
+        if (!catalog::isSafeFolderName(name)) {
+            safe = false;
+            break;
+        }
+        auto found = common::findFileIgnoringCase(folder, name);
+        folder = found ? *found : folder / name;
+    }
+    remote::SoapMessage out = reply(call);
+    catalog::ReportRunListing listing;
+    if (safe && folderText.size() > 0) listing = catalog::listReportRunsIn(folder);
+    auto pack = [](const std::vector<std::string>& lines) {
+        return remote::packText(common::utf8ToCp1252(remote::joinLines(lines)));
+    };
+    set(out, remote::kResultName, pack(listing.displayed));
+    set(out, "FullPaths", pack(listing.paths));
+    outcome.status = std::to_string(listing.paths.size()) + " runs";
+    return out;
+}
+
+remote::SoapMessage ReportService::abreRelatorio(const remote::SoapMessage& call,
+                                                 CallOutcome& outcome) {
+    const std::string userCode = common::upperCaseAscii(call.text("Usuario"));
+    outcome.user = userCode;
+    remote::SoapMessage out = reply(call);
+    for (const char* name : {"QtdPaginas", "Rel64", "Rel133", "CmprBrncs"}) set(out, name, "0");
+    auto status = [&](std::int32_t code) {
+        outcome.status = std::to_string(code);
+        set(out, remote::kResultName, std::to_string(code));
+        return out;
+    };
+    const auto id = static_cast<std::int32_t>(call.number("ConnectionID"));
+    if (!connections_.live(id, userCode, call.text("Senha"))) return status(remote::kNotAuthorised);
+    auto report = insideArchive(call.text("FullPath"));
+    if (!report) return status(remote::kNotAuthorised);
+    // The access check comes first, so a refused user learns nothing about the file.
+    auto grant = access(id, userCode, *report);
+    if (!grant) return status(remote::kNotAuthorised);
+    auto fileSet = store::LocalFileSet::open(*report);
+    if (!fileSet) return status(openFailureStatus(fileSet.error()));
+
+    store::ReportFlags flags = (*fileSet)->flags();
+    if (!grant->rules.empty()) flags = remote::maskedPageFlags(flags);
+    set(out, "QtdPaginas", std::to_string((*fileSet)->pageCount()));
+    set(out, "StrCampos", common::cp1252ToUtf8(remote::writeFieldList((*fileSet)->defChave())));
+    set(out, "Rel64", flags.pagina64 ? "1" : "0");
+    set(out, "Rel133", flags.report133CC ? "1" : "0");
+    set(out, "CmprBrncs", flags.comprimeBrancos ? "1" : "0");
+    return status(remote::kOpened);
+}
+
+common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapMessage& call,
+                                                             CallOutcome& outcome) {
+    const std::string userCode = common::upperCaseAscii(call.text("Usuario"));
+    outcome.user = userCode;
+    const std::string& path = call.text("Relatorio");
+    auto refused = [&]() -> common::Error {
+        outcome.status = "refused";
+        return makeError(ErrorCode::kRefused, *remote::statusMessage(remote::kNotAuthorised,
+                                                                     userCode, fileNameOf(path)));
+    };
+    const auto id = static_cast<std::int32_t>(call.number("ConnectionID"));
+    if (!connections_.live(id, userCode, call.text("Senha"))) return refused();
+    auto report = insideArchive(path);
+    if (!report) return refused();
+    auto grant = access(id, userCode, *report);
+    if (!grant) return refused();
+
+    auto fileSet = store::LocalFileSet::open(*report);
+    if (!fileSet) return makeError(ErrorCode::kIo, fileSet.error().message);
+    const auto page = static_cast<std::int32_t>(call.number("PagNum"));
+    if (page < 1 || page > (*fileSet)->pageCount()) {
+        return makeError(ErrorCode::kInvalidArgument, "Página " + std::to_string(page) +
+                                                          " fora do relatório " + fileNameOf(path));
+    }
+    std::string stored;
+    if (auto read = (*fileSet)->readCompressedPage(page, stored); !read) return read.error();
+    if (!grant->rules.empty()) {
+        std::string inflated;
+        if (auto s = common::inflateZlib(stored, inflated); !s) {
+            // A page that cannot be masked is not sent at all.
+            return makeError(ErrorCode::kFormat,
+                             (*fileSet)->inflateErrorMessage(page, s.error().message));
+        }
+        auto masked = remote::maskedPageBytes(inflated, (*fileSet)->flags(),
+                                              catalog::fieldBlockerFor(grant->rules), page);
+        if (!masked) return masked.error();
+        stored = common::deflateZlib(*masked, 6);
+        outcome.status = "masked";
+    }
+    remote::SoapMessage out = reply(call);
+    std::string hex = common::encodeHexBytes(stored);
+    set(out, "QtdBytes", std::to_string(hex.size()));
+    set(out, "Pagina", std::move(hex));
+    set(out, remote::kResultName, "");
+    return out;
+}
+
+}  // namespace vellumark::server

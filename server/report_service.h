@@ -1,0 +1,59 @@
+#pragma once
+// The operations of the report service over an archive folder and the catalogue. Every
+// operation that touches a report checks, on each call, that the connection is live and the
+// user's, that the path lies inside the archive root, and that the access check allows it;
+// pages for a user with blocking rules are masked before they are packed.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/common/result.h"
+#include "core/remote/soap_envelope.h"
+#include "server/connection_table.h"
+#include "server/guarded_catalogue.h"
+#include "server/login_throttle.h"
+#include "server/users_file.h"
+
+namespace vellumark::server {
+
+// What one call answered, for the log line: never a password or page content.
+struct CallOutcome {
+    std::string user;
+    std::string status;  // "ok", "refused", a status code, or "fault"
+};
+
+class ReportService {
+  public:
+    // `archiveRoot` must exist; it is resolved once (links followed).
+    ReportService(const std::filesystem::path& archiveRoot, GuardedCatalogue& catalogue,
+                  const UsersFile& users);
+
+    // Answers one parsed request. An error is a client fault whose message is the fault string.
+    common::Result<remote::SoapMessage> handle(const remote::SoapMessage& call,
+                                               const std::string& peerAddress,
+                                               CallOutcome& outcome);
+
+  private:
+    remote::SoapMessage logIn(const remote::SoapMessage& call, const std::string& peer,
+                              CallOutcome& outcome);
+    common::Result<remote::SoapMessage> getRelatorio(const remote::SoapMessage& call,
+                                                     CallOutcome& outcome);
+    remote::SoapMessage abreRelatorio(const remote::SoapMessage& call, CallOutcome& outcome);
+    common::Result<remote::SoapMessage> getPagina(const remote::SoapMessage& call,
+                                                  CallOutcome& outcome);
+
+    // The report inside the archive root that `path` names (links resolved), a regular file.
+    std::optional<std::filesystem::path> insideArchive(const std::string& path) const;
+    // The grant of `report` on connection `id`, from this server's memory or a fresh access
+    // check (which writes its audit row).
+    std::optional<Grant> access(std::int32_t id, const std::string& userCode,
+                                const std::filesystem::path& report);
+
+    std::filesystem::path root_;
+    GuardedCatalogue& catalogue_;
+    const UsersFile& users_;
+    ConnectionTable connections_;
+    LoginThrottle throttle_;
+};
+
+}  // namespace vellumark::server

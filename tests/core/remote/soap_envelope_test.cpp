@@ -1,0 +1,115 @@
+// Requests, responses and faults of the service, and what the parser refuses.
+#include "core/remote/soap_envelope.h"
+
+#include <gtest/gtest.h>
+
+namespace vellumark::remote {
+namespace {
+
+const Operation& op(std::string_view name) {
+    return *findOperation(name);
+}
+
+SoapMessage values(std::initializer_list<std::pair<const std::string, std::string>> v) {
+    SoapMessage m;
+    for (const auto& [k, x] : v) m.values.insert_or_assign(k, x);
+    return m;
+}
+
+TEST(SoapEnvelope, RequestCarriesOnlyInputsAndParsesBack) {
+    std::string request = buildRequest(op("GetPagina"), values({{"Usuario", "ANA"},
+                                                                {"Senha", "s<&>"},
+                                                                {"ConnectionID", "42"},
+                                                                {"Relatorio", "/a/REL.DAT"},
+                                                                {"PagNum", "3"},
+                                                                {"Pagina", "no"}}));
+    EXPECT_EQ(request.find("<Pagina>"), std::string::npos);
+    auto parsed = parseRequest(request);
+    ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+    EXPECT_EQ(parsed->operation->name, "GetPagina");
+    EXPECT_EQ(parsed->text("Senha"), "s<&>");
+    EXPECT_EQ(parsed->number("ConnectionID"), 42);
+    EXPECT_EQ(parsed->number("PagNum"), 3);
+}
+
+TEST(SoapEnvelope, AnotherToolkitsPrefixesAndTypeAttributesAreRead) {
+    std::string request =
+        "<?xml version='1.0' encoding='utf-8'?>"
+        "<soap-env:Envelope xmlns:soap-env=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+        "<soap-env:Body><ns0:LogIn xmlns:ns0=\"urn:VellumarkServerIntf-IVellumarkServer\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+        "<Usuario xsi:type=\"xs:string\">ANA</Usuario><Senha><![CDATA[a]]>b</Senha>"
+        "</ns0:LogIn></soap-env:Body></soap-env:Envelope>";
+    auto parsed = parseRequest(request);
+    ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+    EXPECT_EQ(parsed->text("Senha"), "ab");
+}
+
+TEST(SoapEnvelope, BadRequestsAreRefusedWithAClearReason) {
+    const std::string good = buildRequest(op("LogIn"), values({{"Usuario", "A"}, {"Senha", "B"}}));
+    auto replaced = [&](std::string_view from, std::string_view to) {
+        std::string s = good;
+        s.replace(s.find(from), from.size(), to);
+        return s;
+    };
+    struct Case {
+        std::string body;
+        std::string reason;
+    } cases[] = {
+        {"", "XML malformado"},
+        {"<a><b></a>", "XML malformado"},
+        {"<Envelope><Body/></Envelope>", "Envelope SOAP 1.1 ausente"},
+        {replaced("NS1:LogIn ", "NS1:LogOut "), "Operação desconhecida: LogOut"},
+        {replaced("urn:VellumarkServerIntf-IVellumarkServer", "urn:outro"), "Namespace"},
+        {replaced("<Senha>B</Senha>", ""), "Parâmetro ausente: Senha"},
+        {buildRequest(op("GetPagina"), values({{"ConnectionID", "12a"}, {"PagNum", "1"}})),
+         "Valor inválido no parâmetro ConnectionID"},
+        {buildRequest(op("GetPagina"), values({{"ConnectionID", "1"}, {"PagNum", "4294967296"}})),
+         "Valor inválido no parâmetro PagNum"},
+        {buildRequest(op("ExecutaQueryFacil"), values({{"eBDE", "talvez"}})),
+         "Valor inválido no parâmetro eBDE"},
+    };
+    for (const Case& c : cases) {
+        auto parsed = parseRequest(c.body);
+        ASSERT_FALSE(parsed.ok()) << c.body;
+        EXPECT_NE(parsed.error().message.find(c.reason), std::string::npos)
+            << parsed.error().message;
+    }
+    auto huge = parseRequest(good, good.size() - 1);
+    ASSERT_FALSE(huge.ok());
+    EXPECT_NE(huge.error().message.find("limite"), std::string::npos);
+}
+
+TEST(SoapEnvelope, ResponsesAndFaults) {
+    std::string response = buildResponse(op("AbreRelatorio"), values({{"return", "0"},
+                                                                      {"QtdPaginas", "12"},
+                                                                      {"StrCampos", "a\r\nb"},
+                                                                      {"Rel64", "1"},
+                                                                      {"Rel133", "0"},
+                                                                      {"CmprBrncs", "255"},
+                                                                      {"FullPath", "not sent"}}));
+    EXPECT_EQ(response.find("FullPath"), std::string::npos);
+    auto parsed = parseResponse(op("AbreRelatorio"), response);
+    ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+    EXPECT_EQ(parsed->number("QtdPaginas"), 12);
+    EXPECT_EQ(parsed->text("StrCampos"), "a\r\nb");
+    EXPECT_EQ(parsed->number("CmprBrncs"), 255);
+
+    EXPECT_FALSE(parseResponse(op("LogIn"), response).ok());
+    auto fault = parseResponse(op("LogIn"), buildFault("Client", "Operação desconhecida: X"));
+    ASSERT_FALSE(fault.ok());
+    EXPECT_EQ(fault.error().code, common::ErrorCode::kRefused);
+    EXPECT_EQ(fault.error().message, "Operação desconhecida: X");
+}
+
+TEST(SoapEnvelope, SoapActionQuotedOrNot) {
+    EXPECT_TRUE(
+        soapActionMatches("\"urn:VellumarkServerIntf-IVellumarkServer#LogIn\"", op("LogIn")));
+    EXPECT_TRUE(soapActionMatches("urn:VellumarkServerIntf-IVellumarkServer#LogIn", op("LogIn")));
+    EXPECT_FALSE(
+        soapActionMatches("urn:VellumarkServerIntf-IVellumarkServer#GetPagina", op("LogIn")));
+    EXPECT_FALSE(soapActionMatches("", op("LogIn")));
+}
+
+}  // namespace
+}  // namespace vellumark::remote
