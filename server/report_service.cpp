@@ -1,5 +1,6 @@
 #include "server/report_service.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "core/catalog/access_control.h"

@@ -22,13 +22,14 @@ class ReportServiceTest : public ServiceFixture {
         auto source = remote::RemotePageSource::create(
             opened->second, [&](std::int32_t p) { return client.GetPagina(path, p); });
         EXPECT_TRUE(source.ok());
-        auto document = store::ReportDocument::open(path, std::move(*source), session);
+        if (!session) session = store::StoreSession::create(db->root()).value();
+        auto document = store::ReportDocument::open(path, std::move(*source), *session);
         EXPECT_TRUE(document.ok());
         auto read = document->GetPaginaDoRel(page, false);
         EXPECT_TRUE(read.ok()) << read.error().message;
         return document->PaginaAcertada();
     }
-    store::StoreSession session = store::StoreSession::create(db->root()).value();
+    std::optional<store::StoreSession> session;
 };
 
 TEST_F(ReportServiceTest, WsdlNamesTheEndpointAndLoginReturnsTheUsersCatalogue) {
@@ -217,6 +218,50 @@ TEST_F(ReportServiceTest, BadRequestsGetAFaultAndHttp500) {
     }
     // The server still answers afterwards.
     EXPECT_TRUE(remote::ServiceClient::connect(wsdlUrl(), transport).ok());
+}
+
+}  // namespace
+}  // namespace vellumark::server::testing
+
+namespace vellumark::server::testing {
+namespace {
+
+// Two servers on one catalogue (behind a load balancer): a connection made on one is honoured
+// by the other, which verifies the password once and runs its own access check.
+TEST_F(ReportServiceTest, ASecondServerOnTheSameCatalogueAcceptsTheConnection) {
+    fs::path report = fs::canonical(archiveReport("VENDAS", "VENDAS01"));
+    start();
+    ServiceClient first = loggedIn();
+
+    GuardedCatalogue otherCatalogue(db->programDirectory());
+    ReportService otherService(archive, otherCatalogue, *users);
+    ListenOptions options;
+    options.port = 0;
+    HttpFront other(otherService, options);
+    auto otherPort = other.bind();
+    ASSERT_TRUE(otherPort.ok());
+    std::thread serving([&] { other.run(); });
+
+    auto second = ServiceClient::connect(
+        "http://127.0.0.1:" + std::to_string(*otherPort) + std::string(remote::kWsdlPath),
+        transport);
+    ASSERT_TRUE(second.ok());
+    remote::SoapMessage in;
+    in.values = {{"Usuario", kUser},
+                 {"Senha", kPassword},
+                 {"ConnectionID", std::to_string(first.connectionId())},
+                 {"Relatorio", report.string()},
+                 {"PagNum", "1"}};
+    auto page = second->call("GetPagina", in);
+    EXPECT_TRUE(page.ok()) << page.error().message;
+    in.values["Senha"] = "errada";
+    EXPECT_FALSE(second->call("GetPagina", in).ok());
+    in.values["ConnectionID"] = "12345";
+    in.values["Senha"] = kPassword;
+    EXPECT_FALSE(second->call("GetPagina", in).ok());
+
+    other.stop();
+    serving.join();
 }
 
 }  // namespace

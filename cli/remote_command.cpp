@@ -1,0 +1,279 @@
+// `remote`: the report service from the command line, printing what the viewer would show in
+// the formats of the local tree, runs, info and page commands.
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "cli/cli_interaction.h"
+#include "cli/command_catalogue.h"
+#include "cli/commands.h"
+#include "cli/open_report.h"
+#include "cli/page_range.h"
+#include "core/catalog/assisted_open_tree.h"
+#include "core/common/cp1252.h"
+#include "core/common/paths.h"
+#include "core/common/user_name.h"
+#include "core/remote/remote_assistant.h"
+#include "core/remote/remote_catalogue.h"
+#include "core/remote/service_client.h"
+#include "core/store/report_document.h"
+
+namespace vellumark::cli {
+namespace {
+
+struct RemoteOptions {
+    std::optional<std::string> url;
+    std::optional<std::string> user;
+    std::filesystem::path caFile;
+    std::vector<std::string> operands;  // the action and its operands
+};
+
+std::optional<RemoteOptions> parseRemoteOptions(const Arguments& args) {
+    RemoteOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if ((a == "--url" || a == "--user" || a == "--ca-file") && i + 1 < args.size()) {
+            const std::string& v = args[++i];
+            if (a == "--url") o.url = v;
+            if (a == "--user") o.user = v;
+            if (a == "--ca-file") o.caFile = v;
+        } else if (a.starts_with("--")) {
+            return std::nullopt;
+        } else {
+            o.operands.push_back(a);
+        }
+    }
+    static const std::map<std::string, std::size_t> kOperands = {
+        {"login", 0}, {"tree", 0}, {"runs", 2}, {"open", 1}, {"page", 2}, {"query", 2}};
+    if (o.operands.empty()) return std::nullopt;
+    auto found = kOperands.find(o.operands[0]);
+    if (found == kOperands.end() || o.operands.size() != found->second + 1) return std::nullopt;
+    return o;
+}
+
+// URLREMOTE.DAT; its credentials are used only when the file is readable by its owner alone.
+remote::RemoteAddress configuredAddress() {
+    auto path = common::findConfigurationFile(programDirectory(), "URLREMOTE.DAT");
+    if (!path) return {};
+    std::ifstream in(*path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    remote::RemoteAddress address = remote::parseRemoteAddressFile(text.str());
+    struct stat info {};
+    if (::stat(path->c_str(), &info) != 0 || (info.st_mode & 077) != 0) address.password.reset();
+    return address;
+}
+
+std::string promptPassword() {
+    const bool terminal = ::isatty(STDIN_FILENO) != 0;
+    termios saved{};
+    if (terminal) {
+        std::cerr << "Senha: " << std::flush;
+        ::tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string password;
+    std::getline(std::cin, password);
+    if (terminal) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cerr << '\n';
+    }
+    return password;
+}
+
+// A logged-in client with the unpacked catalogue, or nothing after the message.
+struct Connected {
+    remote::ServiceClient client;
+    catalog::CatalogueLists lists;
+};
+
+std::optional<Connected> connect(const RemoteOptions& o, CliInteraction& ui) {
+    remote::RemoteAddress configured = configuredAddress();
+    std::string url = o.url.value_or(configured.url);
+    if (url.empty()) {
+        ui.showMessage("Endereço do servidor remoto não configurado (URLREMOTE.DAT ou --url)");
+        return std::nullopt;
+    }
+    std::string user;
+    if (o.user) {
+        user = *o.user;
+    } else if (configured.user) {
+        user = *configured.user;
+    } else if (auto code = common::currentUserCode()) {
+        user = *code;
+    }
+    std::string password;
+    if (const char* env = std::getenv("VELLUMARK_PASSWORD")) {
+        password = env;
+    } else if (configured.password && !o.user) {
+        password = *configured.password;
+    } else {
+        password = promptPassword();
+    }
+    remote::TransportSettings settings;
+    settings.caFile = o.caFile;
+    auto client = remote::ServiceClient::connect(url, settings);
+    if (!client) {
+        ui.showMessage(client.error().message);
+        return std::nullopt;
+    }
+    auto login = client->LogIn(user, password);
+    if (!login) {
+        ui.showMessage(login.error().message);
+        return std::nullopt;
+    }
+    if (login->ConnectionID == 0) {
+        ui.showMessage(remote::kLoginFailed);
+        if (login->text.find_first_not_of(" \r\n") != std::string::npos)
+            ui.showMessage(login->text);
+        return std::nullopt;
+    }
+    auto lists = remote::readRemoteCatalogue(login->text);
+    if (!lists) {
+        ui.showMessage(lists.error().message);
+        return std::nullopt;
+    }
+    return Connected{std::move(*client), std::move(*lists)};
+}
+
+void printTree(const std::vector<catalog::TreeNode>& nodes, const std::string& indent) {
+    for (const catalog::TreeNode& node : nodes) {
+        std::cout << indent << node.text << '\n';
+        printTree(node.children, indent + '\t');
+    }
+}
+
+std::string withoutLeadingBlanks(const std::string& text) {
+    std::size_t start = text.find_first_not_of(' ');
+    return start == std::string::npos ? std::string() : text.substr(start);
+}
+
+int runs(Connected& c, const std::string& codRel, const std::string& group, CliInteraction& ui) {
+    std::vector<catalog::TreeNode> tree = catalog::buildAssistedOpenTree(c.lists, false);
+    for (const catalog::TreeNode& report : tree) {
+        if (report.text != codRel) continue;
+        for (const catalog::TreeNode& node : report.children) {
+            if (node.kind != catalog::TreeNode::Kind::kGroup ||
+                (withoutLeadingBlanks(node.text) != withoutLeadingBlanks(group) &&
+                 std::to_string(node.groupCode) != group)) {
+                continue;
+            }
+            auto folder = remote::remoteCatalogueFolder(c.lists, report, node);
+            auto listed = c.client.GetRelatorio(codRel, folder.value_or(""));
+            if (!listed) {
+                ui.showMessage(listed.error().message);
+                return kExitFailure;
+            }
+            if (listed->displayed.empty() || listed->paths.empty()) {
+                ui.showNotice("Nenhum relatório encontrado...");
+                return kExitSuccess;
+            }
+            for (const std::string& line : listed->displayed) std::cout << line << '\n';
+            return kExitSuccess;
+        }
+    }
+    ui.showMessage("Grupo " + group + " do relatório " + codRel + " não está na árvore");
+    return kExitFailure;
+}
+
+// AbreRelatorio with its status message; the opened report or nothing.
+std::optional<remote::OpenedReport> open(Connected& c, const std::string& path,
+                                         const std::string& user, CliInteraction& ui) {
+    auto opened = c.client.AbreRelatorio(path);
+    if (!opened) {
+        ui.showMessage(opened.error().message);
+        return std::nullopt;
+    }
+    if (opened->first != remote::kOpened) {
+        std::string file = path.substr(path.find_last_of("/\\") + 1);
+        if (auto message = remote::statusMessage(opened->first, user, file))
+            ui.showMessage(*message);
+        return std::nullopt;
+    }
+    return opened->second;
+}
+
+}  // namespace
+
+int runRemote(const Arguments& args) {
+    auto options = parseRemoteOptions(args);
+    if (!options) return kExitUsage;
+    const std::string& action = options->operands[0];
+    CliInteraction ui;
+    auto connected = connect(*options, ui);
+    if (!connected) return kExitFailure;
+    auto owner = common::currentUserCode();
+    const std::string user = options->user.value_or(owner.ok() ? owner.value() : std::string());
+    if (action == "login") {
+        std::cout << "reports: " << connected->lists.reports.size() << '\n';
+        return kExitSuccess;
+    }
+    if (action == "tree") {
+        printTree(catalog::buildAssistedOpenTree(connected->lists, false), "");
+        return kExitSuccess;
+    }
+    if (action == "runs") return runs(*connected, options->operands[1], options->operands[2], ui);
+    if (action == "query") {
+        // The remote easy query needs the query files of the search core, not built yet.
+        ui.showMessage(remote::kNoQuerySupport);
+        return kExitFailure;
+    }
+
+    const std::string& path = options->operands[1];
+    auto opened = open(*connected, path, user, ui);
+    if (!opened) return kExitFailure;
+    auto source = remote::RemotePageSource::create(
+        *opened, [&](std::int32_t page) { return connected->client.GetPagina(path, page); });
+    if (!source) {
+        ui.showMessage(source.error().message);
+        return kExitFailure;
+    }
+    const store::PageSource& pages = **source;
+    if (action == "open") {
+        const store::ReportFlags& flags = pages.flags();
+        std::cout << "pages: " << pages.pageCount() << '\n'
+                  << "index: " << (flags.pagina64 ? 64 : 32) << '\n'
+                  << "carriage-control: " << (flags.report133CC ? "yes" : "no") << '\n'
+                  << "blank-compression: " << (flags.comprimeBrancos ? "yes" : "no") << '\n';
+        const store::DefChave& fields = pages.defChave();
+        for (std::size_t row = 1; row <= fields.fieldCount(); ++row) {
+            std::cout << "field: "
+                      << common::cp1252ToUtf8(fields.cell(row, store::DefChave::kColumnName))
+                      << '\t'
+                      << common::cp1252ToUtf8(fields.cell(row, store::DefChave::kColumnType))
+                      << '\t' << fields.cell(row, store::DefChave::kColumnColumn) << '\t'
+                      << fields.cell(row, store::DefChave::kColumnWidth) << '\n';
+        }
+        return kExitSuccess;
+    }
+    // page PATH N
+    std::int32_t page = 0;
+    const std::string& number = options->operands[2];
+    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), page);
+    if (ec != std::errc() || end != number.data() + number.size()) return kExitUsage;
+    auto session = startSessionForCommand(ui);
+    if (!session) return kExitFailure;
+    auto document = store::ReportDocument::open(path, std::move(*source), *session);
+    if (!document) {
+        ui.showMessage(document.error().message);
+        return kExitFailure;
+    }
+    if (page < 1 || !pageIsInReport(page, document->Paginas(), ui)) return kExitFailure;
+    if (auto read = document->GetPaginaDoRel(page, false); !read) {
+        ui.showMessage(read.error().message);
+        return kExitFailure;
+    }
+    std::cout << common::cp1252ToUtf8(document->PaginaAcertada()) << std::flush;
+    return kExitSuccess;
+}
+
+}  // namespace vellumark::cli

@@ -1,0 +1,151 @@
+// `remote` against a real vellumark-server process on a free loopback port, over the demo
+// catalogue: the same tree, runs and pages as the local commands, blocked columns included.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+#include "core/common/private_directory.h"
+#include "core/common/user_name.h"
+#include "tests/cli/cli_runner.h"
+
+namespace vellumark::cli_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The server program is built beside the command-line program.
+fs::path serverProgram() {
+    return fs::path(VELLUMARK_CLI_PATH).parent_path() / "vellumark-server";
+}
+
+class RemoteCommands : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (dir() / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir() / "data").c_str(), 1);
+        archive = dir() / "archive";
+        std::string text = "FOLHA01    FOLHA DE PAGAMENTO\n\nMATRICULA  NOME\n";
+        for (int i = 1; i <= 3; ++i) {
+            text += "00050" + std::to_string(i) + "     NOME " + std::to_string(i) +
+                    std::string(19, ' ') + " CARGO" + std::string(9, ' ') + " " + "   1234.5" +
+                    std::to_string(i) + "\n";
+        }
+        fs::path spool = dir() / "spool.txt";
+        std::ofstream(spool, std::ios::binary) << text;
+        payroll = (archive / "FOLHA" / "FOLHA01.DAT").string();
+        ASSERT_EQ(run({"archive", spool.string(), "--out", payroll, "--index", "iapx", "--code",
+                       "FOLHA", "--access", "on", "--system", "2"})
+                      .exitCode,
+                  0);
+        ASSERT_EQ(run({"catalog", "demo", "--archive", archive.string()}).exitCode, 0);
+        user = common::currentUserCode().value();
+        startServer();
+    }
+
+    void TearDown() override {
+        if (server > 0) {
+            ::kill(server, SIGTERM);
+            int status = 0;
+            ::waitpid(server, &status, 0);
+            // SIGTERM ends the server cleanly.
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+    }
+
+    void startServer() {
+        fs::path users = dir() / "users";
+        std::string passwd = shellQuoted(serverProgram().string()) + " passwd " +
+                             shellQuoted(user) + " --users " + shellQuoted(users.string()) +
+                             " <<<'senha-remota'";
+        ASSERT_EQ(std::system(("bash -c " + shellQuoted(passwd)).c_str()), 0);
+        log = dir() / "server.log";
+        server = ::fork();
+        if (server == 0) {
+            std::freopen(log.c_str(), "w", stderr);
+            ::execl(serverProgram().c_str(), "vellumark-server", "--archive", archive.c_str(),
+                    "--listen", "127.0.0.1:0", "--users", users.c_str(), "--config",
+                    (dir() / "config" / "vellumark").c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The port is in the server's first line.
+        std::regex bound(R"(em 127\.0\.0\.1:(\d+))");
+        for (int i = 0; i < 200 && port.empty(); ++i) {
+            std::smatch m;
+            std::string text = slurp(log);
+            if (std::regex_search(text, m, bound)) port = m[1];
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_FALSE(port.empty()) << slurp(log);
+        setenv("VELLUMARK_PASSWORD", "senha-remota", 1);
+    }
+
+    std::string url() const {
+        return "http://127.0.0.1:" + port + "/vellumark/VellumarkServer.exe/wsdl/IVellumarkServer";
+    }
+    CliRun remote(std::vector<std::string> args) {
+        args.insert(args.begin(), {"remote", "--url", url()});
+        return run(args);
+    }
+    fs::path dir() const { return folder.path(); }
+    CliRun run(const std::vector<std::string>& args) { return runCli(args, dir()); }
+
+    common::PrivateDirectory folder = common::PrivateDirectory::create().value();
+    fs::path archive;
+    fs::path log;
+    std::string payroll;
+    std::string user;
+    std::string port;
+    pid_t server = -1;
+};
+
+TEST_F(RemoteCommands, TreeRunsOpenAndPageMatchTheLocalCommands) {
+    CliRun tree = remote({"tree"});
+    ASSERT_EQ(tree.exitCode, 0) << tree.err;
+    EXPECT_EQ(tree.out, run({"tree", "--unfiltered"}).out);
+
+    CliRun runs = remote({"runs", "FOLHA", " 000 - RH"});
+    ASSERT_EQ(runs.exitCode, 0) << runs.err;
+    EXPECT_NE(runs.out.find(" FOLHA01.DAT ->       1 Pgns\n"), std::string::npos) << runs.out;
+
+    const std::string path = fs::canonical(payroll).string();
+    CliRun info = remote({"open", path});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_TRUE(info.out.starts_with("pages: 1\n")) << info.out;
+
+    // The demo rule hides the salaries: the server blanks them before anything is sent.
+    CliRun page = remote({"page", path, "1"});
+    ASSERT_EQ(page.exitCode, 0) << page.err;
+    EXPECT_EQ(page.out.find("1234.5"), std::string::npos) << page.out;
+    EXPECT_NE(page.out.find("000501     NOME 1"), std::string::npos) << page.out;
+
+    // The log has one line per call and never the password.
+    std::string logged = slurp(log);
+    EXPECT_NE(logged.find(" LogIn " + user + " ok "), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("senha-remota"), std::string::npos);
+}
+
+TEST_F(RemoteCommands, RefusalsAndBadPasswordsAreReported) {
+    setenv("VELLUMARK_PASSWORD", "errada", 1);
+    CliRun refused = remote({"login"});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("Conexão remota não foi realizada..."), std::string::npos);
+    EXPECT_NE(refused.err.find("Usuário ou senha inválidos"), std::string::npos);
+    setenv("VELLUMARK_PASSWORD", "senha-remota", 1);
+
+    CliRun outside = remote({"open", (dir() / "spool.txt").string()});
+    EXPECT_EQ(outside.exitCode, 1);
+    EXPECT_NE(outside.err.find(" não autorizado a abrir este relatório: spool.txt"),
+              std::string::npos)
+        << outside.err;
+    EXPECT_EQ(remote({"page", fs::canonical(payroll).string(), "9"}).exitCode, 1);
+}
+
+}  // namespace
+}  // namespace vellumark::cli_test
