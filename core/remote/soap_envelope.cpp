@@ -140,7 +140,17 @@ pugi::xml_node startEnvelope(pugi::xml_document& doc) {
 std::string save(const pugi::xml_document& doc) {
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    return out.str();
+    // A literal CR would reach the peer as LF (XML line-end handling); only a character
+    // reference keeps the CR LF of multi-line values. Raw output has no CR outside values.
+    std::string text;
+    for (char c : out.str()) {
+        if (c == '\r') {
+            text += "&#13;";
+        } else {
+            text.push_back(c);
+        }
+    }
+    return text;
 }
 
 std::string buildCall(const Operation& op, const SoapMessage& values, bool response) {

@@ -186,6 +186,14 @@ TEST_F(ReportServiceTest, ExecutaQueryFacilRunsNothing) {
     EXPECT_EQ(reports, 2);
 }
 
+// `text` with every `from` replaced by `to`.
+std::string renamed(std::string text, std::string_view from, std::string_view to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
 TEST_F(ReportServiceTest, BadRequestsGetAFaultAndHttp500) {
     start();
     remote::HttpTransport http(transport);
@@ -200,8 +208,7 @@ TEST_F(ReportServiceTest, BadRequestsGetAFaultAndHttp500) {
         {remote::soapAction("LogIn"), "<Envelope", "XML malformado"},
         {remote::soapAction("GetPagina"), login, "SOAPAction"},
         {"", login, "SOAPAction"},
-        {remote::soapAction("Apagar"),
-         std::string(login).replace(login.find("NS1:LogIn"), 9, "NS1:Apagar"),
+        {remote::soapAction("Apagar"), renamed(login, "NS1:LogIn", "NS1:Apagar"),
          "Operação desconhecida"},
         {remote::soapAction("LogIn"), std::string(remote::kMaxRequestBytes + 1, ' '), "limite"},
         {remote::soapAction("GetPagina"),

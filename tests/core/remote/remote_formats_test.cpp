@@ -1,6 +1,8 @@
 // The texts and packets of the report service, both ways.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "core/common/packed_text.h"
 #include "core/common/zlib_stream.h"
 #include "core/remote/hit_packet.h"

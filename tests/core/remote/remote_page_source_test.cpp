@@ -68,14 +68,16 @@ TEST_F(RemotePageSourceTest, PagesDecodeAsTheLocalOnes) {
 }
 
 TEST_F(RemotePageSourceTest, AShortCountOrDamagedDigitsFailToInflateWithTheMessage) {
-    OpenedReport opened{.QtdPaginas = 3, .CmprBrncs = 1};
+    OpenedReport opened;
+    opened.QtdPaginas = 3;
+    opened.CmprBrncs = 1;
     auto cut = [this](std::int32_t page) -> common::Result<FetchedPage> {
         std::string bytes;
         EXPECT_TRUE(local_->readCompressedPage(page, bytes).ok());
         return FetchedPage{static_cast<std::int32_t>(bytes.size()), common::encodeHexBytes(bytes)};
     };
     auto document = store::ReportDocument::open(
-        "/srv/REL.DAT", std::move(*RemotePageSource::create(opened, cut)), session);
+        "/srv/REL.DAT", RemotePageSource::create(opened, cut).value(), session);
     ASSERT_TRUE(document.ok());
     auto status = document->GetPaginaDoRel(1, false);
     ASSERT_FALSE(status.ok());
@@ -84,17 +86,19 @@ TEST_F(RemotePageSourceTest, AShortCountOrDamagedDigitsFailToInflateWithTheMessa
 }
 
 TEST_F(RemotePageSourceTest, ServiceErrorsAndBadFieldListsReachTheCaller) {
+    OpenedReport onePage;
+    onePage.QtdPaginas = 1;
     auto failing = [](std::int32_t) -> common::Result<FetchedPage> {
         return common::makeError(common::ErrorCode::kUnavailable, "Falha de conexão");
     };
     auto document = store::ReportDocument::open(
-        "/srv/REL.DAT", std::move(*RemotePageSource::create({.QtdPaginas = 1}, failing)), session);
+        "/srv/REL.DAT", RemotePageSource::create(onePage, failing).value(), session);
     ASSERT_TRUE(document.ok());
     auto status = document->GetPaginaDoRel(1, false);
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().message, "Falha de conexão");
 
-    auto refused = RemotePageSource::create({.QtdPaginas = 1, .StrCampos = "a\r\nb\r\n"}, failing);
+    auto refused = RemotePageSource::create(OpenedReport{1, "a\r\nb\r\n", 0, 0, 0}, failing);
     EXPECT_FALSE(refused.ok());
 }
 

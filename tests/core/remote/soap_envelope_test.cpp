@@ -49,7 +49,9 @@ TEST(SoapEnvelope, BadRequestsAreRefusedWithAClearReason) {
     const std::string good = buildRequest(op("LogIn"), values({{"Usuario", "A"}, {"Senha", "B"}}));
     auto replaced = [&](std::string_view from, std::string_view to) {
         std::string s = good;
-        s.replace(s.find(from), from.size(), to);
+        for (auto at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) {
+            s.replace(at, from.size(), to);
+        }
         return s;
     };
     struct Case {
@@ -59,7 +61,7 @@ TEST(SoapEnvelope, BadRequestsAreRefusedWithAClearReason) {
         {"", "XML malformado"},
         {"<a><b></a>", "XML malformado"},
         {"<Envelope><Body/></Envelope>", "Envelope SOAP 1.1 ausente"},
-        {replaced("NS1:LogIn ", "NS1:LogOut "), "Operação desconhecida: LogOut"},
+        {replaced("NS1:LogIn", "NS1:LogOut"), "Operação desconhecida: LogOut"},
         {replaced("urn:VellumarkServerIntf-IVellumarkServer", "urn:outro"), "Namespace"},
         {replaced("<Senha>B</Senha>", ""), "Parâmetro ausente: Senha"},
         {buildRequest(op("GetPagina"), values({{"ConnectionID", "12a"}, {"PagNum", "1"}})),
