@@ -1,8 +1,6 @@
 // `remote`: the report service from the command line, printing what the viewer would show in
 // the formats of the local tree, runs, info and page commands.
 #include <sys/stat.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "core/common/cp1252.h"
 #include "core/common/paths.h"
 #include "core/common/user_name.h"
+#include "core/remote/password_prompt.h"
 #include "core/remote/remote_assistant.h"
 #include "core/remote/remote_catalogue.h"
 #include "core/remote/service_client.h"
@@ -71,25 +70,6 @@ remote::RemoteAddress configuredAddress() {
     return address;
 }
 
-std::string promptPassword() {
-    const bool terminal = ::isatty(STDIN_FILENO) != 0;
-    termios saved{};
-    if (terminal) {
-        std::cerr << "Senha: " << std::flush;
-        ::tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string password;
-    std::getline(std::cin, password);
-    if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::cerr << '\n';
-    }
-    return password;
-}
-
 // A logged-in client with the unpacked catalogue, or nothing after the message.
 struct Connected {
     remote::ServiceClient client;
@@ -117,7 +97,7 @@ std::optional<Connected> connect(const RemoteOptions& o, CliInteraction& ui) {
     } else if (configured.password && !o.user) {
         password = *configured.password;
     } else {
-        password = promptPassword();
+        password = remote::readPassword("Senha: ");
     }
     remote::TransportSettings settings;
     settings.caFile = o.caFile;

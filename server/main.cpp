@@ -1,13 +1,11 @@
 // vellumark-server: the remote report service over an archive folder and the catalogue.
 #include <signal.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <iostream>
 #include <thread>
 
 #include "core/catalog/schema.h"
+#include "core/remote/password_prompt.h"
 #include "server/http_front.h"
 #include "server/report_service.h"
 #include "server/server_options.h"
@@ -16,29 +14,8 @@ namespace {
 
 using namespace vellumark;
 
-// Without echo when a terminal is there; one line of standard input otherwise.
-std::string readPassword() {
-    const bool terminal = ::isatty(STDIN_FILENO) != 0;
-    termios saved{};
-    if (terminal) {
-        std::fprintf(stderr, "Senha: ");
-        ::tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string password;
-    std::getline(std::cin, password);
-    if (!password.empty() && password.back() == '\r') password.pop_back();
-    if (terminal) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fprintf(stderr, "\n");
-    }
-    return password;
-}
-
 int runPasswd(const server::ServerOptions& options) {
-    std::string password = readPassword();
+    std::string password = remote::readPassword("Senha: ");
     if (password.empty()) {
         std::fprintf(stderr, "vellumark-server: senha vazia recusada\n");
         return 1;
