@@ -756,6 +756,13 @@ class ViewerTest : public QObject {
             QVERIFY2(!button->icon().pixmap(24, 24).isNull(), qPrintable(button->toolTip()));
             QVERIFY(button->text().size() > 3);
         }
+        // The program's own icons draw where the desktop has no icon theme.
+        const QStringList fallbacks = QDir(QStringLiteral(":/icons")).entryList();
+        QVERIFY(fallbacks.size() >= 8);
+        for (const QString& name : fallbacks) {
+            QVERIFY2(!QIcon(QStringLiteral(":/icons/") + name).pixmap(24, 24).isNull(),
+                     qPrintable(name));
+        }
         // Every row of the tool bar lies inside the frame.
         for (QWidget* row : {static_cast<QWidget*>(&frame_->pageControls()),
                              static_cast<QWidget*>(frame_->pageControls().goButton()),
