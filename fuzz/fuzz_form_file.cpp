@@ -13,11 +13,27 @@
 
 namespace {
 
+// One file per fuzzing process, removed when it ends.
+class FormFile {
+  public:
+    FormFile()
+        : path_(std::filesystem::temp_directory_path() /
+                ("fuzz_form_file." + std::to_string(::getpid()) + ".dfb")) {}
+    FormFile(const FormFile&) = delete;
+    FormFile& operator=(const FormFile&) = delete;
+    ~FormFile() {
+        std::error_code error;
+        std::filesystem::remove(path_, error);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
 const std::filesystem::path& formPath() {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() /
-        ("fuzz_form_file." + std::to_string(::getpid()) + ".dfb");
-    return path;
+    static const FormFile file;
+    return file.path();
 }
 
 }  // namespace
@@ -34,8 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Logo& logo : page->logos)
         if (logo.Picture) pictures += logo.Picture->rgba.size();
     if (pictures > kMaxFormPictureBytes) __builtin_trap();
-    PageDisplayLines lines =
-        buildDisplayLines("1abc\r\nAdef\r\n-ghi\r\n0jkl\r\n", {false, true, kWhite, false, {}});
-    (void)placeLinesOnForm(lines, *page, FormOverlayInput{true, makeFont("Courier New", 8), 100});
+    DisplayLineOptions options;
+    options.report133CC = true;
+    const PageDisplayLines lines = buildDisplayLines("1abc\r\nAdef\r\n-ghi\r\n0jkl\r\n", options);
+    FormOverlayInput input;
+    input.report133CC = true;
+    input.viewHeight = 100;
+    (void)placeLinesOnForm(lines, *page, input);
     return 0;
 }
