@@ -95,7 +95,8 @@ GraphicPage buildGraphicPage(const PageDisplayLines& lines, const GraphicPageInp
     for (int i = 0; i < count; ++i) {
         const TgArrPag& line = lines.ArrPag[i];
         const int T = H * i;
-        if (line.TemPesquisa && !out.scrollTarget) out.scrollTarget = H + T + 4;
+        const bool firstMarked = line.TemPesquisa && !out.scrollTarget;
+        if (firstMarked) out.scrollTarget = H + T + 4;
 
         page.frames.push_back(solidFrame(0, T + 2, width, H - 2, line.CorDeFundo));
         if (findMark && findMark->line == i) {
@@ -106,7 +107,12 @@ GraphicPage buildGraphicPage(const PageDisplayLines& lines, const GraphicPageInp
         for (int j = 1; j <= kMarkedFields; ++j) {
             if (!line.CamposT[j]) continue;
             const FieldPosition& field = input.fieldPositions[j];
-            page.frames.push_back(markFrame(ruler, line.LinhaRel, field.column, field.width, T, H));
+            const Frame& mark = page.frames.emplace_back(
+                markFrame(ruler, line.LinhaRel, field.column, field.width, T, H));
+            if (firstMarked) {
+                out.fieldsRightEnd = std::min(out.fieldsRightEnd.value_or(mark.Left + mark.Width),
+                                              mark.Left + mark.Width);
+            }
         }
 
         TextObject text;

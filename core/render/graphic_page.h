@@ -43,7 +43,9 @@ inline constexpr int kMaxGraphicPageSide = 1'000'000;
 struct GraphicPage {
     Page page;
     std::optional<int> scrollTarget;  // set when a line is marked
-    int verticalScroll = 0;           // where the view should scroll to
+    // The smallest right end of the hit fields of the first marked line, when it has any.
+    std::optional<int> fieldsRightEnd;
+    int verticalScroll = 0;  // where the view should scroll to
 };
 
 // Marked lines are those with TemPesquisa set. `findMark` is cleared once drawn.

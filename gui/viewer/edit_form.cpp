@@ -451,8 +451,13 @@ void TEditForm::FastImageReload() {
     pageBitmap_->resize(image.size());
     fitCanvas();
     if (page.scrollTarget) {
-        scrollBox_->horizontalScrollBar()->setValue(0);
+        QScrollBar* horizontal = scrollBox_->horizontalScrollBar();
+        horizontal->setValue(0);
         scrollBox_->verticalScrollBar()->setValue(page.verticalScroll);
+        // The first marked line's hit fields come into view from the left.
+        const int viewWidth = scrollBox_->viewport()->width();
+        if (page.fieldsRightEnd && *page.fieldsRightEnd > viewWidth)
+            horizontal->setValue(*page.fieldsRightEnd - viewWidth / 2);
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -97,6 +97,7 @@ TEST(GraphicPage, MetricsMeasureTheMarksAndThePage) {
     const Frame& field = g.page.frames[3];
     EXPECT_EQ(field.Left, 6 * 3 + 3 * 5);
     EXPECT_EQ(field.Width, 4 * 5);
+    EXPECT_EQ(g.fieldsRightEnd, 6 * 3 + 3 * 5 + 4 * 5);
 }
 
 TEST(GraphicPage, HugeFontsGiveAPageCutToTheLargestSide) {
