@@ -35,26 +35,30 @@ render::FieldBlocker fieldBlockerFor(ArrayOfTgArrBloqCampos rules) {
     };
 }
 
-ArrayOfTgArrBloqCampos readFieldBlockingRules(soci::session& sql, const std::string& userCode,
-                                              const std::string& reportCode) {
+common::Result<ArrayOfTgArrBloqCampos> readFieldBlockingRules(DatabaseConnection& catalogue,
+                                                              const std::string& userCode,
+                                                              const std::string& reportCode) {
     ArrayOfTgArrBloqCampos rules;
-    TextColumn codRel, nomeCampo, codUsuario, codRel2, nomeCampo2;
-    IntColumn linhaI, linhaF, coluna, tamanho;
-    soci::statement st =
-        (sql.prepare << "SELECT U.CODREL, U.NOMECAMPO, U.CODUSUARIO, M.CODREL, M.NOMECAMPO, "
-                        "M.LINHAI, M.LINHAF, M.COLUNA, M.TAMANHO "
-                        "FROM USUARIOMASCARA U INNER JOIN MASCARACAMPO M "
-                        "ON U.CODREL = M.CODREL AND U.NOMECAMPO = M.NOMECAMPO "
-                        "WHERE U.CODUSUARIO = :u AND U.CODREL = :r",
-         codRel.into(), nomeCampo.into(), codUsuario.into(), codRel2.into(), nomeCampo2.into(),
-         linhaI.into(), linhaF.into(), coluna.into(), tamanho.into(), soci::use(userCode),
-         soci::use(reportCode));
-    st.execute();
-    while (st.fetch()) {
-        rules.push_back({codRel.get(), nomeCampo.get(), codUsuario.get(), codRel2.get(),
-                         nomeCampo2.get(), linhaI.get(), linhaF.get(), coluna.get(),
-                         tamanho.get()});
-    }
+    auto read = catalogue.run([&](soci::session& sql) {
+        TextColumn codRel, nomeCampo, codUsuario, codRel2, nomeCampo2;
+        IntColumn linhaI, linhaF, coluna, tamanho;
+        soci::statement st =
+            (sql.prepare << "SELECT U.CODREL, U.NOMECAMPO, U.CODUSUARIO, M.CODREL, M.NOMECAMPO, "
+                            "M.LINHAI, M.LINHAF, M.COLUNA, M.TAMANHO "
+                            "FROM USUARIOMASCARA U INNER JOIN MASCARACAMPO M "
+                            "ON U.CODREL = M.CODREL AND U.NOMECAMPO = M.NOMECAMPO "
+                            "WHERE U.CODUSUARIO = :u AND U.CODREL = :r",
+             codRel.into(), nomeCampo.into(), codUsuario.into(), codRel2.into(), nomeCampo2.into(),
+             linhaI.into(), linhaF.into(), coluna.into(), tamanho.into(), soci::use(userCode),
+             soci::use(reportCode));
+        st.execute();
+        while (st.fetch()) {
+            rules.push_back({codRel.get(), nomeCampo.get(), codUsuario.get(), codRel2.get(),
+                             nomeCampo2.get(), linhaI.get(), linhaF.get(), coluna.get(),
+                             tamanho.get()});
+        }
+    });
+    if (!read) return read.error();
     return rules;
 }
 
