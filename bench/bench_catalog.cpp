@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <soci/postgresql/soci-postgresql.h>
+#include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include "core/catalog/access_control.h"
