@@ -6,7 +6,7 @@
 #include "cli/open_report.h"
 #include "cli/page_range.h"
 #include "core/common/cp1252.h"
-#include "core/render/display_lines.h"
+#include "core/render/page_lines.h"
 
 namespace vellumark::cli {
 
@@ -37,17 +37,17 @@ int runLines(const Arguments& args) {
     if (!document) return kExitFailure;
     if (!pageIsInReport(*page, document->Paginas(), interaction)) return kExitFailure;
     std::string bytes;
-    if (auto read = document->inflatedPage(*page, bytes); !read) {
+    render::PageDisplayLines lines;
+    if (auto read = render::readPageLines(*document, *page,
+                                          render::displayLineOptionsFor(document->flags(), blocker),
+                                          bytes, lines);
+        !read) {
         interaction.showMessage(read.error().message);
         return kExitFailure;
     }
-    render::DisplayLineOptions options;
-    options.comprimeBrancos = document->flags().comprimeBrancos;
-    options.report133CC = document->flags().report133CC;
-    const render::PageDisplayLines lines = render::buildDisplayLines(bytes, options);
     if (lines.lineLimitExceeded) interaction.showMessage(std::string(render::kLineLimitMessage));
     for (int i = 0; i <= lines.ILinha; ++i) {
-        const std::string text = render::applyBlocking(blocker, lines.ArrPag[i].LinhaRel, i + 1);
+        const std::string& text = lines.ArrPag[i].LinhaRel;
         std::cout << (raw ? text : common::cp1252ToUtf8(text)) << '\n';
     }
     std::cout.flush();

@@ -1,5 +1,7 @@
 #include "core/render/display_lines.h"
 
+#include <string>
+
 namespace vellumark::render {
 namespace {
 
@@ -27,7 +29,7 @@ class DisplayLineBuilder {
     void parse(std::string_view bytes) {
         // The final byte, the line feed ending the last line, is not read.
         const std::size_t end = bytes.empty() ? 0 : bytes.size() - 1;
-        for (std::size_t k = 0; k < end; ++k) {
+        for (std::size_t k = 0; k < end && !out_.budgetExceeded; ++k) {
             const auto byte = static_cast<unsigned char>(bytes[k]);
             if (byte == '\r') {
                 completeLine();
@@ -43,17 +45,31 @@ class DisplayLineBuilder {
                     auto n = static_cast<unsigned char>(bytes[++k]);
                     if (n != 0) count = n;
                 }
-                text_.append(count, ' ');
+                appendBlanks(count);
             } else if (options_.comprimeBrancos && byte > 0x80) {
-                text_.append(byte - 0x80u, ' ');
-            } else {
+                appendBlanks(byte - 0x80u);
+            } else if (text_.size() < kMaxDisplayLineWidth) {
                 text_.push_back(static_cast<char>(byte));
+            } else {
+                overBudget();
             }
+        }
+        if (out_.budgetExceeded) {
+            out_ = PageDisplayLines{};
+            out_.budgetExceeded = true;
+            return;
         }
         if (out_.lineLimitExceeded) --out_.ILinha;
     }
 
   private:
+    void appendBlanks(std::size_t count) {
+        if (text_.size() + count > kMaxDisplayLineWidth) return overBudget();
+        text_.append(count, ' ');
+    }
+
+    void overBudget() { out_.budgetExceeded = true; }
+
     bool roomForLine() const { return out_.ILinha + 1 < kMaxDisplayLines; }
 
     // At the limit the last slot is reused by every further report line.
@@ -80,6 +96,7 @@ class DisplayLineBuilder {
     }
 
     void writeText(const std::string& text, bool marked) {
+        if (out_.pageText.size() + text.size() + 3 > kMaxPageTextBytes) return overBudget();
         if (marked) out_.pageText.push_back(kMarkedLinePrefix);
         out_.pageText += text;
         out_.pageText += "\r\n";
@@ -113,7 +130,8 @@ class DisplayLineBuilder {
             (!options_.marca || line.CorDeFundo == options_.bandColour)) {
             text_.append(kReportLineWidth - text_.size(), ' ');
         }
-        line.LinhaRel = std::move(text_);
+        // Masked before it is kept or written: no copy of a blocked column exists past here.
+        line.LinhaRel = applyBlocking(options_.blocker, text_, out_.ILinha + 1);
         line.Active = true;
         writeText(line.LinhaRel, line.TemPesquisa);
         text_.clear();
@@ -141,6 +159,12 @@ PageDisplayLines buildDisplayLines(std::string_view pageBytes, const DisplayLine
     builder.markHits();
     builder.parse(pageBytes);
     return out;
+}
+
+std::string pageBudgetMessage(int page) {
+    return "Página " + std::to_string(page) + " grande demais para exibir: uma linha passa de " +
+           std::to_string(kMaxDisplayLineWidth) + " caracteres ou o texto passa de " +
+           std::to_string(kMaxPageTextBytes / (1024 * 1024)) + " MB.";
 }
 
 }  // namespace vellumark::render

@@ -1,14 +1,18 @@
 #pragma once
 // The display lines of one page: the inflated page bytes parsed into at most 513 lines with
 // their band colours, carriage-control blank lines and search marks, plus the text written to
-// the window's page text file. A pure function: no files, no messages (the caller shows
-// kLineLimitMessage when `lineLimitExceeded` is set).
+// the window's page text file. This is the one place report text is laid out into lines: with
+// a blocker in the options every line and the page text come out masked, so whatever shows or
+// writes them (screen, copy, CLI, export, print, find, service) cannot leak a blocked column.
+// A pure function: no files, no messages (the caller shows kLineLimitMessage when
+// `lineLimitExceeded` is set, and the page's budget message when `budgetExceeded` is set).
 #include <array>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/render/colour.h"
+#include "core/render/field_blocking.h"
 
 namespace vellumark::render {
 
@@ -18,6 +22,10 @@ inline constexpr int kMarkedFields = 10;  // search field letters A to J get fie
 inline constexpr char kMarkedLinePrefix = '\x01';
 inline constexpr std::string_view kLineLimitMessage =
     "Página excedeu o limite de 500 linhas, descartando excesso...";
+// Output budget of one page: blank runs and padding can expand a small page into gigabytes,
+// so a line wider than this, or page text larger than this, fails the page.
+inline constexpr std::size_t kMaxDisplayLineWidth = 8 * 1024;
+inline constexpr std::size_t kMaxPageTextBytes = 16 * 1024 * 1024;
 
 // Index 0 is unused so that element j is field letter j (A = 1).
 using FieldFlags = std::array<bool, kMarkedFields + 1>;
@@ -57,6 +65,7 @@ struct DisplayLineOptions {
     Colour bandColour = kWhite;
     bool marca = false;         // build search marks from `hits`
     std::vector<LineHit> hits;  // the hits lying on this page
+    FieldBlocker blocker;       // the user's field blocking; empty for no rules
 };
 
 struct PageDisplayLines {
@@ -65,13 +74,19 @@ struct PageDisplayLines {
     int ILinha = 0;  // index of the last display line
     bool MarcaAtu = false;
     bool lineLimitExceeded = false;
-    // Page text file contents: one CR LF line per display line written, marked lines
-    // prefixed by kMarkedLinePrefix.
+    // The page passed kMaxDisplayLineWidth or kMaxPageTextBytes: it comes out empty.
+    bool budgetExceeded = false;
+    // Page text file contents: one CR LF line per display line written (an overprinted line
+    // is written once per piece, each masked as its display line), marked lines prefixed by
+    // kMarkedLinePrefix.
     std::string pageText;
 
     int lineCount() const { return ILinha + 1; }
 };
 
 PageDisplayLines buildDisplayLines(std::string_view pageBytes, const DisplayLineOptions& options);
+
+// The message shown for a page that passed the output budget.
+std::string pageBudgetMessage(int page);
 
 }  // namespace vellumark::render

@@ -170,5 +170,52 @@ TEST(DisplayLines, EmptyAndTinyPages) {
     }
 }
 
+// Blanks columns 5 to 8 of line 2, as a salary rule would.
+FieldBlocker salaryOfLine2() {
+    return [](const std::string& line, int number) {
+        std::string out = line;
+        if (number == 2 && out.size() >= 8) out.replace(4, 4, 4, ' ');
+        return out;
+    };
+}
+
+TEST(DisplayLines, BlockerMasksEveryCopyOfTheLine) {
+    DisplayLineOptions o = banded(true);
+    o.blocker = salaryOfLine2();
+    // Line 2 is overprinted (a CR inside the spool line); "0" inserts a blank line before
+    // line 3, so masking must follow display lines, not report lines.
+    auto lines = buildDisplayLines(" AAA1111\r\n NAM9999\r NAM9999\r\n0CCC7777\r\n", o);
+    ASSERT_EQ(lines.ILinha, 3);
+    EXPECT_EQ(trimmed(lines.ArrPag[1].LinhaRel), " NAM");
+    EXPECT_EQ(trimmed(lines.ArrPag[3].LinhaRel), " CCC7777");
+    EXPECT_EQ(lines.pageText.find("9999"), std::string::npos) << lines.pageText;
+    EXPECT_NE(lines.pageText.find("1111"), std::string::npos);
+}
+
+TEST(DisplayLines, PagesPastTheOutputBudgetComeOutEmpty) {
+    DisplayLineOptions blanks;
+    blanks.comprimeBrancos = true;
+    const std::string wide(kMaxDisplayLineWidth / 127 + 1, '\xFF');
+    const std::string manyPieces(kMaxPageTextBytes / kReportLineWidth + 1, '\r');
+    struct Case {
+        std::string page;
+        bool overBudget;
+    } cases[] = {
+        {wide + "\r\n", true},
+        {std::string(kMaxDisplayLineWidth + 1, 'x') + "\r\n", true},
+        {std::string(kMaxDisplayLineWidth, 'x') + "\r\n", false},
+        {manyPieces + "\n\n", true},
+    };
+    for (const Case& c : cases) {
+        auto lines = buildDisplayLines(c.page, blanks);
+        EXPECT_EQ(lines.budgetExceeded, c.overBudget) << c.page.size();
+        if (c.overBudget) {
+            EXPECT_EQ(lines.ILinha, 0);
+            EXPECT_TRUE(lines.pageText.empty());
+            EXPECT_TRUE(lines.ArrPag[0].LinhaRel.empty());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vellumark::render

@@ -1,0 +1,28 @@
+#pragma once
+// A report page as this user may see it: read, decoded and laid out into display lines with
+// the user's blocked columns blanked. Commands, windows and engines that put page text out
+// start here (or from buildDisplayLines with these options), never from the raw page.
+#include <cstdint>
+#include <string>
+
+#include "core/common/result.h"
+#include "core/render/display_lines.h"
+#include "core/render/field_blocking.h"
+#include "core/store/page_source.h"
+#include "core/store/report_document.h"
+
+namespace vellumark::render {
+
+// The layout options a report's flags call for, masked by `blocker` (empty for no rules).
+DisplayLineOptions displayLineOptionsFor(const store::ReportFlags& flags,
+                                         FieldBlocker blocker = {});
+
+// Reads page `page` (from 1) of `document` into `out`. `scratch` holds the inflated bytes
+// and is reused across calls. A page that does not read, or passes the output budget, comes
+// out as an empty page and the error's message is the one to show; the 513-line limit is
+// not an error (`out.lineLimitExceeded`).
+common::Status readPageLines(store::ReportDocument& document, std::int32_t page,
+                             const DisplayLineOptions& options, std::string& scratch,
+                             PageDisplayLines& out);
+
+}  // namespace vellumark::render
