@@ -67,14 +67,14 @@ int AccessControl::LocalizaCodRel(const std::string& CodRel) const {
 bool AccessControl::readUserGroup(std::string& group) {
     return databases_.catalogue()
         .run([&](soci::session& sql) {
+            // A one-off query: one round trip, where a prepared statement takes three.
             TextColumn name;
-            soci::statement st = (sql.prepare << "SELECT G.NOMEGRUPOUSUARIO FROM USUARIOS U "
-                                                 "INNER JOIN USUARIOSEGRUPOS G "
-                                                 "ON U.CODUSUARIO = G.CODUSUARIO "
-                                                 "WHERE U.CODUSUARIO = :u",
-                                  name.into(), soci::use(userCode_));
-            st.execute();
-            group = st.fetch() ? name.get() : std::string();
+            sql << "SELECT G.NOMEGRUPOUSUARIO FROM USUARIOS U "
+                   "INNER JOIN USUARIOSEGRUPOS G "
+                   "ON U.CODUSUARIO = G.CODUSUARIO "
+                   "WHERE U.CODUSUARIO = :u",
+                name.into(), soci::use(userCode_);
+            group = sql.got_data() ? name.get() : std::string();
         })
         .ok();
 }

@@ -31,20 +31,18 @@ AuditTrail::AuditTrail(DatabaseConnection& events, std::string programFileName) 
 namespace {
 
 // One row, one transaction. On SQLite the write lock is taken at BEGIN, so concurrent writers
-// wait their turn on the busy timeout instead of failing when a reader turns writer.
+// wait their turn on the busy timeout instead of failing when a reader turns writer. A server
+// database runs the lone INSERT as its own transaction, which spares two round trips.
 class RowTransaction {
   public:
-    explicit RowTransaction(soci::session& sql) : sql_(sql) {
-        if (sql_.get_backend_name() == "sqlite3") {
-            sql_ << "BEGIN IMMEDIATE";
-        } else {
-            sql_.begin();
-        }
+    explicit RowTransaction(soci::session& sql)
+        : sql_(sql), explicit_(sql.get_backend_name() == "sqlite3") {
+        if (explicit_) sql_ << "BEGIN IMMEDIATE";
     }
     RowTransaction(const RowTransaction&) = delete;
     RowTransaction& operator=(const RowTransaction&) = delete;
     ~RowTransaction() {
-        if (committed_) return;
+        if (!explicit_ || committed_) return;
         try {
             sql_.rollback();
         } catch (const soci::soci_error&) {
@@ -52,12 +50,13 @@ class RowTransaction {
         }
     }
     void commit() {
-        sql_.commit();
+        if (explicit_) sql_.commit();
         committed_ = true;
     }
 
   private:
     soci::session& sql_;
+    bool explicit_;
     bool committed_ = false;
 };
 

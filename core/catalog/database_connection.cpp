@@ -172,13 +172,22 @@ void DatabaseConnection::close() {
 }
 
 common::Status DatabaseConnection::run(const std::function<void(soci::session&)>& work) {
-    if (auto opened = open(); !opened) return opened;
-    try {
-        work(*session_);
-        return common::Ok{};
-    } catch (const soci::soci_error& e) {
-        if (!session_->is_connected()) close();
-        return common::makeError(common::ErrorCode::kUnavailable, e.get_error_message());
+    // An open session is used as it is: asking the server whether it is still there costs a
+    // round trip per call. A session found dropped is reopened once and the work run again.
+    for (int attempt = 0;; ++attempt) {
+        if (!session_) {
+            if (auto opened = open(); !opened) return opened;
+        }
+        try {
+            work(*session_);
+            return common::Ok{};
+        } catch (const soci::soci_error& e) {
+            const bool lost = !session_->is_connected();
+            if (lost) close();
+            if (!lost || attempt > 0) {
+                return common::makeError(common::ErrorCode::kUnavailable, e.get_error_message());
+            }
+        }
     }
 }
 

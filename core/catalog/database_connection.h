@@ -65,8 +65,9 @@ class DatabaseConnection {
     void close();
 
     // Runs `work` on the session, opening it first when closed. A database error (or the
-    // failed open) comes back as kUnavailable with the database's own text; a session the
-    // server dropped is closed, so the next use reconnects.
+    // failed open) comes back as kUnavailable with the database's own text. When the server
+    // had dropped the session, it is reopened and `work` runs once more, so `work` must
+    // start its results afresh.
     common::Status run(const std::function<void(soci::session&)>& work);
 
     // The database file when this is an open SQLite connection.

@@ -161,6 +161,20 @@ TEST_P(AccessCheckTest, FieldBlockingRulesOfUserAndReportAreLoaded) {
     EXPECT_TRUE(check.fieldBlockingRules().empty());
 }
 
+TEST_P(AccessCheckTest, EveryFieldBlockingRuleIsReadAlsoPastOneBatch) {
+    db->addRule(kUser, "INC", -999, -999, -999, "*");
+    for (int field = 0; field < 70; ++field) {
+        db->addMask(kUser, "VENDAS", "F" + std::to_string(field), field + 1, field + 1, 1, 2);
+    }
+    AccessControl& check = control();
+    ASSERT_TRUE(check.VerificaSeguranca(report("VENDAS")));
+    EXPECT_EQ(check.fieldBlockingRules().size(), 70u);
+    db->catalogue() << "DELETE FROM USUARIOMASCARA WHERE NOMECAMPO <> 'F7'";
+    ASSERT_TRUE(check.VerificaSeguranca(report("VENDAS")));
+    ASSERT_EQ(check.fieldBlockingRules().size(), 1u);
+    EXPECT_EQ(check.fieldBlockingRules()[0].LINHAI, 8);
+}
+
 TEST_P(AccessCheckTest, UnreachableEventsDatabaseChangesNothingTheUserSees) {
     db->addRule(kUser, "INC", -999, -999, -999, "*");
     db->addRule(kUser, "EXC", -999, -999, -999, "ESTOQUE");
