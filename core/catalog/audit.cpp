@@ -23,7 +23,8 @@ AuditPath auditPathOf(const std::filesystem::path& report) {
     return {report.filename().string(), folder};
 }
 
-AuditTrail::AuditTrail(DatabaseConnection& events, std::string programFileName) : events_(events) {
+AuditTrail::AuditTrail(DatabaseConnection& events, const std::string& programFileName)
+    : events_(events) {
     std::string name = common::upperCaseAscii(programFileName);
     silent_ = name == "VELLUMARKINDEXA.EXE" || name == "VELLUMARKINDEXA";
 }

@@ -27,7 +27,7 @@ AuditPath auditPathOf(const std::filesystem::path& report);
 class AuditTrail {
   public:
     // `programFileName`: the running program's file name; the batch indexer writes nothing.
-    AuditTrail(DatabaseConnection& events, std::string programFileName);
+    AuditTrail(DatabaseConnection& events, const std::string& programFileName);
 
     common::Status InsereEventosVisu(const std::string& Arquivo, const std::string& Diretorio,
                                      const std::string& CodRel, const std::string& CodUsuario,
