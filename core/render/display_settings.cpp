@@ -52,7 +52,7 @@ common::Status writeWholeFile(const std::filesystem::path& file, const std::stri
 template <typename Parse, typename Format>
 common::Status loadOrCreate(const std::filesystem::path& file, Parse parse, Format format) {
     // Settings files are a few lines; anything larger than this is not one of ours.
-    constexpr std::size_t kLimit = 64u * 1024u;
+    constexpr std::size_t kLimit = std::size_t{64} * 1024;
     auto read = readRegularFile(file, kLimit, Links::kRefuse);
     if (!read)
         return common::makeError(common::ErrorCode::kIo, "Não foi possível ler " + file.string());

@@ -207,8 +207,8 @@ std::optional<Image> readPicture(pugi::xml_node node, FormBudget& budget, std::s
     const std::size_t expected =
         static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
     if (expected > budget.pictureBytes) {
-        problem = "as figuras passam de " + std::to_string(kMaxFormPictureBytes / (1024u * 1024u)) +
-                  " MB";
+        problem = "as figuras passam de " +
+                  std::to_string(kMaxFormPictureBytes / (std::size_t{1024} * 1024)) + " MB";
         return std::nullopt;
     }
     budget.pictureBytes -= expected;

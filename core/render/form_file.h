@@ -12,11 +12,11 @@
 
 namespace vellumark::render {
 
-inline constexpr std::size_t kMaxFormFileBytes = 64u * 1024u * 1024u;
+inline constexpr std::size_t kMaxFormFileBytes = std::size_t{64} * 1024 * 1024;
 inline constexpr int kMaxFormCoordinate = 1'000'000;
 inline constexpr int kMaxPictureSide = 4096;
 // A form decodes at most this much picture data in all and holds at most this many objects.
-inline constexpr std::size_t kMaxFormPictureBytes = 64u * 1024u * 1024u;
+inline constexpr std::size_t kMaxFormPictureBytes = std::size_t{64} * 1024 * 1024;
 inline constexpr std::size_t kMaxFormObjects = 20'000;
 
 common::Result<Page> readForm(std::string_view xml);
