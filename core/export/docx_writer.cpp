@@ -185,7 +185,7 @@ common::Status DocxWriter::finish() {
         !addBuffer("word/styles.xml", styles)) {
         return failure();
     }
-    zip_source_t* body = zip_source_file(archive.get(), bodyPath_.c_str(), 0, ZIP_LENGTH_TO_END);
+    zip_source_t* body = zip_source_file(archive.get(), bodyPath_.c_str(), 0, -1);
     if (body == nullptr) return failure();
     if (zip_file_add(archive.get(), "word/document.xml", body, ZIP_FL_ENC_UTF_8) < 0) {
         zip_source_free(body);

@@ -32,10 +32,6 @@ constexpr std::string_view kLastPageMessage = "Valor Final Inválido ";
 // Report lines a hit-line selection can hold, as the system's line set did.
 constexpr int kMaxSelectableHitLine = 255;
 
-bool isTextTarget(ExportTarget target) {
-    return target == ExportTarget::kTextFile || target == ExportTarget::kClipboard;
-}
-
 // The files a document target writes at its end must be creatable where they go.
 common::Status checkFolderWritable(const fs::path& path) {
     fs::path folder = path.parent_path();

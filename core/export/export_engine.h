@@ -73,6 +73,10 @@ struct ExportRequest {
 };
 
 struct ExportContext {
+    ExportContext(store::ReportDocument& document, common::Interaction& interaction,
+                  std::filesystem::path workDirectory)
+        : document(document), interaction(interaction), workDirectory(std::move(workDirectory)) {}
+
     store::ReportDocument& document;
     common::Interaction& interaction;
     std::filesystem::path workDirectory;  // the private work folder
