@@ -94,7 +94,7 @@ common::Result<DocxWriter> DocxWriter::create(const std::filesystem::path& path,
     const std::filesystem::path bodyPath = workDirectory / kBodyFile;
     std::error_code ignored;
     std::filesystem::remove(bodyPath, ignored);
-    auto body = OutputFile::open(bodyPath, OpenMode::kCreate);
+    auto body = OutputFile::open(bodyPath, OpenMode::kCreate, path);
     if (!body) return body.error();
     DocxWriter writer(path, bodyPath, std::move(body).value(), std::move(font));
     auto started = writer.body_.write(

@@ -23,7 +23,8 @@ std::string incompleteFileMessage(const std::filesystem::path& path, std::string
            "). O arquivo " + path.string() + " ficou incompleto.";
 }
 
-common::Result<OutputFile> OutputFile::open(const std::filesystem::path& path, OpenMode mode) {
+common::Result<OutputFile> OutputFile::open(const std::filesystem::path& path, OpenMode mode,
+                                            std::filesystem::path reportedName) {
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
     if (mode == OpenMode::kCreate) flags |= O_EXCL;
     if (mode == OpenMode::kReplace) flags |= O_TRUNC;
@@ -38,16 +39,18 @@ common::Result<OutputFile> OutputFile::open(const std::filesystem::path& path, O
         return ioError("Arquivo " + path.string() + " não pode ser criado (" +
                        std::strerror(errno) + ").");
     }
-    return OutputFile(fd, path, true);
+    if (reportedName.empty()) reportedName = path;
+    return OutputFile(fd, path, std::move(reportedName), true);
 }
 
 OutputFile OutputFile::standardOutput() {
-    return OutputFile(STDOUT_FILENO, "-", false);
+    return OutputFile(STDOUT_FILENO, "-", "-", false);
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
+      reportedName_(std::move(other.reportedName_)),
       owned_(other.owned_),
       buffer_(std::move(other.buffer_)) {}
 
@@ -56,6 +59,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
         if (fd_ >= 0 && owned_) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
+        reportedName_ = std::move(other.reportedName_);
         owned_ = other.owned_;
         buffer_ = std::move(other.buffer_);
     }
@@ -80,8 +84,8 @@ common::Status OutputFile::flushBuffer() {
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) {
             buffer_.clear();
-            return ioError(
-                incompleteFileMessage(path_, written < 0 ? std::strerror(errno) : "nada gravado"));
+            return ioError(incompleteFileMessage(
+                reportedName_, written < 0 ? std::strerror(errno) : "nada gravado"));
         }
         rest.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -94,7 +98,7 @@ common::Status OutputFile::close() {
     common::Status flushed = flushBuffer();
     const int fd = std::exchange(fd_, -1);
     if (owned_ && ::close(fd) != 0 && flushed) {
-        return ioError(incompleteFileMessage(path_, std::strerror(errno)));
+        return ioError(incompleteFileMessage(reportedName_, std::strerror(errno)));
     }
     return flushed;
 }

@@ -20,7 +20,10 @@ std::string incompleteFileMessage(const std::filesystem::path& path, std::string
 
 class OutputFile {
   public:
-    static common::Result<OutputFile> open(const std::filesystem::path& path, OpenMode mode);
+    // Write failures name `reportedName` (default: `path`), the file the person asked for
+    // when `path` is a work file that becomes part of it.
+    static common::Result<OutputFile> open(const std::filesystem::path& path, OpenMode mode,
+                                           std::filesystem::path reportedName = {});
     // Standard output, for a text export to the terminal or a pipe.
     static OutputFile standardOutput();
 
@@ -36,12 +39,13 @@ class OutputFile {
     common::Status close();
 
   private:
-    OutputFile(int fd, std::filesystem::path path, bool owned)
-        : fd_(fd), path_(std::move(path)), owned_(owned) {}
+    OutputFile(int fd, std::filesystem::path path, std::filesystem::path reportedName, bool owned)
+        : fd_(fd), path_(std::move(path)), reportedName_(std::move(reportedName)), owned_(owned) {}
     common::Status flushBuffer();
 
     int fd_ = -1;
     std::filesystem::path path_;
+    std::filesystem::path reportedName_;
     bool owned_ = true;
     std::string buffer_;
 };
