@@ -145,12 +145,21 @@ print(size.get(W + 'w'), size.get(W + 'h'), font)
               "BREAK| EXTRATO            PAGINA 2|133\n CONTA 00456      10,00|133\n|0\n"
               "BREAK| EXTRATO            PAGINA 3|133\n CONTA 00789       0,50|133\n|0\n"
               "17840 25260 Courier New\n");
+}
+
+TEST_F(ExportCommands, LibreOfficeOpensTheDocuments) {
     if (shell("command -v soffice").empty()) {
-        GTEST_SKIP() << "LibreOffice is not installed: the document is not opened by it";
+        GTEST_SKIP() << "LibreOffice is not installed: the documents are not opened by it";
     }
-    shell("cd " + shellQuoted(dir().string()) + " && soffice --headless --convert-to pdf " +
-          shellQuoted(file));
-    EXPECT_TRUE(fs::exists(dir() / "out.pdf"));
+    std::string report = archive(kThreePages, {"--carriage-control"});
+    for (const char* target : {"docx", "xlsx"}) {
+        const std::string file = path(std::string("doc.") + target);
+        ASSERT_EQ(run({"export", report, "--to", target, "--out", file, "--all"}).exitCode, 0);
+        fs::remove(dir() / "doc.pdf");
+        shell("cd " + shellQuoted(dir().string()) + " && soffice --headless --convert-to pdf " +
+              shellQuoted(file));
+        EXPECT_TRUE(fs::exists(dir() / "doc.pdf")) << target;
+    }
 }
 
 TEST_F(ExportCommands, XlsxTemplateCellsKeepTheirTypes) {
