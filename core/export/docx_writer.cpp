@@ -187,8 +187,16 @@ common::Status DocxWriter::finish() {
     }
     zip_source_t* body = zip_source_file(archive.get(), bodyPath_.c_str(), 0, -1);
     if (body == nullptr) return failure();
-    if (zip_file_add(archive.get(), "word/document.xml", body, ZIP_FL_ENC_UTF_8) < 0) {
+    const zip_int64_t bodyIndex =
+        zip_file_add(archive.get(), "word/document.xml", body, ZIP_FL_ENC_UTF_8);
+    if (bodyIndex < 0) {
         zip_source_free(body);
+        return failure();
+    }
+    // Report text is long runs of blanks: the fastest deflate level packs it nearly as well
+    // and several times faster.
+    if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(bodyIndex),
+                                 ZIP_CM_DEFLATE, 1) != 0) {
         return failure();
     }
     if (zip_close(archive.get()) != 0) return failure();
