@@ -1,5 +1,6 @@
 #include "server/connection_table.h"
 
+#include <soci/soci.h>
 #include <sodium.h>
 
 #include <chrono>
@@ -34,26 +35,19 @@ std::string ConnectionTable::tag(const std::string& password) const {
 
 common::Result<std::int32_t> ConnectionTable::open(const std::string& userCode,
                                                    const std::string& password) {
-    auto id = catalogue_.with([&](catalog::DatabaseConnections& dbs) -> std::int32_t {
-        catalog::DatabaseConnection& db = dbs.catalogue();
-        soci::session* sql = db.session();
-        if (sql == nullptr) return 0;
+    std::int32_t id = 0;
+    catalogue_.with([&](catalog::DatabaseConnections& dbs) {
         // A clash with a live number is retried; a few tries can only fail on a broken database.
-        for (int attempt = 0; attempt < 8; ++attempt) {
+        for (int attempt = 0; attempt < 8 && id == 0; ++attempt) {
             auto candidate = static_cast<std::int32_t>(randombytes_uniform(0x7FFFFFFF) + 1);
-            try {
-                std::string start = now();
-                *sql << "INSERT INTO CONEXOESREMOTAS (CONNECTIONID, CODUSUARIO, INICIO) "
-                        "VALUES (:i, :u, :t)",
+            std::string start = now();
+            auto inserted = dbs.catalogue().run([&](soci::session& sql) {
+                sql << "INSERT INTO CONEXOESREMOTAS (CONNECTIONID, CODUSUARIO, INICIO) "
+                       "VALUES (:i, :u, :t)",
                     soci::use(candidate), soci::use(userCode), soci::use(start);
-                return candidate;
-            } catch (const soci::soci_error&) {
-                db.forgetIfLost();
-                sql = db.session();
-                if (sql == nullptr) return 0;
-            }
+            });
+            if (inserted) id = candidate;
         }
-        return 0;
     });
     if (id == 0) {
         return common::makeError(common::ErrorCode::kUnavailable,
@@ -76,21 +70,16 @@ bool ConnectionTable::live(std::int32_t id, const std::string& userCode,
                                  crypto_generichash_BYTES) == 0;
         }
     }
-    std::string owner = catalogue_.with([&](catalog::DatabaseConnections& dbs) {
-        catalog::DatabaseConnection& db = dbs.catalogue();
-        soci::session* sql = db.session();
-        std::string user;
-        if (sql == nullptr) return user;
-        try {
+    std::string owner;
+    catalogue_.with([&](catalog::DatabaseConnections& dbs) {
+        auto read = dbs.catalogue().run([&](soci::session& sql) {
+            owner.clear();
             soci::indicator ind = soci::i_ok;
-            *sql << "SELECT CODUSUARIO FROM CONEXOESREMOTAS WHERE CONNECTIONID = :i",
-                soci::into(user, ind), soci::use(id);
-            if (!sql->got_data() || ind != soci::i_ok) user.clear();
-        } catch (const soci::soci_error&) {
-            db.forgetIfLost();
-            user.clear();
-        }
-        return user;
+            sql << "SELECT CODUSUARIO FROM CONEXOESREMOTAS WHERE CONNECTIONID = :i",
+                soci::into(owner, ind), soci::use(id);
+            if (!sql.got_data() || ind != soci::i_ok) owner.clear();
+        });
+        if (!read) owner.clear();
     });
     if (owner.empty() || owner != userCode || !users_.verify(userCode, password)) return false;
     std::lock_guard lock(mutex_);

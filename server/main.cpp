@@ -31,14 +31,14 @@ int runPasswd(const server::ServerOptions& options) {
 // The catalogue needs the connection table; missing tables are made, existing ones kept.
 void prepareCatalogue(server::GuardedCatalogue& catalogue) {
     catalogue.with([](catalog::DatabaseConnections& dbs) {
-        soci::session* sql = dbs.catalogue().session();
-        if (sql == nullptr) {
+        catalog::DatabaseConnection& db = dbs.catalogue();
+        if (!db.open()) {
             std::fprintf(stderr,
                          "vellumark-server: catálogo indisponível (%s); logins serão recusados\n",
-                         dbs.catalogue().lastError().c_str());
+                         db.lastError().c_str());
             return;
         }
-        if (auto made = catalog::createSchema(*sql, catalog::DatabaseRole::kCatalogue); !made) {
+        if (auto made = catalog::createSchema(db, catalog::DatabaseRole::kCatalogue); !made) {
             std::fprintf(stderr, "vellumark-server: %s\n", made.error().message.c_str());
         }
     });

@@ -111,8 +111,10 @@ remote::SoapMessage ReportService::logIn(const remote::SoapMessage& call, const 
     catalog::CatalogueLists lists;
     bool loaded = catalogue_.with([&](catalog::DatabaseConnections& dbs) {
         ServerInteraction ui;
-        if (dbs.catalogue().session() == nullptr) return false;
-        return catalog::loadCatalogueLists(dbs, ui, userCode, lists);
+        if (!dbs.catalogue().open()) return false;
+        catalog::CatalogueLoad load = catalog::loadCatalogueLists(dbs, ui, userCode);
+        lists = std::move(load.lists);
+        return load.usable && !load.message;
     });
     if (!loaded) return refuse(catalog::kCatalogueUnreachable);
     auto id = connections_.open(userCode, password);
