@@ -11,7 +11,7 @@
 
 namespace vellumark::render {
 
-inline constexpr std::size_t kMaxFormFileBytes = 64u * 1024u * 1024u;
+inline constexpr std::size_t kMaxFormFileBytes = std::size_t{64} * 1024 * 1024;
 inline constexpr int kMaxFormCoordinate = 1'000'000;
 inline constexpr int kMaxPictureSide = 4096;
 
