@@ -11,7 +11,8 @@ namespace vellumark::store {
 
 class ReadOnlyFile {
   public:
-    // The error's message is strerror's; `lastErrno()` keeps the number for the caller's text.
+    // Refuses anything but a regular file. The error's message is the system's error number
+    // (for the caller's "Falha N"), or common::kNotRegularFileMessage.
     static common::Result<ReadOnlyFile> open(const std::filesystem::path& path);
 
     ReadOnlyFile(ReadOnlyFile&& other) noexcept;

@@ -1,9 +1,12 @@
 // archive, info and page, run as a user runs them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
+#include "core/common/byte_reader.h"
 #include "core/common/private_directory.h"
+#include "core/common/zlib_stream.h"
 #include "tests/cli/cli_runner.h"
 
 namespace vellumark::cli_test {
@@ -93,6 +96,84 @@ TEST_F(StoreCommands, UsageErrorsExitTwo) {
          }) {
         EXPECT_EQ(run(args).exitCode, 2) << args.size();
     }
+}
+
+// `page` for a user with blocking rules: the demo catalogue hides the payroll's columns 53 to
+// 62 from line 4 on, as the window numbers and lays out lines.
+class MaskedPage : public StoreCommands {
+  protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", (dir() / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (dir() / "data").c_str(), 1);
+        archive = dir() / "archive";
+    }
+
+    // A payroll report the rule applies to, archived from `text`.
+    std::string payroll(const std::string& text, std::vector<std::string> extra = {}) {
+        std::string report = (archive / "FOLHA" / "FOLHA01.DAT").string();
+        std::vector<std::string> args{"archive", spool(text), "--out",  report,     "--index",
+                                      "iapx",    "--code",    "FOLHA",  "--system", "2",
+                                      "--access", "on"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        CliRun made = run(args);
+        EXPECT_EQ(made.exitCode, 0) << made.err;
+        CliRun demo = run({"catalog", "demo", "--archive", archive.string()});
+        EXPECT_EQ(demo.exitCode, 0) << demo.err;
+        return report;
+    }
+
+    static std::string salaryLine(const std::string& id, const std::string& salary) {
+        return id + std::string(52 - id.size(), ' ') + salary;
+    }
+
+    fs::path archive;
+};
+
+TEST_F(MaskedPage, OverprintedLineIsMaskedInEveryPiece) {
+    // Line 4 printed twice over itself (a CR inside the line): both pieces are line 4.
+    std::string report = payroll("FOLHA01\n\nMATRICULA\n" + salaryLine("000501", "1234.51") + "\r" +
+                                 salaryLine("000501", "9876.54") + "\n");
+    CliRun shown = run({"page", report, "1"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out.find("1234.51"), std::string::npos) << shown.out;
+    EXPECT_EQ(shown.out.find("9876.54"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("000501"), std::string::npos) << shown.out;
+}
+
+TEST_F(MaskedPage, OrigAndRawAreRefusedWhileRulesApply) {
+    // On screen the "0" line adds a blank line, so the salary is line 4 there and line 3 in
+    // the page as stored.
+    std::string report = payroll("1FOLHA01\n0MATRICULA\n " + salaryLine("00501", "1234.51") + "\n",
+                                 {"--carriage-control"});
+    CliRun shown = run({"page", report, "1"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out.find("1234.51"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("MATRICULA"), std::string::npos) << shown.out;
+    for (const char* option : {"--orig", "--raw"}) {
+        CliRun refused = run({"page", report, "1", option});
+        EXPECT_EQ(refused.exitCode, 1) << option;
+        EXPECT_EQ(refused.out, "") << option;
+        EXPECT_NE(refused.err.find("Você tem bloqueio de campos neste relatório, não poderá "
+                                   "exportar dados..."),
+                  std::string::npos)
+            << refused.err;
+    }
+}
+
+TEST_F(MaskedPage, RunByte0x80IsLaidOutAsOnScreen) {
+    std::string report = payroll("FOLHA01\n");
+    // The page rewritten by hand: on screen 0x80 takes the next byte as its count (46 blanks
+    // here, so the salary starts at column 53); read as 128 blanks it would move past the rule.
+    std::string page = "FOLHA01\r\n\r\nMATRICULA\r\n000501\x80\x2E" "1234.51\r\n";
+    std::ofstream(report, std::ios::binary | std::ios::trunc) << common::deflateZlib(page);
+    std::string entry;
+    common::appendInt64LE(entry, -1);
+    std::ofstream((archive / "FOLHA" / "FOLHA01.IAPX"), std::ios::binary | std::ios::trunc)
+        << entry;
+    CliRun shown = run({"page", report, "1"});
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out.find("1234.51"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("000501"), std::string::npos) << shown.out;
 }
 
 }  // namespace
