@@ -304,8 +304,8 @@ int main(int argc, char** argv) {
     auto ratio = [&](double time) { return reference / time; };
     std::cout << "whole passes (" << pool << " threads in the pool; load " << loadAverage()
               << "):\n"
-              << "  zlib loop                " << referenceBefore << " s before, "
-              << referenceAfter << " s after\n"
+              << "  zlib loop                " << referenceBefore << " s before, " << referenceAfter
+              << " s after\n"
               << "  range reader, 1 thread   ratio " << ratio(rangeOne) << "\n"
               << "  range reader, pool       ratio " << ratio(rangePool) << "\n"
               << "  page all --raw, 1 thread ratio " << ratio(cliOne.seconds) << ", peak "

@@ -33,8 +33,10 @@ class BlockOutput {
         for (std::size_t done = 0; done < buffer_.size() && !error_;) {
             ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0) error_ = errno;
-            else done += static_cast<std::size_t>(n);
+            if (n < 0)
+                error_ = errno;
+            else
+                done += static_cast<std::size_t>(n);
         }
         buffer_.clear();
         return error_ == 0;
@@ -84,18 +86,18 @@ int runPage(const Arguments& args) {
     // The page as stored, or its bytes as they are, would carry blocked columns: while rules
     // apply they are refused like an export.
     render::FieldBlocker blocker;
-    auto document = openReportForCommand(*report, *session, interaction,
-                                         orig || raw ? PageTextUse::kExported : PageTextUse::kShown,
-                                         &blocker);
+    auto document =
+        openReportForCommand(*report, *session, interaction,
+                             orig || raw ? PageTextUse::kExported : PageTextUse::kShown, &blocker);
     if (!document) return kExitFailure;
     auto range = pageRange(*pages, document->Paginas());
     if (!pageIsInReport(range->second, document->Paginas(), interaction)) return kExitFailure;
 
     const store::ReportFlags flags = document->flags();
+    const render::DisplayLineOptions options = render::displayLineOptionsFor(flags, blocker);
     if (blocker) {
         // The masked display lines, numbered as the window numbers them: what the screen
         // shows, and nothing else.
-        const render::DisplayLineOptions options = render::displayLineOptionsFor(flags, blocker);
         reading.prepare = [&options](store::RangePage& page) -> common::Status {
             render::PageDisplayLines lines = render::buildDisplayLines(page.bytes, options);
             if (lines.budgetExceeded) {
@@ -108,8 +110,8 @@ int runPage(const Arguments& args) {
     } else {
         reading.prepare = [flags, orig, raw](store::RangePage& page) -> common::Status {
             thread_local std::string scratch;
-            if (!store::decodePageText(page.bytes, flags.comprimeBrancos, flags.report133CC,
-                                       orig, page.text, scratch)) {
+            if (!store::decodePageText(page.bytes, flags.comprimeBrancos, flags.report133CC, orig,
+                                       page.text, scratch)) {
                 return common::makeError(common::ErrorCode::kFormat,
                                          store::decodedPageBudgetMessage(page.page));
             }

@@ -9,8 +9,8 @@
 #include "core/common/paths.h"
 #include "core/export/pdf_converter.h"
 #include "core/render/display_lines.h"
-#include "core/render/page_lines.h"
 #include "core/render/graphic_page.h"
+#include "core/render/page_lines.h"
 #include "core/store/page_range_reader.h"
 
 namespace vellumark::cli {
@@ -48,27 +48,26 @@ int runPdf(const Arguments& args) {
     const render::FixedPitchFontMetrics metrics;
     exporting::TDF6toPDFConverter writer(metrics);
     int status = kExitSuccess;
-    store::readPageRange(
-        *document, range->first, range->second, {}, [&](store::RangePage& page) {
-            // A page that cannot be read is written empty, as the window would show it.
-            if (!page.status) {
-                interaction.showMessage(page.status.error().message);
-                status = kExitFailure;
-            }
-            const render::PageDisplayLines lines = render::buildDisplayLines(page.bytes, options);
-            if (lines.budgetExceeded) {
-                interaction.showMessage(render::pageBudgetMessage(page.page));
-                status = kExitFailure;
-            }
-            if (lines.lineLimitExceeded) {
-                interaction.showMessage(std::string(render::kLineLimitMessage));
-            }
-            std::optional<render::FindMark> noMark;
-            const render::GraphicPage drawn = render::buildGraphicPage(lines, {}, noMark);
-            writer.setMaxPages(writer.MaxPages() + 1);
-            writer.AddDFPage(drawn.page);
-            return true;
-        });
+    store::readPageRange(*document, range->first, range->second, {}, [&](store::RangePage& page) {
+        // A page that cannot be read is written empty, as the window would show it.
+        if (!page.status) {
+            interaction.showMessage(page.status.error().message);
+            status = kExitFailure;
+        }
+        const render::PageDisplayLines lines = render::buildDisplayLines(page.bytes, options);
+        if (lines.budgetExceeded) {
+            interaction.showMessage(render::pageBudgetMessage(page.page));
+            status = kExitFailure;
+        }
+        if (lines.lineLimitExceeded) {
+            interaction.showMessage(std::string(render::kLineLimitMessage));
+        }
+        std::optional<render::FindMark> noMark;
+        const render::GraphicPage drawn = render::buildGraphicPage(lines, {}, noMark);
+        writer.setMaxPages(writer.MaxPages() + 1);
+        writer.AddDFPage(drawn.page);
+        return true;
+    });
     auto saved = writer.SaveToFile(common::pathFromOutside(*out));
     if (!saved) {
         interaction.showMessage(saved.error().message);

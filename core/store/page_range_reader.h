@@ -39,7 +39,6 @@ struct PageRangeOptions {
 // `consume` on the calling thread for each in page order; `consume` returning false stops the
 // walk. The RangePage given to `consume` is reused afterwards: move out what is to be kept.
 void readPageRange(ReportDocument& document, std::int32_t first, std::int32_t last,
-                   const PageRangeOptions& options,
-                   const std::function<bool(RangePage&)>& consume);
+                   const PageRangeOptions& options, const std::function<bool(RangePage&)>& consume);
 
 }  // namespace vellumark::store

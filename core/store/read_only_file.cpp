@@ -14,8 +14,9 @@ common::Result<ReadOnlyFile> ReadOnlyFile::open(const std::filesystem::path& pat
     auto file = common::openInputFile(path, &code);
     if (!file) {
         // The number for an error of the system, the text for a file of the wrong kind.
-        return common::makeError(common::ErrorCode::kIo, code == EINVAL ? file.error().message
-                                                                        : std::to_string(code));
+        const bool wrongKind = file.error().message == common::kNotRegularFileMessage;
+        return common::makeError(common::ErrorCode::kIo,
+                                 wrongKind ? file.error().message : std::to_string(code));
     }
     const std::int64_t size = file->size();
     return ReadOnlyFile(file->release(), size);

@@ -87,7 +87,7 @@ common::Error truncatedError(const std::string& path, std::size_t leftover) {
 // Without its header the file cannot say how the report is laid out or checked: a file cut
 // short or emptied must not pass for a report without access checking.
 common::Result<ReportDefinition> requireHeader(ReportDefinition definition,
-                                              const std::string& path) {
+                                               const std::string& path) {
     if (definition.hasHeaderRecord) return definition;
     return common::makeError(common::ErrorCode::kFormat,
                              "Arquivo de definição do relatório sem registro de cabeçalho" +
@@ -119,8 +119,8 @@ common::Result<ReportDefinition> readReportDefinitionFile(const std::filesystem:
                      : std::string()));
     }
     if (file->size() % static_cast<std::int64_t>(kDefinitionRecordSize) != 0) {
-        return truncatedError(path.string(), static_cast<std::size_t>(
-                                                 file->size() % kDefinitionRecordSize));
+        return truncatedError(path.string(),
+                              static_cast<std::size_t>(file->size() % kDefinitionRecordSize));
     }
     ReportDefinition definition;
     std::string record;

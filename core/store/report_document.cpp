@@ -1,6 +1,5 @@
 #include "core/store/report_document.h"
 
-
 namespace vellumark::store {
 
 common::Result<ReportDocument> ReportDocument::open(const std::filesystem::path& dataFile,

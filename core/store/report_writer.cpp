@@ -41,7 +41,9 @@ std::filesystem::path writingPath(const std::filesystem::path& path) {
 common::Status moveInPlace(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::rename(writingPath(path), path, ec);
-    if (ec) return makeError(ErrorCode::kIo, "Erro de gravação em " + path.string() + ": " + ec.message());
+    if (ec)
+        return makeError(ErrorCode::kIo,
+                         "Erro de gravação em " + path.string() + ": " + ec.message());
     return common::Ok{};
 }
 

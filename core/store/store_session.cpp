@@ -32,7 +32,8 @@ bool abandonedWorkFolder(int parentFd, const char* folder) {
     const int folderFd =
         ::openat(parentFd, folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (folderFd < 0) return false;
-    const int lockFd = ::openat(folderFd, kLockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    const int lockFd =
+        ::openat(folderFd, kLockFile, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     ::close(folderFd);
     if (lockFd < 0) return false;
     struct stat lockInfo {};
@@ -83,8 +84,7 @@ common::Result<StoreSession> StoreSession::create(const std::filesystem::path& p
     if (!directory) return directory.error();
     // Locked under another name first: a cleanup running now never sees the lock file free.
     const std::filesystem::path taking = directory->path() / "session.lock.new";
-    const int fd =
-        ::open(taking.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = ::open(taking.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 || ::flock(fd, LOCK_EX) != 0 ||
         ::rename(taking.c_str(), (directory->path() / kLockFile).c_str()) != 0) {
         const int code = errno;

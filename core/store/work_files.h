@@ -30,8 +30,8 @@ class WorkFiles {
 
     std::int64_t number() const { return number_; }
     const std::filesystem::path& searchResultFile() const { return searchResults_; }  // .111
-    const std::filesystem::path& pageCacheFile() const { return pageCache_; }         // .777, or empty
-    const std::filesystem::path& pageTextFile() const { return pageText_; }           // .888
+    const std::filesystem::path& pageCacheFile() const { return pageCache_; }  // .777, or empty
+    const std::filesystem::path& pageTextFile() const { return pageText_; }    // .888
 
   private:
     WorkFiles() = default;

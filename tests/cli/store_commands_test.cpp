@@ -64,21 +64,26 @@ TEST_F(StoreCommands, FailuresExitOneWithTheSystemsMessage) {
         << info.err;
 
     std::string report = (dir() / "R.DAT").string();
-    ASSERT_EQ(run({"archive", spool("A\fB\n"), "--out", report}).exitCode, 0);
-    CliRun outside = run({"page", report, "3"});
+    ASSERT_EQ(run({"archive", spool("A\fB\fC\n"), "--out", report}).exitCode, 0);
+    CliRun outside = run({"page", report, "4"});
     EXPECT_EQ(outside.exitCode, 1);
     EXPECT_NE(outside.err.find("fora do relatório"), std::string::npos);
 
-    // A page whose stream is damaged: message on stderr, the other pages still printed.
+    // The middle page's stream damaged: its message on stderr, the pages around it printed
+    // in order, on threads or not.
     {
+        std::string index = slurp(dir() / "R.IAP");
+        ASSERT_EQ(index.size(), 12u);
         std::fstream data(report, std::ios::in | std::ios::out | std::ios::binary);
-        data.seekp(3);
+        data.seekp(static_cast<unsigned char>(index[4]) + 3);
         data.put('\x7F').put('\x7F');
     }
-    CliRun damaged = run({"page", report, "all"});
-    EXPECT_EQ(damaged.exitCode, 1);
-    EXPECT_EQ(damaged.err.rfind("Erro de descompressão da página...", 0), 0u) << damaged.err;
-    EXPECT_EQ(damaged.out, "B\r\n");
+    for (const char* threads : {"0", "1", "4"}) {
+        CliRun damaged = run({"page", report, "all", "--threads", threads});
+        EXPECT_EQ(damaged.exitCode, 1);
+        EXPECT_EQ(damaged.err.rfind("Erro de descompressão da página...", 0), 0u) << damaged.err;
+        EXPECT_EQ(damaged.out, "A\r\nC\r\n") << threads;
+    }
 }
 
 TEST_F(StoreCommands, UsageErrorsExitTwo) {
@@ -89,6 +94,7 @@ TEST_F(StoreCommands, UsageErrorsExitTwo) {
              {"page", report},
              {"page", report, "x"},
              {"page", report, "3-1"},
+             {"page", report, "1", "--threads", "x"},
              {"archive", text},
              {"archive", text, "--out", report, "--index", "iap", "--carriage-control"},
              {"archive", text, "--out", report, "--field", "A/B:1-2:1:3"},
@@ -111,9 +117,9 @@ class MaskedPage : public StoreCommands {
     // A payroll report the rule applies to, archived from `text`.
     std::string payroll(const std::string& text, std::vector<std::string> extra = {}) {
         std::string report = (archive / "FOLHA" / "FOLHA01.DAT").string();
-        std::vector<std::string> args{"archive", spool(text), "--out",  report,     "--index",
-                                      "iapx",    "--code",    "FOLHA",  "--system", "2",
-                                      "--access", "on"};
+        std::vector<std::string> args{"archive",  spool(text), "--out",    report,
+                                      "--index",  "iapx",      "--code",   "FOLHA",
+                                      "--system", "2",         "--access", "on"};
         args.insert(args.end(), extra.begin(), extra.end());
         CliRun made = run(args);
         EXPECT_EQ(made.exitCode, 0) << made.err;
@@ -164,7 +170,9 @@ TEST_F(MaskedPage, RunByte0x80IsLaidOutAsOnScreen) {
     std::string report = payroll("FOLHA01\n");
     // The page rewritten by hand: on screen 0x80 takes the next byte as its count (46 blanks
     // here, so the salary starts at column 53); read as 128 blanks it would move past the rule.
-    std::string page = "FOLHA01\r\n\r\nMATRICULA\r\n000501\x80\x2E" "1234.51\r\n";
+    std::string page =
+        "FOLHA01\r\n\r\nMATRICULA\r\n000501\x80\x2E"
+        "1234.51\r\n";
     std::ofstream(report, std::ios::binary | std::ios::trunc) << common::deflateZlib(page);
     std::string entry;
     common::appendInt64LE(entry, -1);

@@ -34,8 +34,8 @@ TEST(OutsideFiles, InputsThatAreNotRegularFilesAreRefused) {
 
     auto set = LocalFileSet::open(fifo);
     ASSERT_FALSE(set.ok());
-    EXPECT_EQ(set.error().message,
-              "Relatório não pode ser aberto: " + fifo.string() + " Falha não é um arquivo regular");
+    EXPECT_EQ(set.error().message, "Relatório não pode ser aberto: " + fifo.string() +
+                                       " Falha não é um arquivo regular");
     const fs::path definition = folder.path() / "RDfn.Dfn";
     ASSERT_EQ(::mkfifo(definition.c_str(), 0600), 0);
     auto read = readReportDefinitionFile(definition);

@@ -91,7 +91,12 @@ TEST(Decripta, OrigKeepsTheControlCharacters) {
 }
 
 TEST(Decripta, PageTextAloneEqualsTheDecodedPage) {
-    const std::string pages[] = {"", "1A\x83" "B\r\n-C\r\n0D\r\n", "A\x80" "B\xFF\r\n\r\n", "\r\n0\r\n"};
+    const std::string pages[] = {"",
+                                 "1A\x83"
+                                 "B\r\n-C\r\n0D\r\n",
+                                 "A\x80"
+                                 "B\xFF\r\n\r\n",
+                                 "\r\n0\r\n"};
     std::string out, scratch;
     for (const std::string& page : pages) {
         for (int flags = 0; flags < 8; ++flags) {
@@ -117,7 +122,8 @@ TEST(Decripta, APageExpandingPastTheBudgetFails) {
     const std::string fits(kMaxDecodedPageBytes / 128, '\x80');
     EXPECT_TRUE(decodePageText(fits, true, false, false, out, scratch));
     EXPECT_EQ(out.size(), fits.size() * 128);
-    EXPECT_EQ(decodedPageBudgetMessage(7), "Página 7 grande demais: o texto decodificado passa de 64 MB.");
+    EXPECT_EQ(decodedPageBudgetMessage(7),
+              "Página 7 grande demais: o texto decodificado passa de 64 MB.");
 }
 
 TEST(BlankRuns, WrittenRunsReadTheSameUnderBothRules) {

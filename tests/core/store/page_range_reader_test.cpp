@@ -32,9 +32,7 @@ class PageRangeReaderTest : public ::testing::Test {
         return "PAGINA " + std::to_string(p) + "\r\n" + std::string(p % 50, 'x') + "\r\n";
     }
 
-    ReportDocument open() {
-        return ReportDocument::open(folder.path() / "R.DAT", session).value();
-    }
+    ReportDocument open() { return ReportDocument::open(folder.path() / "R.DAT", session).value(); }
 
     TempFolder folder;
     StoreSession session = StoreSession::create(folder.path()).value();
