@@ -18,26 +18,7 @@ common::Result<ReadOnlyFile> ReadOnlyFile::open(const std::filesystem::path& pat
         return common::makeError(common::ErrorCode::kIo,
                                  wrongKind ? file.error().message : std::to_string(code));
     }
-    const std::int64_t size = file->size();
-    return ReadOnlyFile(file->release(), size);
-}
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(other.fd_), size_(other.size_) {
-    other.fd_ = -1;
-}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        size_ = other.size_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-ReadOnlyFile::~ReadOnlyFile() {
-    if (fd_ >= 0) ::close(fd_);
+    return ReadOnlyFile(std::move(*file));
 }
 
 common::Status ReadOnlyFile::readAt(std::int64_t position, std::size_t count,
@@ -45,7 +26,7 @@ common::Status ReadOnlyFile::readAt(std::int64_t position, std::size_t count,
     out.resize(count);
     std::size_t done = 0;
     while (done < count) {
-        ssize_t got = ::pread(fd_, out.data() + done, count - done,
+        ssize_t got = ::pread(file_.fd(), out.data() + done, count - done,
                               static_cast<off_t>(position + static_cast<std::int64_t>(done)));
         if (got < 0) {
             if (errno == EINTR) continue;
