@@ -77,8 +77,7 @@ PageInflater::PageInflater(PageInflater&&) noexcept = default;
 PageInflater& PageInflater::operator=(PageInflater&&) noexcept = default;
 PageInflater::~PageInflater() = default;
 
-Status PageInflater::inflate(std::string_view compressed, std::string& out,
-                             std::size_t maxOutput) {
+Status PageInflater::inflate(std::string_view compressed, std::string& out, std::size_t maxOutput) {
     if (decompressor_->handle != nullptr) {
         // The inflated size is not stored: start from the last page's size (and at least a
         // few times the stream), and double the room while the stream does not fit.
