@@ -91,7 +91,7 @@ Status PageInflater::inflate(std::string_view compressed, std::string& out, std:
                 &consumed, &produced);
             if (rc == LIBDEFLATE_SUCCESS) {
                 out.resize(produced);
-                sizeHint_ = std::max<std::size_t>(64 * 1024, produced + produced / 8);
+                sizeHint_ = std::max(std::size_t{64} * 1024, produced + produced / 8);
                 return Ok{};
             }
             if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || room >= maxOutput) break;

@@ -12,7 +12,7 @@ namespace vellumark::common {
 
 // Far above any real page (a line-printer page is a few kilobytes; 513 lines of 1 000
 // characters is half a megabyte), far below what would hurt the machine.
-inline constexpr std::size_t kMaxInflatedPageBytes = 64u * 1024u * 1024u;
+inline constexpr std::size_t kMaxInflatedPageBytes = std::size_t{64} * 1024 * 1024;
 
 // Inflates `compressed` into `out` (replaced). On failure `out` is empty and the error message
 // is zlib's own text ("data error", "buffer error", ...) or "inflated size over the cap".
@@ -37,7 +37,7 @@ class PageInflater {
   private:
     struct Decompressor;
     std::unique_ptr<Decompressor> decompressor_;
-    std::size_t sizeHint_ = 64 * 1024;
+    std::size_t sizeHint_ = std::size_t{64} * 1024;
 };
 
 // Deflates into a zlib stream at `level` (0-9).

@@ -11,7 +11,7 @@ namespace vellumark::store {
 // Output budget of one decoded page. Blank runs let a few kilobytes stand for gigabytes, so a
 // page that decodes to more than this (the inflated-size cap: a page never decodes to more
 // than it could hold without runs) is failed, with decodedPageBudgetMessage().
-inline constexpr std::size_t kMaxDecodedPageBytes = 64u * 1024u * 1024u;
+inline constexpr std::size_t kMaxDecodedPageBytes = std::size_t{64} * 1024 * 1024;
 
 struct DecodedPage {
     // Blank runs expanded; carriage-control characters still in place.
