@@ -9,6 +9,7 @@
 #include "core/search/condition.h"
 #include "core/search/evaluation_file.h"
 #include "core/search/index_table.h"
+#include "core/store/report_document.h"
 
 namespace vellumark::search {
 namespace {
@@ -328,6 +329,21 @@ common::Result<HitList> runQueryExpression(std::string_view expression,
 common::Result<HitList> runEasyQuery(const EasyQuery& query, const QueryContext& context) {
     return runQueryExpression(evaluationExpression(query.connectorExpression()), query.conditions(),
                               context);
+}
+
+common::Result<HitList> runEasyQueryOnReport(const EasyQuery& query,
+                                             const store::ReportDocument& document,
+                                             const std::filesystem::path& workDirectory,
+                                             const DateFormat& dates,
+                                             render::FieldBlocker blocker) {
+    if (document.remote()) {
+        return makeError(ErrorCode::kRefused,
+                         "Relatório remoto temporariamente sem suporte a query fácil. Utilize a "
+                         "função localizar.");
+    }
+    QueryContext context{document.Filename(), &document.defChave(), workDirectory, dates,
+                         std::move(blocker)};
+    return runEasyQuery(query, context);
 }
 
 }  // namespace vellumark::search

@@ -43,3 +43,18 @@ common::Result<HitList> runEasyQuery(const EasyQuery& query, const QueryContext&
 std::size_t indexFieldRow(const store::DefChave& defChave, std::string_view field);
 
 }  // namespace vellumark::search
+
+namespace vellumark::store {
+class ReportDocument;
+}
+
+namespace vellumark::search {
+
+// Runs `query` on `document`, a local report (a remote one is refused with the system's
+// message: the remote service runs its own queries).
+common::Result<HitList> runEasyQueryOnReport(const EasyQuery& query,
+                                             const store::ReportDocument& document,
+                                             const std::filesystem::path& workDirectory,
+                                             const DateFormat& dates, render::FieldBlocker blocker);
+
+}  // namespace vellumark::search
