@@ -4,11 +4,9 @@
 #include "cli/cli_interaction.h"
 #include "cli/commands.h"
 #include "cli/open_report.h"
+#include "cli/saved_query.h"
 #include "core/common/cp1252.h"
-#include "core/common/paths.h"
 #include "core/render/page_lines.h"
-#include "core/search/query_file.h"
-#include "core/search/query_runner.h"
 #include "core/search/text_find.h"
 
 namespace vellumark::cli {
@@ -52,22 +50,8 @@ int runFind(const Arguments& args) {
     boxes.text = common::utf8ToCp1252(*text);
 
     CliInteraction interaction;
-    auto dates = dateFormat
-                     ? search::DateFormat::parse(*dateFormat)
-                     : common::Result<search::DateFormat>(search::DateFormat::dayMonthYear());
-    if (!dates) {
-        interaction.showMessage(dates.error().message);
-        return kExitUsage;
-    }
-    std::optional<search::EasyQuery> query;
-    if (queryFile) {
-        auto read = search::readQueryFile(common::pathFromOutside(*queryFile));
-        if (!read) {
-            interaction.showMessage(read.error().message);
-            return kExitFailure;
-        }
-        query = std::move(*read);
-    }
+    auto dates = dateFormatForCommand(dateFormat, interaction);
+    if (!dates) return kExitUsage;
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;
     render::FieldBlocker blocker;
@@ -77,17 +61,9 @@ int runFind(const Arguments& args) {
 
     // Results mode: the hit pages of the query, as the window holds them.
     std::optional<std::vector<search::TgRegPsq>> hitPages;
-    if (query) {
-        auto hits = search::runEasyQueryOnReport(*query, *document, session->workDirectory(),
-                                                 *dates, blocker);
-        if (!hits) {
-            interaction.showMessage(hits.error().message);
-            return kExitFailure;
-        }
-        if (hits->empty()) {
-            interaction.showMessage("Nada encontrado.");
-            return kExitFailure;
-        }
+    if (queryFile) {
+        auto hits = runSavedQuery(*queryFile, *document, *session, *dates, blocker, interaction);
+        if (!hits) return kExitFailure;
         hitPages = search::searchResultRecords(*hits);
     }
 

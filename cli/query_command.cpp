@@ -4,9 +4,7 @@
 #include "cli/cli_interaction.h"
 #include "cli/commands.h"
 #include "cli/open_report.h"
-#include "core/common/paths.h"
-#include "core/search/query_file.h"
-#include "core/search/query_runner.h"
+#include "cli/saved_query.h"
 #include "core/search/search_results.h"
 
 namespace vellumark::cli {
@@ -31,35 +29,17 @@ int runQuery(const Arguments& args) {
     if (!report || !queryFile) return kExitUsage;
 
     CliInteraction interaction;
-    auto dates = dateFormat
-                     ? search::DateFormat::parse(*dateFormat)
-                     : common::Result<search::DateFormat>(search::DateFormat::dayMonthYear());
-    if (!dates) {
-        interaction.showMessage(dates.error().message);
-        return kExitUsage;
-    }
-    auto query = search::readQueryFile(common::pathFromOutside(*queryFile));
-    if (!query) {
-        interaction.showMessage(query.error().message);
-        return kExitFailure;
-    }
+    auto dates = dateFormatForCommand(dateFormat, interaction);
+    if (!dates) return kExitUsage;
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;
     render::FieldBlocker blocker;
     auto document =
         openReportForCommand(*report, *session, interaction, PageTextUse::kShown, &blocker);
     if (!document) return kExitFailure;
-
-    auto hits = search::runEasyQueryOnReport(*query, *document, session->workDirectory(), *dates,
-                                             std::move(blocker));
-    if (!hits) {
-        interaction.showMessage(hits.error().message);
-        return kExitFailure;
-    }
-    if (hits->empty()) {
-        interaction.showMessage("Nada encontrado.");
-        return kExitFailure;
-    }
+    auto hits =
+        runSavedQuery(*queryFile, *document, *session, *dates, std::move(blocker), interaction);
+    if (!hits) return kExitFailure;
     if (!pagesOnly) {
         for (const search::TPesquisa& hit : *hits) {
             std::cout << static_cast<char>(hit.Campo) << '\t' << hit.Pagina << '\t' << hit.Relativo

@@ -5,31 +5,10 @@
 #include <map>
 
 #include "core/search/text_find.h"
+#include "tests/core/search/scripted_answers.h"
 
 namespace vellumark::search {
 namespace {
-
-class QuietInteraction : public common::Interaction {
-  public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    void showNotice(const std::string&) override {}
-    common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kNo; }
-    bool askYesNo(const std::string&) override { return false; }
-    std::optional<std::filesystem::path> chooseFileToOpen(const std::string&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> chooseFileToSave(const std::string&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    void progress(long long, long long) override {}
-    bool keepResponsiveAndCheckCancel() override { return ++pagesLetRun == stopAfter; }
-
-    std::vector<std::string> messages;
-    int pagesLetRun = 0;
-    int stopAfter = -1;
-};
 
 class TextFindTest : public ::testing::Test {
   protected:
@@ -60,7 +39,7 @@ class TextFindTest : public ::testing::Test {
     };
     render::FieldBlocker blocker;
     TextFind finder;
-    QuietInteraction interaction;
+    ScriptedAnswers interaction;
 };
 
 TEST_F(TextFindTest, FindsTheFirstOccurrenceThenGoesOnLineByLine) {

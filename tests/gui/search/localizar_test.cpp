@@ -8,31 +8,9 @@
 #include <map>
 
 #include "gui/search/localizar.h"
+#include "tests/core/search/scripted_answers.h"
 
 namespace vellumark::gui {
-namespace {
-
-class Messages : public common::Interaction {
-  public:
-    void showMessage(const std::string& text) override { shown.push_back(text); }
-    void showNotice(const std::string&) override {}
-    common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kNo; }
-    bool askYesNo(const std::string&) override { return false; }
-    std::optional<std::filesystem::path> chooseFileToOpen(const std::string&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> chooseFileToSave(const std::string&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    void progress(long long, long long) override {}
-    bool keepResponsiveAndCheckCancel() override { return false; }
-    std::vector<std::string> shown;
-};
-
-}  // namespace
-
 class LocalizarTest : public QObject {
     Q_OBJECT
 
@@ -54,7 +32,7 @@ class LocalizarTest : public QObject {
 
   private slots:
     void findNextAndTheEndOfTheSearch() {
-        Messages messages;
+        search::ScriptedAnswers messages;
         TLocalizar window(messages);
         window.setTarget(target());
         QSignalSpy found(&window, &TLocalizar::foundPage);
@@ -73,17 +51,17 @@ class LocalizarTest : public QObject {
         QCOMPARE(found[2].at(0).toInt(), 4);
         window.localizarProxima();
         QCOMPARE(found.count(), 3);
-        QCOMPARE(messages.shown, std::vector<std::string>{"Fim da pesquisa..."});
+        QCOMPARE(messages.messages, std::vector<std::string>{"Fim da pesquisa..."});
 
         // Editing a box disables "Próxima" until "Localizar" is pressed.
         QTest::keyClicks(&window.ColunaEdit(), "x");
         QVERIFY(!window.LocProxBut().isEnabled());
         window.LocBut().click();
-        QCOMPARE(messages.shown.back(), std::string("Coluna inválida, verifique..."));
+        QCOMPARE(messages.messages.back(), std::string("Coluna inválida, verifique..."));
     }
 
     void resultsModeMovesAlongHitPages() {
-        Messages messages;
+        search::ScriptedAnswers messages;
         TLocalizar window(messages);
         const std::vector<search::TgRegPsq> hitPages = {{3, 0}, {4, 1}};
         window.setTarget(target(&hitPages));

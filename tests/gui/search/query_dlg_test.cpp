@@ -11,33 +11,9 @@
 #include "core/store/report_definition.h"
 #include "gui/search/pickers.h"
 #include "gui/search/query_dlg.h"
+#include "tests/core/search/scripted_answers.h"
 
 namespace vellumark::gui {
-namespace {
-
-class ScriptedAnswers : public common::Interaction {
-  public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    void showNotice(const std::string&) override {}
-    common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kNo; }
-    bool askYesNo(const std::string&) override { return false; }
-    std::optional<std::filesystem::path> chooseFileToOpen(const std::string&,
-                                                          const std::string&) override {
-        return fileToChoose;
-    }
-    std::optional<std::filesystem::path> chooseFileToSave(const std::string&,
-                                                          const std::string&) override {
-        return fileToChoose;
-    }
-    void progress(long long, long long) override {}
-    bool keepResponsiveAndCheckCancel() override { return false; }
-
-    std::vector<std::string> messages;
-    std::optional<std::filesystem::path> fileToChoose;
-};
-
-}  // namespace
-
 class QueryDlgTest : public QObject {
     Q_OBJECT
 
@@ -56,7 +32,7 @@ class QueryDlgTest : public QObject {
     }
 
     void historyLabelCountsQueriesAndScrollingReloadsThem() {
-        ScriptedAnswers answers;
+        search::ScriptedAnswers answers;
         TQueryDlg dlg(answers);
         dlg.setHistoryFile(history());
         QCOMPARE(dlg.LabelScrollQue().text(), QString("0 de 0"));
@@ -90,7 +66,7 @@ class QueryDlgTest : public QObject {
     }
 
     void pickersFillTheCellOfTheirColumn() {
-        ScriptedAnswers answers;
+        search::ScriptedAnswers answers;
         TQueryDlg dlg(answers);
         store::IndexField field;
         field.name = "CLIENTE";
@@ -128,7 +104,7 @@ class QueryDlgTest : public QObject {
     }
 
     void saveOpenAndClear() {
-        ScriptedAnswers answers;
+        search::ScriptedAnswers answers;
         TQueryDlg dlg(answers);
         dlg.setQueryFolder(folder.path() / "consultas");
         type(dlg, 0, {"CLIENTE", "=", QString::fromUtf8("JOÃO"), "OR"});
