@@ -238,10 +238,14 @@ common::Result<path> combine(bool conjunction, const path& leftFile, const path&
     return out->finish();
 }
 
-std::optional<char> letterOf(const common::PilhaValue& value) {
+// The stack holds text: a condition's letter, or an evaluation file's number in decimal.
+std::string stackText(const common::PilhaValue& value) {
     const auto* text = std::get_if<std::string>(&value);
-    if (text == nullptr || text->size() != 1) return std::nullopt;
-    return text->front();
+    return text != nullptr ? *text : std::string();
+}
+
+bool isLetter(const std::string& text) {
+    return text.size() == 1 && text[0] >= 'A' && text[0] <= 'Z';
 }
 
 path evaluationFilePath(const path& workDirectory, std::int64_t number) {
@@ -256,8 +260,10 @@ std::int64_t evaluationFileNumber(const path& file) {
 common::Result<path> operandFile(const common::PilhaValue& operand,
                                  std::map<char, PreparedCondition>& prepared,
                                  const path& workDirectory) {
-    if (auto letter = letterOf(operand)) return scanCondition(prepared.at(*letter), workDirectory);
-    return evaluationFilePath(workDirectory, std::get<std::int64_t>(operand));
+    const std::string text = stackText(operand);
+    if (text.empty()) return badConnectors();
+    if (isLetter(text)) return scanCondition(prepared.at(text[0]), workDirectory);
+    return evaluationFilePath(workDirectory, std::stoll(text));
 }
 
 // Files still named on the stack when an evaluation fails are removed with it.
@@ -266,10 +272,11 @@ struct StackCleanup {
     const path& workDirectory;
     ~StackCleanup() {
         while (stack.count() > 0) {
-            common::PilhaValue value = stack.pop();
-            if (const auto* number = std::get_if<std::int64_t>(&value)) {
+            const std::string text = stackText(stack.pop());
+            if (!text.empty() && !isLetter(text)) {
                 std::error_code ignored;
-                std::filesystem::remove(evaluationFilePath(workDirectory, *number), ignored);
+                std::filesystem::remove(evaluationFilePath(workDirectory, std::stoll(text)),
+                                        ignored);
             }
         }
     }
@@ -309,10 +316,11 @@ common::Result<HitList> runQueryExpression(std::string_view expression,
             }
             auto result = combine(c == '*', *leftFile, *rightFile, context.workDirectory);
             if (!result) return result.error();
-            stack.push(evaluationFileNumber(*result));
+            stack.push(std::to_string(evaluationFileNumber(*result)));
         }
     }
-    auto finalFile = operandFile(stack.pop(), *prepared, context.workDirectory);
+    const common::PilhaValue top = stack.pop();
+    auto finalFile = operandFile(top, *prepared, context.workDirectory);
     if (!finalFile) return finalFile.error();
     auto reader = EvaluationFileReader::open(*finalFile);
     if (!reader) return reader.error();
