@@ -143,17 +143,15 @@ TEST(SearchCommandsBlocking, BlockedColumnsNeverLeakThroughSearch) {
     CliRun salary = run({"query", payroll, (dir / "s.sql").string()});
     EXPECT_EQ(salary.exitCode, 1);
     EXPECT_EQ(salary.out, "");
-    // The catalogue's loading notice comes first.
-    EXPECT_TRUE(salary.err.ends_with(
-        "\nO campo SALARIO está bloqueado para este usuário; a pesquisa por ele não é "
-        "permitida\n"))
-        << salary.err;
+    EXPECT_EQ(salary.err,
+              "O campo SALARIO está bloqueado para este usuário; a pesquisa por ele não é "
+              "permitida\n");
     CliRun matricula = run({"query", payroll, (dir / "m.sql").string()});
     EXPECT_EQ(matricula.out, "A\t1\t2\t5\n") << matricula.err;
 
     CliRun find = run({"find", payroll, "1234.5", "--all"});
     EXPECT_EQ(find.out, "");
-    EXPECT_TRUE(find.err.ends_with("\nFim da pesquisa...\n")) << find.err;
+    EXPECT_EQ(find.err, "Fim da pesquisa...\n");
     EXPECT_EQ(run({"find", payroll, "NOME 2"}).out, "1\t5\t12\n");
 }
 
