@@ -186,14 +186,16 @@ common::Result<std::string> encodeBmp(const Bitmap& bitmap) {
     appendUint32(out, 3780);
     appendUint32(out, 0);
     appendUint32(out, 0);
-    for (std::int32_t y = bitmap.height - 1; y >= 0; --y) {
-        for (std::int32_t x = 0; x < bitmap.width; ++x) {
-            Rgb colour = bitmap.at(x, y);
-            out.push_back(static_cast<char>(colour & 0xFF));
-            out.push_back(static_cast<char>((colour >> 8) & 0xFF));
-            out.push_back(static_cast<char>((colour >> 16) & 0xFF));
+    // Filled in place: a full page is millions of bytes, too many for one push_back each.
+    out.resize(offset + imageBytes, '\0');
+    char* row = out.data() + offset;
+    for (std::int32_t y = bitmap.height - 1; y >= 0; --y, row += stride) {
+        const Rgb* source = bitmap.pixels.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t x = 0; x < width; ++x) {
+            row[3 * x] = static_cast<char>(source[x] & 0xFF);
+            row[3 * x + 1] = static_cast<char>((source[x] >> 8) & 0xFF);
+            row[3 * x + 2] = static_cast<char>((source[x] >> 16) & 0xFF);
         }
-        out.append(stride - width * 3, '\0');
     }
     return out;
 }
