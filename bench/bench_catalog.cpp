@@ -4,19 +4,27 @@
 //  - the first catalogue load, against fetching the report codes alone;
 //  - access checks per second after the load (each reads the user's group and blocking rules
 //    and writes its audit row), against bare one-row parameterised queries;
-//  - the assisted-open tree build for one user, against copying the catalogue lists.
+//  - the assisted-open tree build for one user, against copying the catalogue lists;
+//  - 8 writers (threads, each with its own connections) adding audit rows to one events
+//    database at once: rows lost, errors, and their rate against one writer alone.
 // Usage: bench_catalog DATA_FOLDER
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <soci/postgresql/soci-postgresql.h>
+#include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include "core/catalog/access_control.h"
 #include "core/catalog/assisted_open_tree.h"
+#include "core/catalog/audit.h"
 #include "core/catalog/schema.h"
 #include "core/store/definition_file_writer.h"
 
@@ -113,7 +121,56 @@ fs::path checkedReport(const fs::path& folder) {
     return folder / "R701.DAT";
 }
 
-void measure(const std::string& name, const fs::path& program, soci::session& catalogue) {
+long long auditRows(soci::session& events) {
+    long long rows = 0;
+    events << "SELECT COUNT(*) FROM EVENTOS_VISU", soci::into(rows);
+    return rows;
+}
+
+// `writers` threads, each with its own connections, add `rowsEach` audit rows at once.
+// Returns rows per second; counts the failed inserts into `errors`.
+double writeConcurrently(const fs::path& program, int writers, int rowsEach,
+                         std::atomic<int>& errors, std::string& firstError) {
+    std::vector<std::thread> threads;
+    std::mutex lock;
+    auto start = Clock::now();
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&, w] {
+            catalog::DatabaseConnections own(program);
+            catalog::AuditTrail trail(own.events(), "bench");
+            for (int i = 0; i < rowsEach; ++i) {
+                auto written = trail.InsereEventosVisu("R701.DAT", "/bench/", "R7", "U1",
+                                                       "OPERADORES", w, i, 1);
+                if (!written) {
+                    std::lock_guard<std::mutex> guard(lock);
+                    if (errors++ == 0) firstError = written.error().message;
+                }
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    return writers * rowsEach / seconds(start);
+}
+
+void measureConcurrentWriters(const std::string& name, const fs::path& program,
+                              soci::session& events) {
+    const int rowsEach = 500;
+    std::atomic<int> errors{0};
+    std::string firstError;
+    long long before = auditRows(events);
+    double alone = writeConcurrently(program, 1, rowsEach, errors, firstError);
+    long long afterAlone = auditRows(events);
+    double together = writeConcurrently(program, 8, rowsEach, errors, firstError);
+    long long written = auditRows(events) - afterAlone;
+    std::cout << name << ": 8 concurrent audit writers: " << written << " of " << 8 * rowsEach
+              << " rows written, " << errors << " errors"
+              << (firstError.empty() ? std::string() : " (first: " + firstError + ")") << ", "
+              << together << " rows/s = " << together / alone << " x one writer alone (" << alone
+              << " rows/s, " << afterAlone - before << " of " << rowsEach << " rows)\n";
+}
+
+void measure(const std::string& name, const fs::path& program, soci::session& catalogue,
+             soci::session& events) {
     QuietInteraction ui;
     const fs::path report = checkedReport(program / "report");
     const std::string user = "U1";
@@ -138,11 +195,13 @@ void measure(const std::string& name, const fs::path& program, soci::session& ca
     catalog::DatabaseConnections databases(program);
     databases.openAtStartUp();
     catalog::AccessControl access(databases, ui, user, "bench");
-    const int checks = 300;
+    const int checks = 3000;
+    const long long rowsBefore = auditRows(events);
     auto start = Clock::now();
     int allowed = 0;
     for (int i = 0; i < checks; ++i) allowed += access.VerificaSeguranca(report) ? 1 : 0;
     double checkRate = (checks - 1) / (seconds(start) - load);  // the first one loads
+    const long long audited = auditRows(events) - rowsBefore;
     start = Clock::now();
     std::string group;
     for (int i = 0; i < checks; ++i) {
@@ -168,8 +227,8 @@ void measure(const std::string& name, const fs::path& program, soci::session& ca
     std::cout << name << ": first load " << load * 1000 << " ms = " << load / codes
               << " x fetching the 10 000 report codes\n"
               << name << ": " << checkRate << " access checks/s (" << allowed << " of " << checks
-              << " allowed, " << access.fieldBlockingRules().size()
-              << " blocking rule) = " << checkRate / queryRate << " x bare one-row queries ("
+              << " allowed, " << access.fieldBlockingRules().size() << " blocking rule, " << audited
+              << " audit rows) = " << checkRate / queryRate << " x bare one-row queries ("
               << queryRate << "/s); " << unauditedRate << "/s with the events database down\n"
               << name << ": tree of " << tree.size() << " reports for " << user << " in "
               << build * 1000 << " ms = " << build / std::max(copying, 1e-9)
@@ -199,7 +258,8 @@ int main(int argc, char** argv) {
         (void)catalog::createSchema(catalogue, catalog::DatabaseRole::kCatalogue);
         (void)catalog::createSchema(events, catalog::DatabaseRole::kEvents);
         fill(catalogue, events);
-        measure("SQLite", program, catalogue);
+        measureConcurrentWriters("SQLite", program, events);
+        measure("SQLite", program, catalogue, events);
     }
     const char* port = std::getenv("VELLUMARK_TEST_PGPORT");
     if (port == nullptr) {
@@ -228,6 +288,7 @@ int main(int argc, char** argv) {
     (void)catalog::createSchema(catalogue, catalog::DatabaseRole::kEvents);
     fill(catalogue, catalogue);
     catalogue << "ANALYZE";
-    measure("PostgreSQL", program, catalogue);
+    measureConcurrentWriters("PostgreSQL", program, catalogue);
+    measure("PostgreSQL", program, catalogue, catalogue);
     return 0;
 }

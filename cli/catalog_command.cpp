@@ -1,4 +1,7 @@
+#include <grp.h>
 #include <sys/stat.h>
+
+#include <cstdio>
 
 #include <fstream>
 #include <iostream>
@@ -47,14 +50,37 @@ common::Status writeDemoDataLinks() {
     return common::Ok{};
 }
 
+// The access a new SQLite file got, or that an existing one keeps, said on stdout so the
+// administrator sees who can read the catalogue and the audit rows.
+void reportFileAccess(const DatabaseConnection& connection, bool created) {
+    auto file = connection.sqliteFile();
+    if (!file) return;
+    struct stat info {};
+    if (::stat(file->c_str(), &info) != 0) return;
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+    std::string who = (info.st_mode & 077) == 0 ? "somente o dono" : "";
+    if (who.empty() && (info.st_mode & 07) == 0) {
+        const group* owner = ::getgrgid(info.st_gid);
+        who = "o dono e o grupo " +
+              (owner ? std::string(owner->gr_name) : std::to_string(info.st_gid));
+    }
+    if (who.empty()) who = "qualquer usuário";
+    std::cout << connection.dataLinkName() << ": " << file->string()
+              << (created ? " criado com permissão " : " já existia; permissão mantida ") << mode
+              << " (acesso: " << who << ")\n";
+}
+
 bool createDatabase(DatabaseConnection& connection, std::optional<catalog::DatabaseRole> role,
-                    common::Interaction& interaction) {
-    if (auto opened = connection.open(catalog::kDefaultConnectTimeout, true); !opened) {
+                    const catalog::NewSqliteFile& access, common::Interaction& interaction) {
+    auto opened = connection.openOrCreate(access);
+    if (!opened) {
         interaction.showMessage(connection.dataLinkName() + ": " + opened.error().message);
         return false;
     }
+    reportFileAccess(connection, *opened);
     if (role) {
-        if (auto made = catalog::createSchema(*connection.session(), *role); !made) {
+        if (auto made = catalog::createSchema(connection, *role); !made) {
             interaction.showMessage(connection.dataLinkName() + ": " + made.error().message);
             return false;
         }
@@ -63,10 +89,13 @@ bool createDatabase(DatabaseConnection& connection, std::optional<catalog::Datab
     return true;
 }
 
-bool initialise(catalog::DatabaseConnections& databases, common::Interaction& interaction) {
-    return createDatabase(databases.catalogue(), catalog::DatabaseRole::kCatalogue, interaction) &&
-           createDatabase(databases.events(), catalog::DatabaseRole::kEvents, interaction) &&
-           createDatabase(databases.log(), std::nullopt, interaction);
+bool initialise(catalog::DatabaseConnections& databases, const catalog::NewSqliteFile& access,
+                common::Interaction& interaction) {
+    return createDatabase(databases.catalogue(), catalog::DatabaseRole::kCatalogue, access,
+                          interaction) &&
+           createDatabase(databases.events(), catalog::DatabaseRole::kEvents, access,
+                          interaction) &&
+           createDatabase(databases.log(), std::nullopt, access, interaction);
 }
 
 }  // namespace
@@ -75,9 +104,12 @@ int runCatalog(const Arguments& args) {
     if (args.empty()) return kExitUsage;
     const std::string& action = args[0];
     fs::path archive = catalog::defaultArchiveRoot();
+    catalog::NewSqliteFile access;
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--archive" && i + 1 < args.size() && action == "demo") {
             archive = args[++i];
+        } else if (args[i] == "--group" && i + 1 < args.size()) {
+            access.group = args[++i];
         } else {
             return kExitUsage;
         }
@@ -92,7 +124,7 @@ int runCatalog(const Arguments& args) {
         }
     }
     catalog::DatabaseConnections databases(programDirectory());
-    if (!initialise(databases, interaction)) return kExitFailure;
+    if (!initialise(databases, access, interaction)) return kExitFailure;
     if (action == "init") return kExitSuccess;
 
     auto user = common::currentUserCode();
@@ -100,8 +132,7 @@ int runCatalog(const Arguments& args) {
         interaction.showMessage(user.error().message);
         return kExitFailure;
     }
-    auto filled = catalog::fillDemoCatalogue(*databases.catalogue().session(),
-                                             *databases.events().session(), *user);
+    auto filled = catalog::fillDemoCatalogue(databases.catalogue(), databases.events(), *user);
     if (!filled) {
         interaction.showMessage(filled.error().message);
         return kExitFailure;

@@ -4,17 +4,18 @@
 
 namespace vellumark::cli {
 
-CliInteraction::CliInteraction(common::Answer answer) : CliInteraction(answer, std::cerr) {}
+CliInteraction::CliInteraction(common::Answer answer)
+    : answer_(answer), messages_(std::cerr), notices_(std::clog) {}
 
 CliInteraction::CliInteraction(common::Answer answer, std::ostream& messages)
-    : answer_(answer), messages_(messages) {}
+    : answer_(answer), messages_(messages), notices_(messages) {}
 
 void CliInteraction::showMessage(const std::string& text) {
     messages_ << text << '\n';
 }
 
 void CliInteraction::showNotice(const std::string& text) {
-    messages_ << text << '\n';
+    notices_ << text << '\n';
 }
 
 common::Answer CliInteraction::askYesNoCancel(const std::string& question) {

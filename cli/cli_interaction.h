@@ -1,6 +1,7 @@
 #pragma once
 // The command line's answer to everything core asks of a person: messages go to stderr,
-// questions get the answer fixed for the run, file choices are declined, no progress shown.
+// notices to std::clog (which main silences unless the run is --verbose), questions get the
+// answer fixed for the run, file choices are declined, no progress shown.
 #include <iosfwd>
 
 #include "core/common/interaction.h"
@@ -10,7 +11,7 @@ namespace vellumark::cli {
 class CliInteraction : public common::Interaction {
   public:
     explicit CliInteraction(common::Answer answer = common::Answer::kNo);
-    // For tests of commands: messages go to `messages` instead of stderr.
+    // For tests of commands: messages and notices go to `messages` instead.
     CliInteraction(common::Answer answer, std::ostream& messages);
 
     void showMessage(const std::string& text) override;
@@ -27,6 +28,7 @@ class CliInteraction : public common::Interaction {
   private:
     common::Answer answer_;
     std::ostream& messages_;
+    std::ostream& notices_;
 };
 
 }  // namespace vellumark::cli

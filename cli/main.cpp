@@ -1,5 +1,5 @@
 // vellumark-cli: the core without windows, for batch users, tests and benchmarks.
-#include <cstring>
+#include <exception>
 #include <iostream>
 #include <string_view>
 
@@ -21,19 +21,45 @@ constexpr CommandEntry kCommands[] = {
 };
 
 int printUsage() {
-    std::cerr << "usage: vellumark-cli COMMAND ...\n";
+    std::cerr << "usage: vellumark-cli [--verbose] COMMAND ...\n"
+                 "  --verbose  also show notices (progress, warnings) on stderr; errors always "
+                 "show\n";
     for (const CommandEntry& c : kCommands) std::cerr << "  vellumark-cli " << c.usage << '\n';
     return vellumark::cli::kExitUsage;
+}
+
+int runCommand(int argc, char** argv) {
+    int first = 1;
+    bool verbose = false;
+    for (; first < argc && std::string_view(argv[first]).starts_with("--"); ++first) {
+        if (std::string_view(argv[first]) != "--verbose") {
+            std::cerr << "vellumark-cli: unknown option '" << argv[first] << "'\n";
+            return printUsage();
+        }
+        verbose = true;
+    }
+    if (first >= argc) return printUsage();
+    // Notices go to std::clog (see CliInteraction); a quiet run silences that stream only.
+    if (!verbose) std::clog.setstate(std::ios::badbit);
+    std::string_view name = argv[first];
+    for (const CommandEntry& c : kCommands) {
+        if (c.name == name) return c.run(vellumark::cli::Arguments(argv + first + 1, argv + argc));
+    }
+    std::cerr << "vellumark-cli: unknown command '" << name << "'\n";
+    return printUsage();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) return printUsage();
-    std::string_view name = argv[1];
-    for (const CommandEntry& c : kCommands) {
-        if (c.name == name) return c.run(vellumark::cli::Arguments(argv + 2, argv + argc));
+    // Whatever a command lets escape ends the run as a failure with its reason, never as an
+    // abort with a core dump or, worse, a success.
+    try {
+        return runCommand(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "vellumark-cli: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "vellumark-cli: unexpected error\n";
     }
-    std::cerr << "vellumark-cli: unknown command '" << name << "'\n";
-    return printUsage();
+    return vellumark::cli::kExitFailure;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <soci/soci.h>
+
 #include "core/catalog/catalogue_loader.h"
 #include "core/catalog/query_columns.h"
 #include "core/common/cp1252.h"
@@ -38,14 +40,23 @@ AccessControl::AccessControl(DatabaseConnections& databases, common::Interaction
       userCode_(std::move(userCode)),
       audit_(databases.events(), programFileName) {}
 
-bool AccessControl::CarregaDadosDfnIncExc() {
+bool AccessControl::loadLists(std::vector<std::string>& messages) {
     if (!lists_.reports.empty()) return true;
-    bool ok = loadCatalogueLists(databases_, interaction_, userCode_, lists_);
+    CatalogueLoad load = loadCatalogueLists(databases_, interaction_, userCode_);
+    if (load.message) messages.push_back(std::move(*load.message));
+    lists_ = std::move(load.lists);
     reportIndex_.clear();
     for (std::size_t i = 0; i < lists_.reports.size(); ++i) {
         reportIndex_.try_emplace(lists_.reports[i].CodRel, static_cast<int>(i));
     }
-    return ok;
+    return load.usable;
+}
+
+bool AccessControl::CarregaDadosDfnIncExc() {
+    std::vector<std::string> messages;
+    bool usable = loadLists(messages);
+    for (const std::string& message : messages) interaction_.showMessage(message);
+    return usable;
 }
 
 int AccessControl::LocalizaCodRel(const std::string& CodRel) const {
@@ -54,84 +65,77 @@ int AccessControl::LocalizaCodRel(const std::string& CodRel) const {
 }
 
 bool AccessControl::readUserGroup(std::string& group) {
-    DatabaseConnection& catalogue = databases_.catalogue();
-    soci::session* sql = catalogue.session();
-    if (sql == nullptr) return false;
-    try {
-        TextColumn name;
-        soci::statement st = (sql->prepare << "SELECT G.NOMEGRUPOUSUARIO FROM USUARIOS U "
-                                              "INNER JOIN USUARIOSEGRUPOS G "
-                                              "ON U.CODUSUARIO = G.CODUSUARIO "
-                                              "WHERE U.CODUSUARIO = :u",
-                              name.into(), soci::use(userCode_));
-        st.execute();
-        group = st.fetch() ? name.get() : std::string();
-        return true;
-    } catch (const soci::soci_error&) {
-        catalogue.forgetIfLost();
-        return false;
-    }
+    return databases_.catalogue()
+        .run([&](soci::session& sql) {
+            // A one-off query: one round trip, where a prepared statement takes three.
+            TextColumn name;
+            sql << "SELECT G.NOMEGRUPOUSUARIO FROM USUARIOS U "
+                   "INNER JOIN USUARIOSEGRUPOS G "
+                   "ON U.CODUSUARIO = G.CODUSUARIO "
+                   "WHERE U.CODUSUARIO = :u",
+                name.into(), soci::use(userCode_);
+            group = sql.got_data() ? name.get() : std::string();
+        })
+        .ok();
 }
 
 bool AccessControl::VerificaSeguranca(const std::filesystem::path& NomeRel) {
+    AccessDecision decision = check(NomeRel);
+    for (const std::string& message : decision.messages) interaction_.showMessage(message);
+    return decision.allowed;
+}
+
+AccessDecision AccessControl::check(const std::filesystem::path& NomeRel) {
     fieldBlocking_.clear();
-    if (!hasExtendedIndex(NomeRel)) return true;
+    auto allow = [] { return AccessDecision{true, {}}; };
+    auto refuse = [](std::vector<std::string> messages) {
+        return AccessDecision{false, std::move(messages)};
+    };
+    if (!hasExtendedIndex(NomeRel)) return allow();
 
     auto definition = store::readReportDefinitionFile(store::definitionFilePath(NomeRel));
     if (!definition) {
         // A checked report whose definition cannot be read is never opened.
-        interaction_.showMessage(definition.error().message);
-        return false;
+        return refuse({definition.error().message});
     }
     definition_ = std::move(*definition);
-    if (!definition_.accessChecking) return true;
+    if (!definition_.accessChecking) return allow();
 
     const std::string codRel = common::upperCaseAscii(common::cp1252ToUtf8(definition_.reportCode));
     const AuditPath where = auditPathOf(NomeRel);
     const std::int32_t automaticGroup = definition_.automaticGroupCode();
     auto record = [&](const std::string& group, std::int32_t code) {
-        audit_.InsereEventosVisu(where.Arquivo, where.Diretorio, codRel, userCode_, group,
-                                 automaticGroup, definition_.headerSubgroupCode, code);
+        // A lost row changes nothing the user sees.
+        (void)audit_.InsereEventosVisu(where.Arquivo, where.Diretorio, codRel, userCode_, group,
+                                       automaticGroup, definition_.headerSubgroupCode, code);
     };
 
     std::string userGroup;
-    if (!readUserGroup(userGroup)) {
-        interaction_.showMessage(kSecurityBaseMissing);
-        return false;
-    }
+    if (!readUserGroup(userGroup)) return refuse({kSecurityBaseMissing});
     if (userGroup == kAdministratorsGroup) {
         record(userGroup, kEventDecision);
-        return true;
+        return allow();
     }
-    if (!CarregaDadosDfnIncExc()) {
-        interaction_.showMessage(kSecurityBaseMissing);
-        return false;
+    std::vector<std::string> messages;
+    if (!loadLists(messages)) {
+        messages.emplace_back(kSecurityBaseMissing);
+        return refuse(std::move(messages));
     }
     int index = LocalizaCodRel(codRel);
     if (index < 0) {
-        interaction_.showMessage("Erro seek CodRel, abortando ...");
+        messages.emplace_back("Erro seek CodRel, abortando ...");
         record(userGroup, kEventUnknownReport);
-        return false;
+        return refuse(std::move(messages));
     }
-    DatabaseConnection& catalogue = databases_.catalogue();
-    soci::session* sql = catalogue.session();
-    bool rulesRead = false;
-    if (sql != nullptr) {
-        try {
-            fieldBlocking_ = readFieldBlockingRules(*sql, userCode_, codRel);
-            rulesRead = true;
-        } catch (const soci::soci_error&) {
-            catalogue.forgetIfLost();
-        }
+    auto rules = readFieldBlockingRules(databases_.catalogue(), userCode_, codRel);
+    if (!rules) {
+        messages.emplace_back("Erro no levantamento das restrições de campos...");
+        return refuse(std::move(messages));
     }
-    if (!rulesRead) {
-        fieldBlocking_.clear();
-        interaction_.showMessage("Erro no levantamento das restrições de campos...");
-        return false;
-    }
+    fieldBlocking_ = std::move(*rules);
     bool allowed = decide(lists_.reports[static_cast<std::size_t>(index)]);
     record(userGroup, kEventDecision);
-    return allowed;
+    return {allowed, std::move(messages)};
 }
 
 bool AccessControl::decide(const ReportEntry& entry) const {

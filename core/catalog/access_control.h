@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/catalog/audit.h"
 #include "core/catalog/catalogue_lists.h"
@@ -23,6 +24,13 @@ inline constexpr const char* kRefusedOpenDialog = " não autorizado a abrir este
 inline constexpr const char* kRefusedAssistedOpen = " não autorizado a abrir este relatório: ";
 inline constexpr const char* kRefusedSpecialSearch = " não autorizado a abrir o relatório ";
 
+// What the access check decided, with the messages the user is to see (in order) before any
+// refusal the caller adds.
+struct AccessDecision {
+    bool allowed = false;
+    std::vector<std::string> messages;
+};
+
 class AccessControl {
   public:
     // `userCode`: the login name in upper case. `programFileName` decides whether audit rows
@@ -30,11 +38,14 @@ class AccessControl {
     AccessControl(DatabaseConnections& databases, common::Interaction& interaction,
                   std::string userCode, const std::string& programFileName);
 
-    // True when the report whose data file is `NomeRel` may be opened. Shows its own
-    // messages; the caller shows the refusal (`refusal(tail)`) on false.
+    // Whether the report whose data file is `NomeRel` may be opened, and what to tell the
+    // user. Writes the audit row; talks to nobody but for the loader's notice.
+    AccessDecision check(const std::filesystem::path& NomeRel);
+    // `check`, with its messages shown through the interaction; the caller shows the refusal
+    // (`refusal(tail)`) on false.
     bool VerificaSeguranca(const std::filesystem::path& NomeRel);
 
-    // Loads the catalogue once per run; see loadCatalogueLists.
+    // Loads the catalogue once per run (see loadCatalogueLists) and shows its message.
     bool CarregaDadosDfnIncExc();
 
     // Index of the first report-list entry with exactly this code, or -1.
@@ -55,6 +66,8 @@ class AccessControl {
   private:
     bool decide(const ReportEntry& entry) const;
     bool readUserGroup(std::string& group);
+    // The load behind CarregaDadosDfnIncExc; its message goes to `messages`.
+    bool loadLists(std::vector<std::string>& messages);
 
     DatabaseConnections& databases_;
     common::Interaction& interaction_;

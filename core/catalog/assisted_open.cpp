@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <soci/soci.h>
+
 #include "core/common/paths.h"
 #include "core/common/text_routines.h"
 
@@ -70,8 +72,11 @@ bool isSafeFolderName(const std::string& name) {
 }
 
 ReportRunListing listReportRunsIn(const fs::path& folder) {
-    ReportRunListing listing;
-    listing.folder = folder;
+    struct Run {
+        std::string displayed;
+        std::string path;
+    };
+    std::vector<Run> runs;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path& file = it->path();
@@ -80,12 +85,20 @@ ReportRunListing listReportRunsIn(const fs::path& folder) {
         std::string prefix = datePrefix(file);
         char pages[32];
         std::snprintf(pages, sizeof pages, "%7lld", pageCount(file));
-        listing.paths.push_back(prefix + file.string());
-        listing.displayed.push_back(prefix + " " + file.filename().string() + " -> " + pages +
-                                    " Pgns");
+        runs.push_back({prefix + " " + file.filename().string() + " -> " + pages + " Pgns",
+                        prefix + file.string()});
     }
-    std::sort(listing.paths.begin(), listing.paths.end(), std::greater<>());
-    std::sort(listing.displayed.begin(), listing.displayed.end(), std::greater<>());
+    // Sorted as pairs, newest first: two lists sorted apart fall out of step on names that
+    // order differently once " -> " follows them.
+    std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+        return a.displayed != b.displayed ? a.displayed > b.displayed : a.path > b.path;
+    });
+    ReportRunListing listing;
+    listing.folder = folder;
+    for (Run& run : runs) {
+        listing.displayed.push_back(std::move(run.displayed));
+        listing.paths.push_back(std::move(run.path));
+    }
     return listing;
 }
 
@@ -153,20 +166,14 @@ std::optional<fs::path> AssistedOpen::catalogueFolder(const std::string& codRel,
 }
 
 bool AssistedOpen::hasSecureDestination(const std::string& codRel) {
-    DatabaseConnection& catalogue = access_.databases().catalogue();
-    soci::session* sql = catalogue.session();
-    if (sql == nullptr) return false;
-    try {
-        long long count = 0;
-        std::string tipo = "Dir", seguranca = "S";
-        *sql << "SELECT COUNT(*) FROM DESTINOSDFN WHERE CODREL = :c AND TIPODESTINO = :t "
-                "AND SEGURANCA = :s",
+    long long count = 0;
+    const std::string tipo = "Dir", seguranca = "S";
+    auto counted = access_.databases().catalogue().run([&](soci::session& sql) {
+        sql << "SELECT COUNT(*) FROM DESTINOSDFN WHERE CODREL = :c AND TIPODESTINO = :t "
+               "AND SEGURANCA = :s",
             soci::into(count), soci::use(codRel), soci::use(tipo), soci::use(seguranca);
-        return count > 0;
-    } catch (const soci::soci_error&) {
-        catalogue.forgetIfLost();
-        return false;
-    }
+    });
+    return counted && count > 0;
 }
 
 std::optional<ReportRunListing> AssistedOpen::listRuns(std::optional<TreeSelection> selection) {

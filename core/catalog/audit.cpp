@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include <soci/soci.h>
+
 #include "core/common/text_routines.h"
 
 namespace vellumark::catalog {
@@ -21,37 +23,67 @@ AuditPath auditPathOf(const std::filesystem::path& report) {
     return {report.filename().string(), folder};
 }
 
-AuditTrail::AuditTrail(DatabaseConnection& events, std::string programFileName) : events_(events) {
+AuditTrail::AuditTrail(DatabaseConnection& events, const std::string& programFileName)
+    : events_(events) {
     std::string name = common::upperCaseAscii(programFileName);
     silent_ = name == "VELLUMARKINDEXA.EXE" || name == "VELLUMARKINDEXA";
 }
 
-void AuditTrail::InsereEventosVisu(const std::string& Arquivo, const std::string& Diretorio,
-                                   const std::string& CodRel, const std::string& CodUsuario,
-                                   const std::string& NomeGrupoUsuario, std::int32_t Grupo,
-                                   std::int32_t SubGrupo, std::int32_t CodMens) {
-    if (silent_) return;
-    soci::session* sql = events_.session();
-    if (sql == nullptr) return;
+namespace {
+
+// One row, one transaction. On SQLite the write lock is taken at BEGIN, so concurrent writers
+// wait their turn on the busy timeout instead of failing when a reader turns writer. A server
+// database runs the lone INSERT as its own transaction, which spares two round trips.
+class RowTransaction {
+  public:
+    explicit RowTransaction(soci::session& sql)
+        : sql_(sql), explicit_(sql.get_backend_name() == "sqlite3") {
+        if (explicit_) sql_ << "BEGIN IMMEDIATE";
+    }
+    RowTransaction(const RowTransaction&) = delete;
+    RowTransaction& operator=(const RowTransaction&) = delete;
+    ~RowTransaction() {
+        if (!explicit_ || committed_) return;
+        try {
+            sql_.rollback();
+        } catch (const soci::soci_error&) {
+            // The connection is gone with its transaction.
+        }
+    }
+    void commit() {
+        if (explicit_) sql_.commit();
+        committed_ = true;
+    }
+
+  private:
+    soci::session& sql_;
+    bool explicit_;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+common::Status AuditTrail::InsereEventosVisu(
+    const std::string& Arquivo, const std::string& Diretorio, const std::string& CodRel,
+    const std::string& CodUsuario, const std::string& NomeGrupoUsuario, std::int32_t Grupo,
+    std::int32_t SubGrupo, std::int32_t CodMens) {
+    if (silent_) return common::Ok{};
     std::time_t now = std::time(nullptr);
     std::tm moment{};
     localtime_r(&now, &moment);
     std::string arquivo = firstCharacters(Arquivo, kAuditTextLimit);
     std::string diretorio = firstCharacters(Diretorio, kAuditTextLimit);
     int grupo = Grupo, subGrupo = SubGrupo, codMens = CodMens;
-    try {
-        soci::transaction row(*sql);
-        *sql << "INSERT INTO EVENTOS_VISU (DT, HR, ARQUIVO, DIRETORIO, CODREL, GRUPO, SUBGRUPO, "
-                "CODUSUARIO, NOMEGRUPOUSUARIO, CODMENSAGEM) "
-                "VALUES (:a, :b, :c, :d, :e, :f, :g, :h, :i, :j)",
+    return events_.run([&](soci::session& sql) {
+        RowTransaction row(sql);
+        sql << "INSERT INTO EVENTOS_VISU (DT, HR, ARQUIVO, DIRETORIO, CODREL, GRUPO, SUBGRUPO, "
+               "CODUSUARIO, NOMEGRUPOUSUARIO, CODMENSAGEM) "
+               "VALUES (:a, :b, :c, :d, :e, :f, :g, :h, :i, :j)",
             soci::use(moment), soci::use(moment), soci::use(arquivo), soci::use(diretorio),
             soci::use(CodRel), soci::use(grupo), soci::use(subGrupo), soci::use(CodUsuario),
             soci::use(NomeGrupoUsuario), soci::use(codMens);
         row.commit();
-    } catch (const soci::soci_error&) {
-        // The row is lost on purpose: auditing must never change what the user sees.
-        events_.forgetIfLost();
-    }
+    });
 }
 
 }  // namespace vellumark::catalog

@@ -1,11 +1,13 @@
 #pragma once
 // The audit row of every access decision, written best-effort to EVENTOS_VISU: a row that
-// cannot be written is lost without a word, and the caller goes on exactly the same.
+// cannot be written is lost without a word to the user, and the access check goes on exactly
+// the same (the status is for callers that count rows, such as tests and benchmarks).
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
 #include "core/catalog/database_connection.h"
+#include "core/common/result.h"
 
 namespace vellumark::catalog {
 
@@ -25,12 +27,12 @@ AuditPath auditPathOf(const std::filesystem::path& report);
 class AuditTrail {
   public:
     // `programFileName`: the running program's file name; the batch indexer writes nothing.
-    AuditTrail(DatabaseConnection& events, std::string programFileName);
+    AuditTrail(DatabaseConnection& events, const std::string& programFileName);
 
-    void InsereEventosVisu(const std::string& Arquivo, const std::string& Diretorio,
-                           const std::string& CodRel, const std::string& CodUsuario,
-                           const std::string& NomeGrupoUsuario, std::int32_t Grupo,
-                           std::int32_t SubGrupo, std::int32_t CodMens);
+    common::Status InsereEventosVisu(const std::string& Arquivo, const std::string& Diretorio,
+                                     const std::string& CodRel, const std::string& CodUsuario,
+                                     const std::string& NomeGrupoUsuario, std::int32_t Grupo,
+                                     std::int32_t SubGrupo, std::int32_t CodMens);
 
   private:
     DatabaseConnection& events_;

@@ -1,5 +1,7 @@
 #include "core/catalog/catalogue_loader.h"
 
+#include <soci/soci.h>
+
 #include "core/catalog/query_columns.h"
 
 namespace vellumark::catalog {
@@ -99,78 +101,83 @@ std::vector<AuxiliarySystemEntry> readAuxiliarySystems(soci::session& sql) {
     return out;
 }
 
-// Runs one load step; on a database error shows `message(error text)` and says so.
+// Runs one load step; on a database error gives `message(error text)`.
 template <typename Read, typename Message>
-bool step(DatabaseConnection& connection, common::Interaction& interaction, Read read,
-          Message message) {
-    std::string error;
-    if (soci::session* sql = connection.session()) {
-        try {
-            read(*sql);
-            return true;
-        } catch (const soci::soci_error& e) {
-            error = e.get_error_message();
-            connection.forgetIfLost();
-        }
-    } else {
-        error = connection.lastError();
-    }
-    interaction.showMessage(message(error));
-    return false;
+std::optional<std::string> step(DatabaseConnection& connection, Read read, Message message) {
+    auto done = connection.run(read);
+    if (done) return std::nullopt;
+    return message(done.error().message);
 }
 
 }  // namespace
 
-bool loadCatalogueLists(DatabaseConnections& databases, common::Interaction& interaction,
-                        const std::string& userCode, CatalogueLists& lists) {
-    interaction.showNotice("Carregando dados...");
-    interaction.keepResponsiveAndCheckCancel();
+CatalogueLoad loadCatalogueLists(DatabaseConnections& databases, common::Interaction& progress,
+                                 const std::string& userCode) {
+    progress.showNotice("Carregando dados...");
+    progress.keepResponsiveAndCheckCancel();
+    CatalogueLoad load;
 
     DatabaseConnection& catalogue = databases.catalogue();
     if (!catalogue.connected() && !catalogue.open(kDefaultConnectTimeout)) {
         catalogue.close();
-        interaction.showMessage(kCatalogueUnreachable);
-        interaction.closeNotice();
-        return true;
+        progress.closeNotice();
+        load.usable = true;
+        load.message = kCatalogueUnreachable;
+        return load;
     }
 
     auto fixed = [](const char* text) {
         return [text](const std::string&) { return std::string(text); };
     };
     DatabaseConnection& events = databases.events();
-    bool ok =
-        step(
-            catalogue, interaction, [&](soci::session& s) { lists.reports = readReports(s); },
-            fixed("Erro ao tentar carregar dados de DFN")) &&
-        step(
-            catalogue, interaction,
-            [&](soci::session& s) { lists.inclusionRules = readRules(s, userCode, "INC"); },
-            fixed("Erro ao tentar carregar dados de USUREL INC")) &&
-        step(
-            catalogue, interaction,
-            [&](soci::session& s) { lists.exclusionRules = readRules(s, userCode, "EXC"); },
-            fixed("Erro ao tentar carregar dados de USUREL EXC")) &&
-        step(
-            catalogue, interaction, [&](soci::session& s) { lists.systems = readSystems(s); },
-            fixed("Erro ao tentar carregar dados de SISTEMA")) &&
-        step(
-            events, interaction,
-            [&](soci::session& s) { lists.compilations = readCompilations(s); },
-            [](const std::string& error) {
-                return error + "\nErro ao tentar carregar dados de COMPILA";
-            }) &&
-        step(
-            catalogue, interaction, [&](soci::session& s) { lists.groups = readGroups(s); },
-            fixed("Erro ao tentar carregar dados de ")) &&
-        step(
-            catalogue, interaction, [&](soci::session& s) { lists.subgroups = readSubgroups(s); },
-            fixed("Erro ao tentar carregar dados de ")) &&
-        step(
-            catalogue, interaction,
-            [&](soci::session& s) { lists.auxiliarySystems = readAuxiliarySystems(s); },
-            fixed("Erro ao tentar carregar dados de SISAUXDFN"));
-    interaction.closeNotice();
-    return ok;
+    CatalogueLists& lists = load.lists;
+    // Stops at the first step that fails.
+    std::optional<std::string> failure;
+    auto run = [&](DatabaseConnection& connection, auto read, auto message) {
+        if (!failure) failure = step(connection, read, message);
+    };
+    run(
+        catalogue, [&](soci::session& s) { lists.reports = readReports(s); },
+        fixed("Erro ao tentar carregar dados de DFN"));
+    run(
+        catalogue, [&](soci::session& s) { lists.inclusionRules = readRules(s, userCode, "INC"); },
+        fixed("Erro ao tentar carregar dados de USUREL INC"));
+    run(
+        catalogue, [&](soci::session& s) { lists.exclusionRules = readRules(s, userCode, "EXC"); },
+        fixed("Erro ao tentar carregar dados de USUREL EXC"));
+    run(
+        catalogue, [&](soci::session& s) { lists.systems = readSystems(s); },
+        fixed("Erro ao tentar carregar dados de SISTEMA"));
+    run(
+        events, [&](soci::session& s) { lists.compilations = readCompilations(s); },
+        [](const std::string& error) {
+            return error + "\nErro ao tentar carregar dados de COMPILA";
+        });
+    run(
+        catalogue, [&](soci::session& s) { lists.groups = readGroups(s); },
+        fixed("Erro ao tentar carregar dados de "));
+    run(
+        catalogue, [&](soci::session& s) { lists.subgroups = readSubgroups(s); },
+        fixed("Erro ao tentar carregar dados de "));
+    run(
+        catalogue, [&](soci::session& s) { lists.auxiliarySystems = readAuxiliarySystems(s); },
+        fixed("Erro ao tentar carregar dados de SISAUXDFN"));
+    progress.closeNotice();
+    if (failure) {
+        load.lists = {};
+        load.message = std::move(failure);
+        return load;
+    }
+    load.usable = true;
+    return load;
+}
+
+bool catalogueAnswers(DatabaseConnection& catalogue, bool connectWhenClosed) {
+    if (!connectWhenClosed && !catalogue.connected()) return false;
+    long long rows = 0;
+    return catalogue
+        .run([&](soci::session& sql) { sql << "SELECT COUNT(*) FROM DFN", soci::into(rows); })
+        .ok();
 }
 
 }  // namespace vellumark::catalog

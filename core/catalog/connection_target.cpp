@@ -32,10 +32,22 @@ std::string libpqValue(const std::string& value) {
     return out + "'";
 }
 
-// ODBC's braces protect ';' and '=' in a value; a closing brace is doubled.
+// Whether `value` is one braced ODBC value: "{", text whose closing braces are all doubled, "}".
+bool isBracedValue(const std::string& value) {
+    if (value.size() < 2 || value.front() != '{' || value.back() != '}') return false;
+    for (std::size_t i = 1; i + 1 < value.size(); ++i) {
+        if (value[i] != '}') continue;
+        if (i + 2 >= value.size() || value[i + 1] != '}') return false;
+        ++i;
+    }
+    return true;
+}
+
+// ODBC's braces protect ';' and '=' in a value; a closing brace is doubled. A value already
+// braced passes as it is only when it is one braced value: "{a};PWD=x;{b}" is not.
 std::string odbcValue(const std::string& value) {
     if (value.find_first_of(";{}= ") == std::string::npos) return value;
-    if (value.size() >= 2 && value.front() == '{' && value.back() == '}') return value;
+    if (isBracedValue(value)) return value;
     std::string out = "{";
     for (char c : value) {
         out += c;
@@ -112,6 +124,8 @@ common::Result<ConnectionTarget> odbcTarget(const DataLinkFile& file) {
     std::string odbc;
     bool named = false;
     for (const auto& [key, value] : properties) {
+        if (key.find_first_of(";={}") != std::string::npos)
+            return unmapped("propriedade ODBC inválida");
         if (isPasswordKey(key) && !file.ownerOnly) continue;
         std::string upper = common::upperCaseAscii(key);
         named = named || upper == "DSN" || upper == "DRIVER" || upper == "FILEDSN";

@@ -100,7 +100,11 @@ common::Result<DataLink> parseInitString(std::string_view text) {
             continue;
         }
         std::size_t equals = text.find('=', i);
-        if (equals == std::string_view::npos) return formatError("propriedade sem '='");
+        // A property ends at ';': text before it without '=' is not one (and must not hide
+        // a property of its own inside a name).
+        if (equals == std::string_view::npos || text.find(';', i) < equals) {
+            return formatError("propriedade sem '='");
+        }
         std::string_view key = trim(text.substr(i, equals - i));
         if (key.empty()) return formatError("propriedade sem nome");
         i = equals + 1;
@@ -174,8 +178,9 @@ common::Result<DataLink> parseDataLink(std::string_view bytes) {
 }
 
 common::Result<DataLinkFile> readDataLinkFile(const std::filesystem::path& path) {
-    // The mode is taken from the descriptor that is read, so it belongs to these bytes.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The mode is taken from the descriptor that is read, so it belongs to these bytes. Not
+    // blocking until it is known to be a regular file: opening a FIFO would wait for a writer.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return makeError(ErrorCode::kIo, "Arquivo de conexão não encontrado: " + path.string());
     struct Closer {

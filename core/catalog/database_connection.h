@@ -1,48 +1,90 @@
 #pragma once
-// One database of the archive, described by a data link file found beside the program, in the
-// user's config folder or in /etc/vellumark. A connection that cannot be opened stays closed;
-// callers decide whether that is shown.
+// One database of the archive, described by a data link file (see DataLinkFolders for where it
+// is looked for). A connection that cannot be opened stays closed; callers decide whether that
+// is shown. SQL runs only through `run`, the one place where database errors become values.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-
-#include <soci/soci.h>
+#include <string_view>
 
 #include "core/common/result.h"
+
+namespace soci {
+class session;
+}
 
 namespace vellumark::catalog {
 
 inline constexpr std::chrono::seconds kDefaultConnectTimeout{15};
 
+inline constexpr const char* kCatalogueDataLink = "Vellumark.udl";
+inline constexpr const char* kEventsDataLink = "VellumarkEventos.udl";
+inline constexpr const char* kLogDataLink = "VellumarkLog.udl";
+
+// Where data link files are looked for: beside the program, then the user's config folder,
+// then the system folder. When the system folder holds the catalogue's or the events
+// database's data link file, the workstation is the administrator's: data link files are then
+// taken from the system folder first, then beside the program, and the user's are ignored.
+struct DataLinkFolders {
+    std::filesystem::path program;  // may be empty when unknown
+    std::filesystem::path user;
+    std::filesystem::path system;
+
+    // The user's config folder and /etc/vellumark.
+    static DataLinkFolders standard(std::filesystem::path programDirectory);
+    bool administratorManaged() const;
+    std::optional<std::filesystem::path> find(std::string_view dataLinkName) const;
+};
+
+// Who may use a SQLite file that `openOrCreate` makes: its owner only (0600), or also the
+// members of `group`, who may read it (0640).
+struct NewSqliteFile {
+    std::optional<std::string> group;
+};
+
 class DatabaseConnection {
   public:
     // `dataLinkName`: "Vellumark.udl" and the like; looked up anew at every open.
-    DatabaseConnection(std::string dataLinkName, std::filesystem::path programDirectory);
+    DatabaseConnection(std::string dataLinkName, DataLinkFolders folders);
     ~DatabaseConnection();
     DatabaseConnection(const DatabaseConnection&) = delete;
     DatabaseConnection& operator=(const DatabaseConnection&) = delete;
 
-    // Opens when closed. A missing SQLite file is an unreachable database unless
-    // `createSqliteFile` (for setting a database up). The error text never holds a password.
-    common::Status open(std::chrono::seconds timeout = kDefaultConnectTimeout,
-                        bool createSqliteFile = false);
+    // Opens when closed. A missing SQLite file is an unreachable database. The error text never
+    // holds a password. A SQLite database is switched to write-ahead logging with
+    // synchronous=NORMAL, and waits up to `timeout` on a file another process is writing.
+    common::Status open(std::chrono::seconds timeout = kDefaultConnectTimeout);
+    // `open`, for setting a database up: a missing SQLite file is created first, with the
+    // access `access` gives it, before any data reaches it. True when the file was created.
+    common::Result<bool> openOrCreate(const NewSqliteFile& access,
+                                      std::chrono::seconds timeout = kDefaultConnectTimeout);
     bool connected() const;
     void close();
 
-    // The open session, opening it first when closed; nullptr when that fails.
-    soci::session* session();
-    // Closes the session when the server dropped it, so the next use reconnects.
-    void forgetIfLost();
+    // Runs `work` on the session, opening it first when closed. A database error (or the
+    // failed open) comes back as kUnavailable with the database's own text. When the server
+    // had dropped the session, it is reopened and `work` runs once more, so `work` must
+    // start its results afresh.
+    common::Status run(const std::function<void(soci::session&)>& work);
+
+    // The database file when this is an open SQLite connection.
+    std::optional<std::filesystem::path> sqliteFile() const;
 
     const std::string& dataLinkName() const { return dataLinkName_; }
     // The last open error, for messages that show it.
     const std::string& lastError() const { return lastError_; }
 
   private:
+    common::Status openWith(std::chrono::seconds timeout, const NewSqliteFile* create,
+                            bool& created);
+
     std::string dataLinkName_;
-    std::filesystem::path programDirectory_;
+    DataLinkFolders folders_;
     std::unique_ptr<soci::session> session_;
+    std::filesystem::path sqliteFile_;
     std::string lastError_;
 };
 
@@ -51,6 +93,7 @@ class DatabaseConnection {
 class DatabaseConnections {
   public:
     explicit DatabaseConnections(const std::filesystem::path& programDirectory);
+    explicit DatabaseConnections(const DataLinkFolders& folders);
     ~DatabaseConnections();
 
     // Opens every connection whose data link file exists; failures are left silent.
@@ -66,9 +109,5 @@ class DatabaseConnections {
     DatabaseConnection events_;
     DatabaseConnection log_;
 };
-
-inline constexpr const char* kCatalogueDataLink = "Vellumark.udl";
-inline constexpr const char* kEventsDataLink = "VellumarkEventos.udl";
-inline constexpr const char* kLogDataLink = "VellumarkLog.udl";
 
 }  // namespace vellumark::catalog

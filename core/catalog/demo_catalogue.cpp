@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <soci/soci.h>
+
 namespace vellumark::catalog {
 
 namespace {
@@ -118,6 +120,18 @@ common::Result<bool> fillDemoCatalogue(soci::session& catalogue, soci::session& 
             "Erro ao preencher o catálogo de demonstração: " + e.get_error_message());
     }
     return true;
+}
+
+common::Result<bool> fillDemoCatalogue(DatabaseConnection& catalogue, DatabaseConnection& events,
+                                       const std::string& userCode) {
+    common::Result<bool> filled = false;
+    auto reached = catalogue.run([&](soci::session& c) {
+        auto inner =
+            events.run([&](soci::session& e) { filled = fillDemoCatalogue(c, e, userCode); });
+        if (!inner) filled = inner.error();
+    });
+    if (!reached) return reached.error();
+    return filled;
 }
 
 common::Status linkDemoCatalogueFolders(const std::filesystem::path& archive) {

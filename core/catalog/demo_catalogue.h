@@ -5,14 +5,15 @@
 #include <filesystem>
 #include <string>
 
-#include <soci/soci.h>
-
+#include "core/catalog/database_connection.h"
 #include "core/common/result.h"
 
 namespace vellumark::catalog {
 
 // Fills empty catalogue and events databases; does nothing (and says so) when DFN has rows.
 common::Result<bool> fillDemoCatalogue(soci::session& catalogue, soci::session& events,
+                                       const std::string& userCode);
+common::Result<bool> fillDemoCatalogue(DatabaseConnection& catalogue, DatabaseConnection& events,
                                        const std::string& userCode);
 
 // Gives every demo report the catalogue folder the assisted open looks in

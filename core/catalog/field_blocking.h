@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include <soci/soci.h>
-
+#include "core/catalog/database_connection.h"
+#include "core/common/result.h"
 #include "core/render/field_blocking.h"
 
 namespace vellumark::catalog {
@@ -34,8 +34,8 @@ std::string TrataBloqueio(const ArrayOfTgArrBloqCampos& rules, const std::string
 render::FieldBlocker fieldBlockerFor(ArrayOfTgArrBloqCampos rules);
 
 // The rules of `userCode` for `reportCode`, in the order the database returns them.
-// Throws soci::soci_error when the query fails.
-ArrayOfTgArrBloqCampos readFieldBlockingRules(soci::session& sql, const std::string& userCode,
-                                              const std::string& reportCode);
+common::Result<ArrayOfTgArrBloqCampos> readFieldBlockingRules(DatabaseConnection& catalogue,
+                                                              const std::string& userCode,
+                                                              const std::string& reportCode);
 
 }  // namespace vellumark::catalog

@@ -1,5 +1,6 @@
 #pragma once
-// Typed receivers for one fetched column: a NULL reads as an empty text or 0.
+// Typed receivers for one fetched column: a NULL reads as an empty text or 0. Internal to the
+// catalogue's sources, the only ones that see the database library.
 #include <cstdint>
 #include <string>
 

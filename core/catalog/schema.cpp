@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include <soci/soci.h>
+
 #include "core/catalog/schema_scripts.h"
 
 namespace vellumark::catalog {
@@ -49,6 +51,13 @@ common::Status createSchema(soci::session& sql, DatabaseRole role) {
                                  "Erro ao criar as tabelas: " + e.get_error_message());
     }
     return common::Ok{};
+}
+
+common::Status createSchema(DatabaseConnection& connection, DatabaseRole role) {
+    common::Status made = common::Ok{};
+    auto reached = connection.run([&](soci::session& sql) { made = createSchema(sql, role); });
+    if (!reached) return reached;
+    return made;
 }
 
 }  // namespace vellumark::catalog

@@ -29,7 +29,7 @@ Status inflateZlib(std::string_view compressed, std::string& out, std::size_t ma
     InflateGuard guard(stream);
 
     std::size_t offered = 0;
-    std::array<unsigned char, 64 * 1024> chunk{};
+    std::array<unsigned char, std::size_t{64} * 1024> chunk{};
     int rc = Z_OK;
     while (rc != Z_STREAM_END) {
         if (stream.avail_in == 0 && offered < compressed.size()) {

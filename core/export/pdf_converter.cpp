@@ -297,12 +297,13 @@ std::string TDF6toPDFConverter::fieldOps(const render::Field& field) const {
            str(font.size) + " Tf\r\n";
     if (field.Format == render::FieldFormat::dfMemo) {
         const std::vector<std::string> lines = memoLines(field.Data);
+        const std::string matrix = s + " 0 0 " + s + " " + str(field.Left) + " ";
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const long long y =
                 static_cast<long long>(pageTop_) +
                 static_cast<long long>(font.height) * static_cast<long long>(i + 1) - field.Top - 1;
-            out += s + " 0 0 " + s + " " + str(field.Left) + " " + str(y) + " Tm\r\n" +
-                   PDFString(lines[i]) + " Tj\r\n";
+            out += matrix;
+            out += str(y) + " Tm\r\n" + PDFString(lines[i]) + " Tj\r\n";
         }
     } else {
         long long offset = 0;
@@ -376,13 +377,13 @@ void TDF6toPDFConverter::finish() {
 
     const std::size_t xref = pdf_.size();
     const std::size_t n = objectPosList_.size();
-    pdf_ += "xref\r\n0 " + str(static_cast<long long>(n + 1)) + "\r\n0000000000 65535 f\r\n";
+    pdf_ += "xref\r\n0 " + str(static_cast<long long>(n) + 1) + "\r\n0000000000 65535 f\r\n";
     char entry[32];
     for (std::size_t offset : objectPosList_) {
         std::snprintf(entry, sizeof entry, "%.10zu 00000 n\r\n", offset);
         pdf_ += entry;
     }
-    pdf_ += "trailer\r\n<<\r\n/Size " + str(static_cast<long long>(n + 1)) + "\r\n/Root " +
+    pdf_ += "trailer\r\n<<\r\n/Size " + str(static_cast<long long>(n) + 1) + "\r\n/Root " +
             str(P + 1) + " 0 R\r\n/Info " + str(P + 2) + " 0 R\r\n>>\r\n";
     pdf_ += "startxref\r\n" + str(static_cast<long long>(xref)) + "\r\n%%EOF";
     converting_ = false;

@@ -164,7 +164,7 @@ PageDisplayLines buildDisplayLines(std::string_view pageBytes, const DisplayLine
 std::string pageBudgetMessage(int page) {
     return "Página " + std::to_string(page) + " grande demais para exibir: uma linha passa de " +
            std::to_string(kMaxDisplayLineWidth) + " caracteres ou o texto passa de " +
-           std::to_string(kMaxPageTextBytes / (1024 * 1024)) + " MB.";
+           std::to_string(kMaxPageTextBytes / (std::size_t{1024} * 1024)) + " MB.";
 }
 
 }  // namespace vellumark::render

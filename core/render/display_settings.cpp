@@ -43,7 +43,7 @@ common::Result<std::string> readWholeFile(const std::filesystem::path& file) {
     if (!in)
         return common::makeError(common::ErrorCode::kIo, "Não foi possível ler " + file.string());
     // Settings files are a few lines; anything larger than this is not one of ours.
-    constexpr std::streamsize kLimit = 64 * 1024;
+    constexpr std::streamsize kLimit = std::streamsize{64} * 1024;
     std::string bytes(static_cast<std::size_t>(kLimit), '\0');
     in.read(bytes.data(), kLimit);
     bytes.resize(static_cast<std::size_t>(in.gcount()));

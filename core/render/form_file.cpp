@@ -134,7 +134,8 @@ class ElementReader {
             fail(name);
             return fallback;
         }
-        return rgb((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+        return rgb(static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+                   static_cast<int>(value & 0xFF));
     }
 
     template <typename Enum, std::size_t N>

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include <soci/soci.h>
+#include "core/catalog/catalogue_loader.h"
 
 namespace vellumark::gui {
 namespace {
@@ -142,18 +142,7 @@ bool TAssisAbreForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TAssisAbreForm::catalogueAnswers(bool connectWhenClosed) {
-    catalog::DatabaseConnection& catalogue = access_.databases().catalogue();
-    if (!connectWhenClosed && !catalogue.connected()) return false;
-    soci::session* sql = catalogue.session();
-    if (sql == nullptr) return false;
-    try {
-        long long rows = 0;
-        *sql << "SELECT COUNT(*) FROM DFN", soci::into(rows);
-        return true;
-    } catch (const soci::soci_error&) {
-        catalogue.forgetIfLost();
-        return false;
-    }
+    return catalog::catalogueAnswers(access_.databases().catalogue(), connectWhenClosed);
 }
 
 void TAssisAbreForm::frameActivated() {

@@ -1,6 +1,9 @@
 // catalog, tree and runs, and the access check and field blocking that every command opening
 // a report goes through, on the demo catalogue in private config and data folders.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -100,6 +103,49 @@ TEST_F(CatalogCommands, RefusedReportIsNeverRead) {
                   std::string::npos)
             << refused.err;
     }
+}
+
+TEST_F(CatalogCommands, NewSqliteFilesArePrivateOrReadableByTheNamedGroupOnly) {
+    auto mode = [](const fs::path& file) {
+        struct stat info {};
+        EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+        return std::pair<unsigned, gid_t>(info.st_mode & 07777, info.st_gid);
+    };
+    // The demo run of SetUp created them.
+    for (const char* name : {"catalogo.db", "eventos.db", "log.db"}) {
+        EXPECT_EQ(mode(dir() / "data" / "vellumark" / name).first, 0600u) << name;
+    }
+    CliRun again = run({"catalog", "init"});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_NE(
+        again.out.find("catalogo.db já existia; permissão mantida 0600 (acesso: somente o dono)"),
+        std::string::npos)
+        << again.out;
+
+    const group* own = ::getgrgid(::getgid());
+    ASSERT_NE(own, nullptr);
+    const std::string groupName = own->gr_name;
+    setenv("XDG_CONFIG_HOME", (dir() / "shared-config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir() / "shared-data").c_str(), 1);
+    CliRun shared = run({"catalog", "demo", "--archive", archive.string(), "--group", groupName});
+    ASSERT_EQ(shared.exitCode, 0) << shared.err;
+    EXPECT_NE(shared.out.find("eventos.db criado com permissão 0640 (acesso: o dono e o grupo " +
+                              groupName + ")"),
+              std::string::npos)
+        << shared.out;
+    for (const char* name : {"catalogo.db", "eventos.db", "log.db"}) {
+        EXPECT_EQ(mode(dir() / "shared-data" / "vellumark" / name),
+                  std::make_pair(0640u, ::getgid()))
+            << name;
+    }
+
+    setenv("XDG_CONFIG_HOME", (dir() / "bad-config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir() / "bad-data").c_str(), 1);
+    CliRun unknown = run({"catalog", "demo", "--group", "no-such-group-here"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("grupo não encontrado: no-such-group-here"), std::string::npos)
+        << unknown.err;
+    EXPECT_FALSE(fs::exists(dir() / "bad-data" / "vellumark" / "catalogo.db"));
 }
 
 }  // namespace

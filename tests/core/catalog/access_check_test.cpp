@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 #include "core/catalog/access_control.h"
 #include "core/catalog/catalogue_loader.h"
 #include "tests/core/catalog/catalogue_fixture.h"
@@ -158,6 +161,20 @@ TEST_P(AccessCheckTest, FieldBlockingRulesOfUserAndReportAreLoaded) {
     EXPECT_TRUE(check.fieldBlockingRules().empty());
 }
 
+TEST_P(AccessCheckTest, EveryFieldBlockingRuleIsReadAlsoPastOneBatch) {
+    db->addRule(kUser, "INC", -999, -999, -999, "*");
+    for (int field = 0; field < 70; ++field) {
+        db->addMask(kUser, "VENDAS", "F" + std::to_string(field), field + 1, field + 1, 1, 2);
+    }
+    AccessControl& check = control();
+    ASSERT_TRUE(check.VerificaSeguranca(report("VENDAS")));
+    EXPECT_EQ(check.fieldBlockingRules().size(), 70u);
+    db->catalogue() << "DELETE FROM USUARIOMASCARA WHERE NOMECAMPO <> 'F7'";
+    ASSERT_TRUE(check.VerificaSeguranca(report("VENDAS")));
+    ASSERT_EQ(check.fieldBlockingRules().size(), 1u);
+    EXPECT_EQ(check.fieldBlockingRules()[0].LINHAI, 8);
+}
+
 TEST_P(AccessCheckTest, UnreachableEventsDatabaseChangesNothingTheUserSees) {
     db->addRule(kUser, "INC", -999, -999, -999, "*");
     db->addRule(kUser, "EXC", -999, -999, -999, "ESTOQUE");
@@ -207,6 +224,22 @@ TEST_P(AccessCheckTest, CatalogueThatDisappearsMidRunRefusesCheckedReports) {
     auto unchecked =
         writeReport(reports, "ANTIGO", checkedDefinition("VENDAS", 1, 10, 100), 1, false);
     EXPECT_TRUE(check.VerificaSeguranca(unchecked));
+}
+
+TEST_P(AccessCheckTest, PartlyFailedLoadKeepsNothingAndTheNextCheckStillRefuses) {
+    db->addRule(kUser, "INC", -999, -999, -999, "*");
+    db->addRule(kUser, "EXC", -999, -999, -999, "ESTOQUE");
+    db->breakExclusionRuleReads();
+    AccessControl& check = control();
+    const auto estoque = report("ESTOQUE", 1, 20, 200);
+    EXPECT_FALSE(check.VerificaSeguranca(estoque));
+    EXPECT_EQ(ui.messages, (std::vector<std::string>{"Erro ao tentar carregar dados de USUREL EXC",
+                                                     kSecurityBaseMissing}));
+    EXPECT_TRUE(check.lists().reports.empty());
+    EXPECT_TRUE(check.lists().inclusionRules.empty());
+    // Reports and inclusion rules were read before the failure: they must not stand alone.
+    EXPECT_FALSE(check.VerificaSeguranca(estoque));
+    EXPECT_EQ(ui.notices.size(), 2u) << "the next check loads again";
 }
 
 TEST_P(AccessCheckTest, UnreachableCatalogueShowsTheErrorBoxAtEveryLoad) {
@@ -264,6 +297,31 @@ TEST_P(AuditTest, BatchIndexerWritesNothing) {
     AccessControl indexer(*connections, ui, kUser, "vellumarkindexa.exe");
     EXPECT_TRUE(indexer.VerificaSeguranca(report("VENDAS")));
     EXPECT_EQ(db->eventCount(1), 0);
+}
+
+TEST_P(AuditTest, EightConcurrentWritersLoseNoRowAndNeverFail) {
+    constexpr int kWriters = 8;
+    constexpr int kRowsEach = 60;
+    std::mutex lock;
+    std::vector<std::string> errors;
+    std::vector<std::thread> writers;
+    for (int w = 0; w < kWriters; ++w) {
+        writers.emplace_back([&, w] {
+            DatabaseConnections own(db->programDirectory());
+            AuditTrail trail(own.events(), "vellumark");
+            for (int i = 0; i < kRowsEach; ++i) {
+                auto written = trail.InsereEventosVisu("VENDAS01.DAT", "/arquivo/", "VENDAS", kUser,
+                                                       "OPERADORES", w, i, 1);
+                if (!written) {
+                    std::lock_guard<std::mutex> guard(lock);
+                    errors.push_back(written.error().message);
+                }
+            }
+        });
+    }
+    for (std::thread& writer : writers) writer.join();
+    EXPECT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(db->eventCount(1), kWriters * kRowsEach);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AuditTest,

@@ -77,6 +77,22 @@ TEST_F(AssistedOpenTest, ListsRunsNewestFirstWithPageCounts) {
     EXPECT_EQ(ui.notices.back(), folder.string());
 }
 
+TEST_F(AssistedOpenTest, RunPathsStayInStepWithDisplayedLines) {
+    // Sorted apart, these two would swap in one list only: the name that is a prefix of the
+    // other sorts first once " -> " follows it, last as a bare path.
+    auto shorter = writeReport(folder, "X", checkedDefinition("VENDAS", 1, 7, 1));
+    auto longer = writeReport(folder, "X.DAT\x01", checkedDefinition("VENDAS", 1, 7, 1));
+    setModified(shorter, 1700000000);
+    setModified(longer, 1700000000);
+    ReportRunListing listing = listReportRunsIn(folder);
+    ASSERT_EQ(listing.paths.size(), 2u);
+    for (std::size_t n = 0; n < 2; ++n) {
+        fs::path path = listing.paths[n].substr(20);
+        EXPECT_EQ(listing.displayed[n].substr(21, path.filename().string().size() + 4),
+                  path.filename().string() + " -> ");
+    }
+}
+
 TEST_F(AssistedOpenTest, SelectionNoticesAndMissingDestination) {
     writeReport(folder, "VENDAS_A", checkedDefinition("VENDAS", 1, 7, 1));
     AssistedOpen& open = assistant();

@@ -128,6 +128,16 @@ void CatalogueDatabases::dropCatalogue() {
     createdDatabases_.erase(createdDatabases_.begin());
 }
 
+void CatalogueDatabases::breakExclusionRuleReads() {
+    // Each back end raises its own error on a value it cannot convert.
+    const std::string failing =
+        backend_ == TestBackend::kSqlite ? "json(CODREL)" : "CAST(CODREL AS INTEGER)";
+    *catalogue_ << "ALTER TABLE USUREL RENAME TO USUREL_REGRAS";
+    *catalogue_
+        << "CREATE VIEW USUREL AS SELECT CODUSUARIO, TIPO, CASE WHEN TIPO = 'EXC' THEN " + failing +
+               " ELSE CODSIS END AS CODSIS, CODGRUPO, CODSUBGRUPO, CODREL FROM USUREL_REGRAS";
+}
+
 void CatalogueDatabases::addReport(const std::string& codRel, int codSis, int codGrupo,
                                    int codSubGrupo, bool grupoAuto, bool sisAuto) {
     std::string grupAuto = grupoAuto ? "T" : "F", sis = sisAuto ? "T" : "F", no = "F";

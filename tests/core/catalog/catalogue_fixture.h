@@ -62,6 +62,9 @@ class CatalogueDatabases {
     void removeDataLinks();
     // Makes the catalogue database vanish (for the catalogue that disappears mid-run).
     void dropCatalogue();
+    // Reading the exclusion rules fails (a database error on every EXC row), while the
+    // reports and the inclusion rules before them read fine.
+    void breakExclusionRuleReads();
 
     void addReport(const std::string& codRel, int codSis, int codGrupo, int codSubGrupo,
                    bool grupoAuto = false, bool sisAuto = false);

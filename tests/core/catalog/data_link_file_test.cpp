@@ -5,6 +5,7 @@
 
 #include "core/catalog/connection_target.h"
 #include "core/catalog/data_link_file.h"
+#include "core/catalog/database_connection.h"
 #include "core/common/private_directory.h"
 
 namespace vellumark::catalog {
@@ -47,9 +48,43 @@ TEST(DataLinkFile, RefusesWhatIsNotADataLink) {
     for (const std::string& bytes :
          {std::string(), std::string("Provider=SQLite"), kHeader, kHeader + "Provider=\"open",
           kHeader + "=value", kHeader + "NoEquals", std::string("\xFF\xFE[\0o", 5),
-          kHeader + "A=\"x\" junk", kHeader + "A={x", std::string(kMaxDataLinkFileSize + 1, ' ')}) {
+          kHeader + "A=\"x\" junk", kHeader + "A={x", kHeader + "DSN=a;x;PWD=hidden",
+          std::string(kMaxDataLinkFileSize + 1, ' ')}) {
         EXPECT_FALSE(parseDataLink(bytes)) << bytes;
     }
+}
+
+TEST(DataLinkFile, RefusesAFifoWithoutWaitingForAWriter) {
+    auto folder = common::PrivateDirectory::create().value();
+    const std::filesystem::path fifo = folder.path() / "Vellumark.udl";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto read = readDataLinkFile(fifo);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message, "Arquivo de conexão ilegível: " + fifo.string());
+}
+
+TEST(DataLinkFolders, AdministratorsLinksOverrideTheUsersOwn) {
+    auto root = common::PrivateDirectory::create().value();
+    const DataLinkFolders folders{root.path() / "program", root.path() / "user",
+                                  root.path() / "etc"};
+    for (const auto& dir : {folders.program, folders.user, folders.system}) {
+        std::filesystem::create_directories(dir);
+    }
+    auto touch = [](const std::filesystem::path& file) { std::ofstream{file} << kHeader; };
+    touch(folders.user / "Vellumark.udl");
+    touch(folders.user / "VellumarkLog.udl");
+    touch(folders.program / "VellumarkEventos.udl");
+    touch(folders.system / "VellumarkLog.udl");
+    EXPECT_FALSE(folders.administratorManaged()) << "the log's link alone manages nothing";
+    EXPECT_EQ(folders.find("Vellumark.udl"), folders.user / "Vellumark.udl");
+    EXPECT_EQ(folders.find("VellumarkLog.udl"), folders.user / "VellumarkLog.udl");
+    EXPECT_EQ(folders.find("VellumarkEventos.udl"), folders.program / "VellumarkEventos.udl");
+
+    touch(folders.system / "VellumarkEventos.udl");
+    EXPECT_TRUE(folders.administratorManaged());
+    EXPECT_EQ(folders.find("VellumarkEventos.udl"), folders.system / "VellumarkEventos.udl");
+    EXPECT_EQ(folders.find("VellumarkLog.udl"), folders.system / "VellumarkLog.udl");
+    EXPECT_FALSE(folders.find("Vellumark.udl")) << "the user's own link is ignored";
 }
 
 class DataLinkMapping : public ::testing::Test {
@@ -102,6 +137,16 @@ TEST_F(DataLinkMapping, OdbcTakesDsnOrDriverAndDropsASharedPassword) {
         std::chrono::seconds(15));
     ASSERT_TRUE(driver);
     EXPECT_EQ(driver->connectString, "Driver={SQL Server};PWD=y");
+    // A value that only looks braced is braced as one value, so no password rides in it.
+    auto smuggled =
+        connectionTargetFor(file("Provider=MSDASQL;DSN=a;Location=\"{a};PWD=secret;X={b}\"", 0644),
+                            std::chrono::seconds(15));
+    ASSERT_TRUE(smuggled);
+    EXPECT_EQ(smuggled->connectString, "DSN=a;Location={{a}};PWD=secret;X={b}}}");
+    EXPECT_EQ(connectionTargetFor(file("Provider=MSDASQL;DSN=a;Location={x}}y}", 0644),
+                                  std::chrono::seconds(15))
+                  ->connectString,
+              "DSN=a;Location={x}}y}");
     EXPECT_FALSE(
         connectionTargetFor(file("Provider=MSDASQL;UID=x", 0600), std::chrono::seconds(1)));
     EXPECT_FALSE(
