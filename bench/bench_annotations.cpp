@@ -109,7 +109,8 @@ double pageCheckCost(AnnotationRepository& repository, const std::vector<PageKey
 }
 
 void measure(const fs::path& program, soci::session& sql) {
-    catalog::DatabaseConnection connection(catalog::kCatalogueDataLink, program);
+    catalog::DatabaseConnection connection(catalog::kCatalogueDataLink,
+                                           catalog::DataLinkFolders::standard(program));
     AnnotationRepository repository(connection, "U1");
     const std::vector<PageKey> pages = randomPages(2000);
     std::size_t rowsSeen = 0;

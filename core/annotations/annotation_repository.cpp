@@ -1,6 +1,5 @@
 #include "core/annotations/annotation_repository.h"
 
-#include <functional>
 #include <limits>
 #include <type_traits>
 
@@ -24,21 +23,6 @@ bool isPostgresql(soci::session& sql) {
 bool canReturnId(soci::session& sql) {
     const std::string backend = sql.get_backend_name();
     return backend == "postgresql" || backend == "sqlite3";
-}
-
-common::Status runOn(catalog::DatabaseConnection& connection,
-                     const std::function<void(soci::session&)>& work) {
-    soci::session* sql = connection.session();
-    if (sql == nullptr) {
-        return common::makeError(common::ErrorCode::kUnavailable, connection.lastError());
-    }
-    try {
-        work(*sql);
-    } catch (const soci::soci_error& e) {
-        connection.forgetIfLost();
-        return common::makeError(common::ErrorCode::kUnavailable, e.get_error_message());
-    }
-    return common::Ok{};
 }
 
 std::string fromHex(const std::string& hex) {
@@ -74,7 +58,8 @@ common::Result<std::vector<Row>> readVisible(catalog::DatabaseConnection& connec
                                              const ReportKey& report,
                                              std::optional<std::int32_t> page) {
     std::vector<Row> rows;
-    auto read = runOn(connection, [&](soci::session& sql) {
+    auto read = connection.run([&](soci::session& sql) {
+        rows.clear();  // a dropped session is reopened and this runs again
         const bool hexValue = isPostgresql(sql) && &table == &kDrawings;
         std::string query = std::string("SELECT COMENTARIOID, CODUSUARIO, FLAGPUBLICO, PAGINA, ") +
                             (hexValue ? "encode(COMENTARIOBIN, 'hex')" : table.valueColumn) +
@@ -117,7 +102,7 @@ common::Status deleteVisible(catalog::DatabaseConnection& connection, const Tabl
                              const std::string& userCode, const ReportKey& report,
                              std::int64_t id) {
     long long affected = 0;
-    auto deleted = runOn(connection, [&](soci::session& sql) {
+    auto deleted = connection.run([&](soci::session& sql) {
         const long long rowId = id;
         const std::string publicFlag = kPublicFlag;
         soci::statement st =
@@ -156,7 +141,7 @@ common::Result<std::vector<StoredDrawing>> AnnotationRepository::visibleDrawings
 common::Result<std::int64_t> AnnotationRepository::addNote(const PageKey& page, bool isPublic,
                                                            const std::string& text) {
     long long id = 0;
-    auto added = runOn(connection_, [&](soci::session& sql) {
+    auto added = connection_.run([&](soci::session& sql) {
         const std::string flag = isPublic ? kPublicFlag : kPrivateFlag;
         const std::string insert =
             "INSERT INTO COMENTARIOSTXT (CODUSUARIO, CODREL, PATHREL, FLAGPUBLICO, PAGINA, "
@@ -178,7 +163,7 @@ common::Result<std::int64_t> AnnotationRepository::addNote(const PageKey& page, 
 common::Result<std::int64_t> AnnotationRepository::addDrawing(const PageKey& page, bool isPublic,
                                                               const std::string& storedBytes) {
     long long id = 0;
-    auto added = runOn(connection_, [&](soci::session& sql) {
+    auto added = connection_.run([&](soci::session& sql) {
         const std::string flag = isPublic ? kPublicFlag : kPrivateFlag;
         const std::string columns =
             "INSERT INTO COMENTARIOSBIN (CODUSUARIO, CODREL, PATHREL, FLAGPUBLICO, PAGINA, "

@@ -35,8 +35,8 @@ class AnnotationCommands : public ::testing::Test {
                   0);
         ASSERT_EQ(run({"catalog", "demo", "--archive", (dir() / "archive").string()}).exitCode, 0);
         // The demo catalogue's data link file, in the private config folder.
-        connection = std::make_unique<catalog::DatabaseConnection>(catalog::kCatalogueDataLink,
-                                                                   dir() / "program");
+        connection = std::make_unique<catalog::DatabaseConnection>(
+            catalog::kCatalogueDataLink, catalog::DataLinkFolders::standard(dir() / "program"));
     }
 
     // Rows another user wrote, straight into the catalogue.

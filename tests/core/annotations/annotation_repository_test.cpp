@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
 
 #include "core/annotations/annotation_repository.h"
@@ -31,8 +30,9 @@ class AnnotationRepositoryTest : public ::testing::TestWithParam<TestBackend> {
             GTEST_SKIP() << "PostgreSQL is started by scripts/test";
         }
         db = std::make_unique<CatalogueDatabases>(GetParam());
-        connection = std::make_unique<catalog::DatabaseConnection>(catalog::kCatalogueDataLink,
-                                                                   db->programDirectory());
+        connection = std::make_unique<catalog::DatabaseConnection>(
+            catalog::kCatalogueDataLink,
+            catalog::DataLinkFolders::standard(db->programDirectory()));
     }
 
     AnnotationRepository as(const std::string& user) { return {*connection, user}; }
@@ -55,15 +55,16 @@ class AnnotationRepositoryTest : public ::testing::TestWithParam<TestBackend> {
         return texts;
     }
 
-    // The database vanishes under the open connection: the PostgreSQL database is dropped
-    // (its sessions are ended), the SQLite file is overwritten in place.
+    // The database goes away under the open connection: the PostgreSQL database is dropped
+    // (its sessions are ended); from the SQLite file, kept open in write-ahead mode, another
+    // program drops the annotation tables.
     void loseDatabase() {
         if (GetParam() == TestBackend::kPostgresql) {
             db->dropCatalogue();
             return;
         }
-        std::ofstream(db->programDirectory() / "catalog.db", std::ios::binary | std::ios::trunc)
-            << std::string(8192, 'x');
+        db->catalogue() << "DROP TABLE COMENTARIOSTXT";
+        db->catalogue() << "DROP TABLE COMENTARIOSBIN";
     }
 
     std::unique_ptr<CatalogueDatabases> db;
@@ -218,7 +219,9 @@ TEST_P(AnnotationRepositoryTest, TwoProcessesAddingToOnePageAtOnceKeepEveryNote)
         ASSERT_NE(pid, -1);
         if (pid == 0) {
             // Each writer has its own connection, as two viewers on two desks do.
-            catalog::DatabaseConnection own(catalog::kCatalogueDataLink, db->programDirectory());
+            catalog::DatabaseConnection own(
+                catalog::kCatalogueDataLink,
+                catalog::DataLinkFolders::standard(db->programDirectory()));
             AnnotationRepository repository(own, user);
             int failures = 0;
             for (int i = 0; i < kPerWriter; ++i) {

@@ -17,7 +17,8 @@ TEST(DemoAnnotations, DemoUserSeesThePublicNoteAndTheDrawingOnce) {
     const auto sales =
         catalog::testing::writeReport(db.root() / "archive" / "VENDAS", "VENDAS01",
                                       catalog::testing::checkedDefinition("vendas", 1, 10, 0), 2);
-    catalog::DatabaseConnection connection(catalog::kCatalogueDataLink, db.programDirectory());
+    catalog::DatabaseConnection connection(
+        catalog::kCatalogueDataLink, catalog::DataLinkFolders::standard(db.programDirectory()));
     ASSERT_TRUE(addDemoAnnotations(connection, sales).ok());
     ASSERT_TRUE(addDemoAnnotations(connection, sales).ok());
 

@@ -85,7 +85,8 @@ struct Fixture {
     QString memo() const { return form.Memo1().toPlainText(); }
 
     common::PrivateDirectory folder = common::PrivateDirectory::create().value();
-    catalog::DatabaseConnection connection{catalog::kCatalogueDataLink, folder.path()};
+    catalog::DatabaseConnection connection{catalog::kCatalogueDataLink,
+                                           catalog::DataLinkFolders::standard(folder.path())};
     annotations::AnnotationRepository me{connection, "MARIA"};
     AnsweringInteraction ui;
     TAnotaTextoForm form{me, ui};
@@ -170,8 +171,12 @@ class AnotaTextoFormTest : public QObject {
         QVERIFY(f.as("MARIA").addNote(kPage, true, "antes").ok());
         f.render();
         QCOMPARE(f.counter(), QStringLiteral("1 de 1"));
-        std::ofstream(f.folder.path() / "catalogo.db", std::ios::binary | std::ios::trunc)
-            << std::string(8192, 'x');
+        {
+            // Another program drops the tables under the open connection.
+            soci::session other(*soci::factory_sqlite3(),
+                                "db=\"" + (f.folder.path() / "catalogo.db").string() + "\"");
+            other << "DROP TABLE COMENTARIOSTXT";
+        }
         f.render();
         QCOMPARE(f.counter(), QStringLiteral("0 de 0"));
         QTest::keyClicks(&f.form.Memo1(), QStringLiteral("depois"));
