@@ -2,6 +2,7 @@
 // scripts parse, who sees and deletes what, PNG export, damaged drawings and refused reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
@@ -28,7 +29,7 @@ class AnnotationCommands : public ::testing::Test {
         me = common::currentUserCode().value();
         fs::path spool = dir() / "vendas.txt";
         std::ofstream(spool, std::ios::binary) << "VENDAS PAGINA 1\n\fVENDAS PAGINA 2\n";
-        report = (dir() / "archive" / "VENDAS" / "VENDAS01.DAT").string();
+        report = (dir() / "archive" / "VENDAS" / "VENDAS02.DAT").string();
         ASSERT_EQ(run({"archive", spool.string(), "--out", report, "--index", "iapx", "--code",
                        "vendas", "--access", "on"})
                       .exitCode,
@@ -41,7 +42,7 @@ class AnnotationCommands : public ::testing::Test {
 
     // Rows another user wrote, straight into the catalogue.
     AnnotationRepository other() { return {*connection, kOther}; }
-    const annotations::ReportKey key{"VENDAS", "VENDAS01.DAT"};
+    const annotations::ReportKey key{"VENDAS", "VENDAS02.DAT"};
 
     fs::path dir() const { return folder.path(); }
     CliRun run(const std::vector<std::string>& args) { return runCli(args, dir()); }
@@ -81,6 +82,31 @@ TEST_F(AnnotationCommands, NotesAreAddedListedAndDeletedInTheirLineFormat) {
     EXPECT_EQ(run({"notes", report, "--delete", std::to_string(*othersPublic)}).exitCode, 0);
     EXPECT_EQ(run({"notes", report, "--page", "2"}).out, secondId + "\t2\t" + me + "\tF\tminha\n");
     EXPECT_EQ(other().visibleNotes(key, 1)->size(), 2u);  // the private one is still there
+}
+
+TEST_F(AnnotationCommands, DemoPutsAPublicNoteAndADrawingOnTheSalesReport) {
+    // The demo sales report, then the demo run again: rows only the first time it finds it.
+    const std::string sales = (dir() / "archive" / "VENDAS" / "VENDAS01.DAT").string();
+    fs::copy_file(report, sales);
+    {
+        fs::copy_file(fs::path(report).replace_extension(".IAPX"),
+                      fs::path(sales).replace_extension(".IAPX"));
+    }
+    fs::copy_file(dir() / "archive" / "VENDAS" / "VENDAS02Dfn.Dfn",
+                  dir() / "archive" / "VENDAS" / "VENDAS01Dfn.Dfn");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(run({"catalog", "demo", "--archive", (dir() / "archive").string()}).exitCode, 0);
+    }
+    CliRun notes = run({"notes", sales});
+    ASSERT_EQ(notes.exitCode, 0) << notes.err;
+    EXPECT_NE(notes.out.find("\t1\tAUDITOR\tT\t"), std::string::npos) << notes.out;
+    EXPECT_EQ(std::count(notes.out.begin(), notes.out.end(), '\n'), 1);
+    CliRun drawings = run({"drawings", sales});
+    EXPECT_EQ(drawings.exitCode, 0) << drawings.err;
+    EXPECT_NE(drawings.out.find("\t1\tAUDITOR\tT\t816x1056\n"), std::string::npos) << drawings.out;
+    // The other user's private note is there for its author.
+    AnnotationRepository visitor(*connection, "VISITANTE");
+    EXPECT_EQ(visitor.visibleNotes({"VENDAS", "VENDAS01.DAT"}, 1)->size(), 2u);
 }
 
 TEST_F(AnnotationCommands, BadArgumentsAndPagesOutsideTheReportChangeNothing) {
