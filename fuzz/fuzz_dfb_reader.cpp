@@ -15,7 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!readForm(writeForm(*page)).ok()) std::abort();
     PageDisplayLines lines =
         buildDisplayLines("1abc\r\nAdef\r\n-ghi\r\n0jkl\r\n", {false, true, kWhite, false, {}});
-    (void)placeLinesOnForm(lines, *page,
-                           FormOverlayInput{true, makeFont("Courier New", 8), 100, {}});
+    (void)placeLinesOnForm(lines, *page, FormOverlayInput{true, makeFont("Courier New", 8), 100});
     return 0;
 }

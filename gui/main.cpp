@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
     const std::filesystem::path programDirectory =
         QCoreApplication::applicationDirPath().toStdString();
     vellumark::gui::TFrameForm frame(interaction, programDirectory);
-    frame.showMaximized();
+    frame.show();
     // Its first activation brings up the assisted open, even where no window manager gives focus.
     frame.activateWindow();
     QStringList files = QApplication::arguments().mid(1);

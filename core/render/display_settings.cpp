@@ -1,8 +1,8 @@
 #include "core/render/display_settings.h"
 
+#include "core/render/regular_file.h"
+
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <vector>
 
@@ -38,23 +38,10 @@ std::optional<Number> parseDecimal(std::string_view text) {
     return value;
 }
 
-common::Result<std::string> readWholeFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return common::makeError(common::ErrorCode::kIo, "Não foi possível ler " + file.string());
-    // Settings files are a few lines; anything larger than this is not one of ours.
-    constexpr std::streamsize kLimit = std::streamsize{64} * 1024;
-    std::string bytes(static_cast<std::size_t>(kLimit), '\0');
-    in.read(bytes.data(), kLimit);
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
-
+// Settings files are never followed through a symbolic link, and a FIFO or device in their
+// place is refused instead of blocking the program.
 common::Status writeWholeFile(const std::filesystem::path& file, const std::string& bytes) {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    if (!out) {
+    if (!writeRegularFile(file, bytes, Links::kRefuse)) {
         return common::makeError(common::ErrorCode::kIo,
                                  "Não foi possível gravar " + file.string());
     }
@@ -64,15 +51,13 @@ common::Status writeWholeFile(const std::filesystem::path& file, const std::stri
 // Reads `file` through `parse`, or writes it from `format` when missing or of size 0.
 template <typename Parse, typename Format>
 common::Status loadOrCreate(const std::filesystem::path& file, Parse parse, Format format) {
-    std::error_code error;
-    if (std::filesystem::exists(file, error) && std::filesystem::file_size(file, error) == 0 &&
-        !error) {
-        std::filesystem::remove(file, error);
-    }
-    if (std::filesystem::exists(file, error)) {
-        auto bytes = readWholeFile(file);
-        if (!bytes) return bytes.error();
-        parse(*bytes);
+    // Settings files are a few lines; anything larger than this is not one of ours.
+    constexpr std::size_t kLimit = std::size_t{64} * 1024;
+    auto read = readRegularFile(file, kLimit, Links::kRefuse);
+    if (!read)
+        return common::makeError(common::ErrorCode::kIo, "Não foi possível ler " + file.string());
+    if (*read && !(*read)->bytes.empty()) {
+        parse((*read)->bytes);
         return common::Ok{};
     }
     return writeWholeFile(file, format());
@@ -116,9 +101,11 @@ std::string formatColourFile(std::uint32_t colour) {
 
 std::filesystem::path settingsDirectory(const std::filesystem::path& currentDirectory,
                                         const std::filesystem::path& userSettings) {
+    // A link named "Printer.Cfg" does not make the current folder the settings folder.
     std::error_code error;
     if (!currentDirectory.empty() &&
-        std::filesystem::exists(currentDirectory / kPrinterFile, error)) {
+        std::filesystem::is_regular_file(
+            std::filesystem::symlink_status(currentDirectory / kPrinterFile, error))) {
         return currentDirectory;
     }
     return userSettings;

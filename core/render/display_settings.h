@@ -4,6 +4,8 @@
 // and "Color.Cfg" (band colour in decimal).
 // Texts are Windows-1252, lines end in CR LF and each line counts up to 255 characters.
 // Colours are stored as 0x00BBGGRR, so 255 is red and 16777215 white.
+// The files are never read or written through a symbolic link, and a FIFO or device in their
+// place is an error, not a wait.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -12,6 +12,7 @@
 
 #include "core/common/cp1252.h"
 #include "core/common/zlib_stream.h"
+#include "core/render/regular_file.h"
 
 namespace vellumark::render {
 namespace {
@@ -186,7 +187,14 @@ class ElementReader {
     std::string& problem_;
 };
 
-std::optional<Image> readPicture(pugi::xml_node node, std::string& problem) {
+// What a form may still decode: pictures inflate to far more than the file holds, so their
+// total is capped, and so is the number of objects.
+struct FormBudget {
+    std::size_t pictureBytes = kMaxFormPictureBytes;
+    std::size_t objects = kMaxFormObjects;
+};
+
+std::optional<Image> readPicture(pugi::xml_node node, FormBudget& budget, std::string& problem) {
     ElementReader r(node, problem);
     Image image;
     image.width = r.integer("width", 0, 1, kMaxPictureSide);
@@ -198,6 +206,12 @@ std::optional<Image> readPicture(pugi::xml_node node, std::string& problem) {
     if (!problem.empty()) return std::nullopt;
     const std::size_t expected =
         static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4;
+    if (expected > budget.pictureBytes) {
+        problem = "as figuras passam de " +
+                  std::to_string(kMaxFormPictureBytes / (std::size_t{1024} * 1024)) + " MB";
+        return std::nullopt;
+    }
+    budget.pictureBytes -= expected;
     std::optional<std::string> compressed = base64Decode(node.child_value());
     if (!compressed || !common::inflateZlib(*compressed, image.rgba, expected).ok() ||
         image.rgba.size() != expected) {
@@ -208,8 +222,13 @@ std::optional<Image> readPicture(pugi::xml_node node, std::string& problem) {
 }
 
 void readObjects(pugi::xml_node pageNode, Page& page, std::string& problem) {
+    FormBudget budget;
     for (pugi::xml_node node : pageNode.children()) {
         if (node.type() != pugi::node_element) continue;
+        if (budget.objects-- == 0) {
+            problem = "mais de " + std::to_string(kMaxFormObjects) + " objetos";
+            return;
+        }
         ElementReader r(node, problem);
         std::string_view kind = node.name();
         if (kind == "frame") {
@@ -243,7 +262,7 @@ void readObjects(pugi::xml_node pageNode, Page& page, std::string& problem) {
             l.Width = r.integer("width", 1, 1, kMaxPictureSide);
             l.Height = r.integer("height", 1, 1, kMaxPictureSide);
             if (pugi::xml_node picture = node.child("picture"))
-                l.Picture = readPicture(picture, problem);
+                l.Picture = readPicture(picture, budget, problem);
             page.logos.push_back(std::move(l));
         } else if (kind == "text") {
             TextObject t;
@@ -339,17 +358,12 @@ Result<Page> readForm(std::string_view xml) {
 }
 
 Result<Page> loadFormFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    auto file = readRegularFile(path, kMaxFormFileBytes);
+    if (!file || !*file)
         return common::makeError(ErrorCode::kIo,
                                  "Não foi possível abrir o formulário " + path.string());
-    std::string xml;
-    char buffer[64 * 1024];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-        xml.append(buffer, static_cast<std::size_t>(file.gcount()));
-        if (xml.size() > kMaxFormFileBytes) return formatError("arquivo grande demais");
-    }
-    return readForm(xml);
+    if ((*file)->truncated) return formatError("arquivo grande demais");
+    return readForm((*file)->bytes);
 }
 
 std::string writeForm(const Page& page) {

@@ -91,7 +91,7 @@ common::Result<FormOverlay> placeLinesOnForm(const PageDisplayLines& lines, cons
         }
         const Field field = *found;
         if (line.TemPesquisa && !out.scrollTarget) out.scrollTarget = H + field.Top + 4;
-        const std::string text = applyBlocking(input.blocker, line.LinhaRel, i + 1);
+        const std::string& text = line.LinhaRel;
 
         // An "=" naming a field the form lacks leaves the line whole, as without a list.
         const Field* listField = nullptr;

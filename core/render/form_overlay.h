@@ -2,14 +2,14 @@
 // Lays the display lines of a page over a designed form: each line goes into a field named
 // "Field" + n, or, in 133-column reports, into the field whose hint starts with the line's
 // carriage-control character; a field's width list splits its line into pieces placed at
-// "Field" + m + "_" + p. The form page is copied; the caller's form stays unchanged.
+// "Field" + m + "_" + p. The form page is copied; the caller's form stays unchanged. The lines
+// come masked from buildDisplayLines; nothing here masks them again.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/common/result.h"
 #include "core/render/display_lines.h"
-#include "core/render/field_blocking.h"
 #include "core/render/page_model.h"
 
 namespace vellumark::render {
@@ -18,7 +18,6 @@ struct FormOverlayInput {
     bool report133CC = false;
     FontSpec screenFont = makeFont("Courier New", 8);
     int viewHeight = 0;
-    FieldBlocker blocker;
 };
 
 struct FormOverlay {

@@ -21,6 +21,47 @@ Frame solidFrame(int left, int top, int width, int height, Colour colour) {
     return f;
 }
 
+// Horizontal positions of text columns: measured with the metrics when given, else estimated.
+class ColumnRuler {
+  public:
+    explicit ColumnRuler(const GraphicPageInput& input)
+        : font_(input.screenFont), metrics_(input.metrics), advance_(font_.size - 1) {}
+
+    long long width(const std::string& text, std::size_t from, std::size_t length) const {
+        if (!metrics_) return static_cast<long long>(advance_) * static_cast<long long>(length);
+        if (from >= text.size()) return 0;
+        return metrics_->textWidth(font_, std::string_view(text).substr(from, length));
+    }
+    // The left edge of column `column` (from 1) of `text`.
+    long long left(const std::string& text, int column) const {
+        const std::size_t before = static_cast<std::size_t>(std::max(column - 1, 0));
+        if (!metrics_) return static_cast<long long>(advance_) * static_cast<long long>(before);
+        // Columns past the text continue at the width of a blank.
+        const std::size_t inside = std::min(before, text.size());
+        return width(text, 0, inside) +
+               static_cast<long long>(before - inside) * metrics_->textWidth(font_, " ");
+    }
+    long long span(const std::string& text, int column, int length) const {
+        return left(text, column + std::max(length, 0)) - left(text, column);
+    }
+
+  private:
+    const FontSpec& font_;
+    const FontMetrics* metrics_;
+    int advance_;
+};
+
+int clampedSide(long long pixels) {
+    return static_cast<int>(std::clamp<long long>(pixels, 0, kMaxGraphicPageSide));
+}
+
+// The yellow frame over `length` columns from `column` of a line whose top is `top`.
+Frame markFrame(const ColumnRuler& ruler, const std::string& text, int column, int length, int top,
+                int height) {
+    return solidFrame(clampedSide(ruler.left(text, column)), top + 2,
+                      clampedSide(ruler.span(text, column, length)), height - 2, kYellow);
+}
+
 }  // namespace
 
 int scrollPositionFor(std::optional<int> scrollTarget, int viewHeight) {
@@ -32,14 +73,13 @@ GraphicPage buildGraphicPage(const PageDisplayLines& lines, const GraphicPageInp
                              std::optional<FindMark>& findMark) {
     const FontSpec& font = input.screenFont;
     const int H = std::abs(font.height);
-    const int advance = font.size - 1;  // the width of one column the layout estimates
+    const ColumnRuler ruler(input);
     const int count = std::clamp(lines.ILinha + 1, 0, kMaxDisplayLines);
 
     long long estimatedWidth = 0;
     for (int i = 0; i < count; ++i) {
-        estimatedWidth =
-            std::max(estimatedWidth, static_cast<long long>(advance) *
-                                         static_cast<long long>(lines.ArrPag[i].LinhaRel.size()));
+        const std::string& text = lines.ArrPag[i].LinhaRel;
+        estimatedWidth = std::max(estimatedWidth, ruler.width(text, 0, text.size()));
     }
     const long long estimatedHeight = static_cast<long long>(H) * count;
 
@@ -47,27 +87,32 @@ GraphicPage buildGraphicPage(const PageDisplayLines& lines, const GraphicPageInp
     Page& page = out.page;
     page.PaperSize = PaperKind::dfCustomPaper;
     page.customWidth =
-        input.viewWidth > estimatedWidth ? input.viewWidth : static_cast<int>(estimatedWidth + 10);
-    page.customHeight = input.viewHeight > estimatedHeight ? input.viewHeight
-                                                           : static_cast<int>(estimatedHeight + 10);
+        input.viewWidth > estimatedWidth ? input.viewWidth : clampedSide(estimatedWidth + 10);
+    page.customHeight =
+        input.viewHeight > estimatedHeight ? input.viewHeight : clampedSide(estimatedHeight + 10);
     const int width = page.customWidth - 4;
 
     for (int i = 0; i < count; ++i) {
         const TgArrPag& line = lines.ArrPag[i];
         const int T = H * i;
-        if (line.TemPesquisa && !out.scrollTarget) out.scrollTarget = H + T + 4;
+        const bool firstMarked = line.TemPesquisa && !out.scrollTarget;
+        if (firstMarked) out.scrollTarget = H + T + 4;
 
         page.frames.push_back(solidFrame(0, T + 2, width, H - 2, line.CorDeFundo));
         if (findMark && findMark->line == i) {
-            page.frames.push_back(solidFrame(advance * (findMark->column - 1), T + 2,
-                                             advance * findMark->length, H - 2, kYellow));
+            page.frames.push_back(
+                markFrame(ruler, line.LinhaRel, findMark->column, findMark->length, T, H));
             findMark.reset();
         }
         for (int j = 1; j <= kMarkedFields; ++j) {
             if (!line.CamposT[j]) continue;
             const FieldPosition& field = input.fieldPositions[j];
-            page.frames.push_back(solidFrame(advance * (field.column - 1), T + 2,
-                                             advance * field.width, H - 2, kYellow));
+            const Frame& mark = page.frames.emplace_back(
+                markFrame(ruler, line.LinhaRel, field.column, field.width, T, H));
+            if (firstMarked) {
+                out.fieldsRightEnd = std::min(out.fieldsRightEnd.value_or(mark.Left + mark.Width),
+                                              mark.Left + mark.Width);
+            }
         }
 
         TextObject text;
@@ -79,7 +124,7 @@ GraphicPage buildGraphicPage(const PageDisplayLines& lines, const GraphicPageInp
         text.Tag = 0;
         text.Font = font;
         text.Font.colour = line.CorDaFonte;
-        text.Text = applyBlocking(input.blocker, line.LinhaRel, i + 1);
+        text.Text = line.LinhaRel;
         page.texts.push_back(std::move(text));
     }
     out.verticalScroll = scrollPositionFor(out.scrollTarget, input.viewHeight);

@@ -2,12 +2,12 @@
 // Lays the display lines of a page out as the drawn page of graphic mode: one custom-size
 // page holding a background band frame and a text object per line, the yellow frames of the
 // pending find mark and of hit fields, and the scroll position that shows the first marked
-// line.
+// line. The lines come masked from buildDisplayLines; nothing here masks them again.
 #include <array>
 #include <optional>
 
 #include "core/render/display_lines.h"
-#include "core/render/field_blocking.h"
+#include "core/render/font_metrics.h"
 #include "core/render/page_model.h"
 
 namespace vellumark::render {
@@ -31,13 +31,21 @@ struct GraphicPageInput {
     int viewWidth = 0;  // the scroll box's client size, pixels
     int viewHeight = 0;
     FieldPositionTable fieldPositions{};
-    FieldBlocker blocker;
+    // Measures the text when given (the screen's own fonts); without it a column is estimated
+    // as (font size - 1) pixels wide.
+    const FontMetrics* metrics = nullptr;
 };
+
+// Pages wider or taller than this are cut to it: sizes come from fonts and lines read from
+// outside.
+inline constexpr int kMaxGraphicPageSide = 1'000'000;
 
 struct GraphicPage {
     Page page;
     std::optional<int> scrollTarget;  // set when a line is marked
-    int verticalScroll = 0;           // where the view should scroll to
+    // The smallest right end of the hit fields of the first marked line, when it has any.
+    std::optional<int> fieldsRightEnd;
+    int verticalScroll = 0;  // where the view should scroll to
 };
 
 // Marked lines are those with TemPesquisa set. `findMark` is cleared once drawn.

@@ -1,9 +1,9 @@
 #include "gui/viewer/control_files.h"
 
-#include <fstream>
-#include <iterator>
+#include <optional>
 
 #include "core/common/paths.h"
+#include "core/render/regular_file.h"
 
 namespace vellumark::gui {
 namespace {
@@ -16,11 +16,21 @@ std::string_view nextLine(std::string_view& bytes) {
     return line.substr(0, 255);
 }
 
-bool readableByOwnerOnly(const std::filesystem::path& file) {
-    std::error_code error;
-    auto permissions = std::filesystem::status(file, error).permissions();
-    using std::filesystem::perms;
-    return !error && (permissions & (perms::group_read | perms::others_read)) == perms::none;
+constexpr std::size_t kMaxControlFileBytes = 4096;
+
+// A control file that is a FIFO or a device is refused, not waited on; the permissions are
+// those of the very file read.
+std::optional<render::RegularFile> readControlFile(const std::filesystem::path& programDirectory,
+                                                   std::string_view name) {
+    auto found = common::findConfigurationFile(programDirectory, name);
+    if (!found) return std::nullopt;
+    auto read = render::readRegularFile(*found, kMaxControlFileBytes);
+    if (!read || !*read) return std::nullopt;
+    return std::move(**read);
+}
+
+bool readableByOwnerOnly(unsigned permissions) {
+    return (permissions & 0044u) == 0;
 }
 
 }  // namespace
@@ -38,15 +48,9 @@ RemoteControl parseRemoteControl(std::string_view bytes, bool ownerOnly) {
 
 ControlFiles readControlFiles(const std::filesystem::path& programDirectory) {
     ControlFiles files;
-    files.comandoPresent =
-        common::findConfigurationFile(programDirectory, "COMANDO.DAT").has_value();
-    if (auto url = common::findConfigurationFile(programDirectory, "URLREMOTE.DAT")) {
-        std::ifstream in(*url, std::ios::binary);
-        std::string bytes;
-        bytes.resize(4096);
-        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-        files.remote = parseRemoteControl(bytes, readableByOwnerOnly(*url));
+    files.comandoPresent = readControlFile(programDirectory, "COMANDO.DAT").has_value();
+    if (auto url = readControlFile(programDirectory, "URLREMOTE.DAT")) {
+        files.remote = parseRemoteControl(url->bytes, readableByOwnerOnly(url->permissions));
     }
     return files;
 }

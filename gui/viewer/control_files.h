@@ -2,7 +2,8 @@
 // The control files read when the frame is created: "COMANDO.DAT" (its presence shows the
 // "Info" menu) and "URLREMOTE.DAT" (line 1 the remote service description address, line 2 the
 // default remote login as user "/" password), each found beside the program, then in the
-// user's configuration folder, then in /etc/vellumark.
+// user's configuration folder, then in /etc/vellumark. Either file counts only when it is a
+// regular file: a FIFO or a device in its place is ignored without being waited on.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -1,14 +1,14 @@
 #include "gui/viewer/edit_form.h"
 
 #include <QAction>
-#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -18,21 +18,24 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "core/common/paths.h"
 #include "core/render/form_file.h"
 #include "core/render/form_overlay.h"
+#include "core/render/page_lines.h"
 #include "gui/viewer/frame_actions.h"
-#include "gui/viewer/frame_form.h"
 #include "gui/viewer/override_cursor.h"
+#include "gui/viewer/page_painter.h"
 #include "gui/viewer/page_view.h"
 #include "gui/viewer/qt_conversions.h"
-#include "gui/viewer/qt_interaction.h"
 
 namespace vellumark::gui {
 namespace {
 
 constexpr int kPercentScales[] = {200, 150, 100, 75, 50};
+// "Copiar Página" takes each line up to this many characters.
+constexpr std::size_t kCopiedLineWidth = 255;
 
 bool writeFile(const std::filesystem::path& file, std::string_view bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -43,62 +46,61 @@ bool writeFile(const std::filesystem::path& file, std::string_view bytes) {
 
 }  // namespace
 
-TEditForm::TEditForm(TFrameForm& frame, QWidget* parent)
+TEditForm::TEditForm(ReportWindowContext context, QWidget* parent)
     : QWidget(parent),
-      frame_(frame),
+      context_(std::move(context)),
       lines_(std::make_unique<render::PageDisplayLines>()),
-      memo_(new QTextEdit(this)),
+      textBox_(new QTextEdit(this)),
       scrollBox_(new QScrollArea(this)),
       canvas_(new QWidget),
-      display_(new PageView(canvas_)),
-      image1_(new QLabel(canvas_)),
+      pageDisplay_(new PageView(canvas_)),
+      pageBitmap_(new QLabel(canvas_)),
       popup_(new QMenu(this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(memo_);
+    layout->addWidget(textBox_);
     layout->addWidget(scrollBox_);
 
-    memo_->setReadOnly(true);
-    memo_->setLineWrapMode(QTextEdit::NoWrap);
-    memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo_->setContextMenuPolicy(Qt::CustomContextMenu);
-    memo_->hide();
-    connect(memo_, &QTextEdit::cursorPositionChanged, this, &TEditForm::updateCaretLabel);
+    textBox_->setReadOnly(true);
+    textBox_->setLineWrapMode(QTextEdit::NoWrap);
+    textBox_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textBox_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    textBox_->setContextMenuPolicy(Qt::CustomContextMenu);
+    textBox_->hide();
+    connect(textBox_, &QTextEdit::cursorPositionChanged, this, &TEditForm::updateCaret);
 
     scrollBox_->setWidget(canvas_);
     scrollBox_->setWidgetResizable(false);
     scrollBox_->setBackgroundRole(QPalette::Dark);
     scrollBox_->setContextMenuPolicy(Qt::CustomContextMenu);
     scrollBox_->viewport()->installEventFilter(this);
-    image1_->hide();
-    display_->move(0, 0);
+    pageBitmap_->hide();
+    pageDisplay_->move(0, 0);
     canvas_->resize(0, 0);
 
-    const FrameActions& actions = frame_.actions();
-    popup_->addAction(QStringLiteral("Copiar Texto Selecionado"), actions.copiarSelecionado,
-                      &QAction::trigger);
-    popup_->addAction(QStringLiteral("Copiar Página"), actions.copiarPagina, &QAction::trigger);
-    popupModoTexto_ =
-        popup_->addAction(QStringLiteral("Modo Texto"), actions.modoTexto, &QAction::trigger);
-    popupModoTexto_->setCheckable(true);
+    popup_->addAction(QStringLiteral("Copiar Texto Selecionado"), this, &TEditForm::copySelection);
+    popup_->addAction(QStringLiteral("Copiar Página"), this, &TEditForm::copyPage);
+    popupTextMode_ =
+        popup_->addAction(QStringLiteral("Modo Texto"), this, [this] { setTextMode(!textMode_); });
+    popupTextMode_->setCheckable(true);
     QAction* print = popup_->addAction(QStringLiteral("Imprimir"));
     print->setEnabled(false);
     print->setToolTip(notAvailableYetHint());
-    ComFormulrio2 = popup_->addAction(QStringLiteral("Modo Formulário"));
-    ComFormulrio2->setCheckable(true);
-    ComFormulrio2->setChecked(true);
-    ComFormulrio2->setEnabled(false);
-    ComFormulrio1 = new QAction(QStringLiteral("Modo Formulário"), this);
-    ComFormulrio1->setCheckable(true);
-    ComFormulrio1->setChecked(true);
-    ComFormulrio1->setVisible(false);
-    addAction(ComFormulrio1);
+    popupFormCommand_ = popup_->addAction(QStringLiteral("Modo Formulário"));
+    popupFormCommand_->setCheckable(true);
+    popupFormCommand_->setChecked(true);
+    popupFormCommand_->setEnabled(false);
+    formCommand_ = new QAction(QStringLiteral("Modo Formulário"), this);
+    formCommand_->setCheckable(true);
+    formCommand_->setChecked(true);
+    formCommand_->setVisible(false);
+    addAction(formCommand_);
     popup_->setToolTipsVisible(true);
-    for (QAction* toggle : {ComFormulrio1, ComFormulrio2}) {
-        connect(toggle, &QAction::triggered, this, &TEditForm::toggleFormMode);
+    // Either command flips the tick of both and draws the page again.
+    for (QAction* toggle : {formCommand_, popupFormCommand_}) {
+        connect(toggle, &QAction::triggered, this, &TEditForm::setFormMode);
     }
-    for (QWidget* owner : {static_cast<QWidget*>(memo_), static_cast<QWidget*>(scrollBox_)}) {
+    for (QWidget* owner : {static_cast<QWidget*>(textBox_), static_cast<QWidget*>(scrollBox_)}) {
         connect(owner, &QWidget::customContextMenuRequested, this,
                 [this, owner](const QPoint& at) { popup_->exec(owner->mapToGlobal(at)); });
     }
@@ -109,25 +111,26 @@ TEditForm::~TEditForm() = default;
 bool TEditForm::Open(const QString& fileName, bool ehRemoto) {
     OverrideCursor hourglass;
     if (ehRemoto) {
-        frame_.interaction().showMessage(notAvailableYetHint().toStdString());
+        showMessage(notAvailableYetHint().toStdString());
         return false;
     }
-    store::StoreSession* session = frame_.storeSession();
-    if (!session) return false;
-    auto opened =
-        store::ReportDocument::open(std::filesystem::path(fileName.toStdString()), *session);
+    auto opened = store::ReportDocument::open(std::filesystem::path(fileName.toStdString()),
+                                              context_.session);
     if (!opened) {
-        frame_.interaction().showMessage(opened.error().message);
+        showMessage(opened.error().message);
         return false;
     }
     document_.emplace(std::move(*opened));
-    LastScale = frame_.scale100();
+    formPath_ = formFile();
+    LastScale = kScale100;
     PaginaAtu = 0;
+    positions_.hits = {0, 0, 0, QStringLiteral("1 de 1")};
+    positions_.pages = {0, Paginas() - 1, 0, QStringLiteral("1 de %1").arg(Paginas())};
     scrollBox_->horizontalScrollBar()->setValue(0);
     scrollBox_->verticalScrollBar()->setValue(0);
     InicializaFontes();
     // The page is laid out to the window's size, so the window must have it first.
-    if (QWidget* window = parentWidget()) window->layout() ? window->layout()->activate() : false;
+    if (QWidget* window = parentWidget(); window && window->layout()) window->layout()->activate();
     layout()->activate();
     CarregaImagem(false, 1);
     return true;
@@ -151,12 +154,16 @@ std::optional<std::filesystem::path> TEditForm::formFile() const {
     return common::findFileIgnoringCase(data.parent_path(), data.stem().string() + ".dfb");
 }
 
-std::string TEditForm::blockedLine(const std::string& line, int number) const {
-    return render::applyBlocking(blocker, line, number);
+const render::Page& TEditForm::shownPage() const {
+    return pageDisplay_->page();
 }
 
-void TEditForm::offerToSaveAnnotations() {
-    if (onLeavingPage) onLeavingPage(*this);
+QImage TEditForm::shownPageImage() const {
+    return pageDisplay_->renderImage();
+}
+
+QImage TEditForm::pageBitmap() const {
+    return pageBitmap_->pixmap().toImage();
 }
 
 void TEditForm::InicializaFontes() {
@@ -164,23 +171,35 @@ void TEditForm::InicializaFontes() {
     std::error_code error;
     std::filesystem::create_directories(common::userConfigDirectory(), error);
     std::filesystem::create_directories(common::userDataDirectory(), error);
-    auto status = render::loadOrCreateDisplaySettings(frame_.settingsDirectory(), settings);
-    if (!status) frame_.interaction().showMessage(status.error().message);
+    auto status = render::loadOrCreateDisplaySettings(context_.settingsDirectory, settings);
+    if (!status) showMessage(status.error().message);
     Video = settings.video;
-    frame_.displaySettings().printer = settings.printer;
-    frame_.displaySettings().bandColour = settings.bandColour;
+    context_.displaySettings.printer = settings.printer;
+    context_.displaySettings.bandColour = settings.bandColour;
+}
+
+bool TEditForm::writeWorkFile(const std::filesystem::path& file, std::string_view bytes,
+                              const char* what) {
+    if (writeFile(file, bytes)) return true;
+    showMessage(std::string(what) + file.string());
+    return false;
 }
 
 bool TEditForm::readPageBytes(int pagAtu, std::string& bytes) {
+    // With masking rules the clear page stays in memory, never in a file others may find.
+    const bool heldInMemory = static_cast<bool>(context_.blocker);
     if (pagAtu == PaginaAtu) {
-        // A redraw of the page shown: the page cache, never the report.
+        // A redraw of the page shown: the page kept, never the report.
+        if (heldInMemory) {
+            bytes = heldPage_;
+            return true;
+        }
         std::ifstream in(pageCacheFile(), std::ios::binary);
         std::ostringstream content;
         if (in) content << in.rdbuf();
         bytes = std::move(content).str();
         if (!in || in.bad()) {
-            frame_.interaction().showMessage("Erro de leitura do arquivo auxiliar " +
-                                             pageCacheFile().string());
+            showMessage("Erro de leitura do arquivo auxiliar " + pageCacheFile().string());
             return false;
         }
         return true;
@@ -190,47 +209,41 @@ bool TEditForm::readPageBytes(int pagAtu, std::string& bytes) {
     if (pagAtu >= 1 && pagAtu <= Paginas()) {
         // A page that does not inflate shows empty after its message.
         if (auto status = document_->inflatedPage(pagAtu, bytes); !status) {
-            frame_.interaction().showMessage(status.error().message);
+            showMessage(status.error().message);
             bytes.clear();
         }
     }
-    if (!writeFile(pageCacheFile(), bytes)) {
-        frame_.interaction().showMessage("Erro de gravação do arquivo auxiliar " +
-                                         pageCacheFile().string());
-        return false;
+    if (heldInMemory) {
+        heldPage_ = bytes;
+        return true;
     }
-    return true;
+    return writeWorkFile(pageCacheFile(), bytes, "Erro de gravação do arquivo auxiliar ");
 }
 
 void TEditForm::CarregaImagem(bool marca, int pagAtu) {
     if (!document_) return;
     std::string bytes;
     if (!readPageBytes(pagAtu, bytes)) return;
-    JJJ = static_cast<long long>(bytes.size());
 
-    render::DisplayLineOptions options;
-    options.comprimeBrancos = document_->flags().comprimeBrancos;
-    options.report133CC = document_->flags().report133CC;
-    options.bandColour = frame_.displaySettings().bandColour;
+    render::DisplayLineOptions options =
+        render::displayLineOptionsFor(document_->flags(), context_.blocker);
+    options.bandColour = context_.displaySettings.bandColour;
     options.marca = marca;
-    if (marca) options.hits = pageHits;
+    if (marca) options.hits = pageHits_;
     *lines_ = render::buildDisplayLines(bytes, options);
     MarcaAtu = lines_->MarcaAtu;
-    if (lines_->lineLimitExceeded) {
-        frame_.interaction().showMessage(std::string(render::kLineLimitMessage));
-    }
-    if (!writeFile(pageTextFile(), lines_->pageText)) {
-        frame_.interaction().showMessage("Erro de gravação do arquivo de impressão " +
-                                         pageTextFile().string());
+    if (lines_->lineLimitExceeded) showMessage(std::string(render::kLineLimitMessage));
+    if (lines_->budgetExceeded) showMessage(render::pageBudgetMessage(pagAtu));
+    if (!writeWorkFile(pageTextFile(), lines_->pageText,
+                       "Erro de gravação do arquivo de impressão ")) {
         return;
     }
-    FezAnotacoesGraficas = false;
-    FezAnotacoesDeTexto = false;
-
-    if (isTextMode()) {
-        showTextMode();
+    // The find mark is taken here, once, by whichever mode draws the page.
+    std::optional<render::FindMark> mark = std::exchange(findMark_, std::nullopt);
+    if (textMode_) {
+        showTextMode(mark);
     } else {
-        showGraphicMode();
+        showGraphicMode(mark);
     }
 }
 
@@ -240,217 +253,219 @@ QFont TEditForm::zoomedScreenFont() const {
     return font;
 }
 
-void TEditForm::showTextMode() {
-    image1_->hide();
-    display_->hide();
-    memo_->clear();
-    memo_->setFont(zoomedScreenFont());
-    QTextCursor cursor(memo_->document());
+void TEditForm::showTextMode(std::optional<render::FindMark> mark) {
+    pageBitmap_->hide();
+    pageDisplay_->hide();
+    textBox_->clear();
+    textBox_->setFont(zoomedScreenFont());
+    if (mark && mark->line >= 0 && mark->line <= lines_->ILinha) {
+        lines_->ArrPag[static_cast<std::size_t>(mark->line)].TemPesquisa = true;
+    }
+    QTextCursor cursor(textBox_->document());
     std::optional<long long> caret;
     long long total = 0;
     for (int i = 0; i <= lines_->ILinha; ++i) {
-        render::TgArrPag& line = lines_->ArrPag[static_cast<std::size_t>(i)];
-        if (findMark && findMark->line == i) {
-            line.TemPesquisa = true;
-            findMark.reset();
-        }
+        const render::TgArrPag& line = lines_->ArrPag[static_cast<std::size_t>(i)];
         QTextCharFormat format;
         format.setForeground(toQColor(line.TemPesquisa ? render::kRed : line.CorDaFonte));
-        const std::string text = blockedLine(line.LinhaRel, i + 1);
         if (i > 0) cursor.insertBlock();
-        cursor.insertText(fromCp1252(text), format);
-        total += static_cast<long long>(text.size());
+        cursor.insertText(fromCp1252(line.LinhaRel), format);
+        total += static_cast<long long>(line.LinhaRel.size());
         if (line.TemPesquisa && !caret) caret = 1 + total;
     }
     // The caret goes to 1 + the length of the lines up to the first marked one, breaks not
     // counted, as the report system places it.
-    QTextCursor place(memo_->document());
-    const long long last = memo_->document()->characterCount() - 1;
+    QTextCursor place(textBox_->document());
+    const long long last = textBox_->document()->characterCount() - 1;
     place.setPosition(static_cast<int>(std::min(caret.value_or(0), last)));
-    memo_->setTextCursor(place);
-    memo_->setFocus();
-    updateCaretLabel();
+    textBox_->setTextCursor(place);
+    textBox_->setFocus();
+    updateCaret();
 }
 
-void TEditForm::showGraphicMode() {
-    image1_->hide();
+render::GraphicPageInput TEditForm::graphicInput(const render::FontSpec& font) const {
+    render::GraphicPageInput input;
+    input.screenFont = font;
+    input.viewWidth = scrollBox_->viewport()->width();
+    input.viewHeight = scrollBox_->viewport()->height();
+    input.fieldPositions = fieldPositions_;
+    input.metrics = &metrics_;
+    return input;
+}
+
+void TEditForm::showGraphicMode(std::optional<render::FindMark> mark) {
+    pageBitmap_->hide();
     Mascara = false;
     const render::FontSpec screenFont = render::makeFont(Video.name, Video.pointSize, Video.style);
     std::optional<int> scrollTo;
-    if (auto form = formFile(); form && ComFormulrio1->isChecked()) {
-        ComFormulrio1->setVisible(true);
-        ComFormulrio2->setEnabled(true);
-        scrollTo = showOnForm(*form, screenFont);
+    if (formPath_ && formCommand_->isChecked()) {
+        formCommand_->setVisible(true);
+        popupFormCommand_->setEnabled(true);
+        scrollTo = showOnForm(*formPath_, screenFont);
         if (!scrollTo) return;
         Mascara = true;
     } else {
-        render::GraphicPageInput input;
-        input.screenFont = screenFont;
-        input.viewWidth = scrollBox_->viewport()->width();
-        input.viewHeight = scrollBox_->viewport()->height();
-        input.fieldPositions = fieldPositions;
-        input.blocker = blocker;
-        render::GraphicPage page = render::buildGraphicPage(*lines_, input, findMark);
-        display_->setPage(std::move(page.page));
+        render::GraphicPage page =
+            render::buildGraphicPage(*lines_, graphicInput(screenFont), mark);
+        pageDisplay_->setPage(std::move(page.page));
         scrollTo = page.verticalScroll;
     }
-    display_->show();
-    // The window's own scale, applied as the frame's command would.
-    if (LastScale) {
-        LastScale->setChecked(true);
-        applyScale(static_cast<int>(frame_.actions().scales.indexOf(LastScale)));
-    }
+    pageDisplay_->show();
+    applyScale(LastScale);
+    emit scaleApplied(LastScale);
     scrollBox_->verticalScrollBar()->setValue(*scrollTo);
 }
 
 std::optional<int> TEditForm::showOnForm(const std::filesystem::path& formPath,
                                          const render::FontSpec& screenFont) {
-    auto form = render::loadFormFile(formPath);
-    if (!form) {
-        frame_.interaction().showMessage(form.error().message);
-        return std::nullopt;
+    if (!form_) {
+        auto form = render::loadFormFile(formPath);
+        if (!form) {
+            showMessage(form.error().message);
+            return std::nullopt;
+        }
+        form_ = std::move(*form);
     }
     render::FormOverlayInput input;
     input.report133CC = document_->flags().report133CC;
     input.screenFont = screenFont;
     input.viewHeight = scrollBox_->viewport()->height();
-    input.blocker = blocker;
-    auto placed = render::placeLinesOnForm(*lines_, *form, input);
+    auto placed = render::placeLinesOnForm(*lines_, *form_, input);
     if (!placed) {
-        frame_.interaction().showMessage(placed.error().message);
+        showMessage(placed.error().message);
         return std::nullopt;
     }
-    for (const std::string& message : placed->messages) frame_.interaction().showMessage(message);
-    display_->setPage(std::move(placed->page));
+    for (const std::string& message : placed->messages) showMessage(message);
+    pageDisplay_->setPage(std::move(placed->page));
     return placed->verticalScroll;
 }
 
+void TEditForm::showPage(int page, bool marks) {
+    positions_.pages.position = page - 1;
+    CarregaImagem(marks, page);
+    positions_.pages.label = QStringLiteral("%1 de %2").arg(page).arg(Paginas());
+    emit pageShown(page);
+}
+
+void TEditForm::redraw() {
+    CarregaImagem(MarcaAtu, PaginaAtu);
+}
+
+void TEditForm::setScale(int index) {
+    if (index < 0 || index >= kScaleCount) return;
+    LastScale = index;
+    applyScale(index);
+}
+
 void TEditForm::applyScale(int index) {
-    if (index < 0) return;
     if (index == 0) {
-        display_->setScale(ScaleMode::kFitWidth, 100, scrollBox_->viewport()->size());
+        pageDisplay_->setScale(ScaleMode::kFitWidth, 100, scrollBox_->viewport()->size());
     } else if (index == 1) {
-        display_->setScale(ScaleMode::kFitHeight, 100, scrollBox_->viewport()->size());
-    } else if (index - 2 < static_cast<int>(std::size(kPercentScales))) {
-        display_->setScale(ScaleMode::kPercent, kPercentScales[index - 2], {});
+        pageDisplay_->setScale(ScaleMode::kFitHeight, 100, scrollBox_->viewport()->size());
+    } else if (index >= 2 && index < kScaleCount) {
+        pageDisplay_->setScale(ScaleMode::kPercent, kPercentScales[index - 2], {});
     }
     fitCanvas();
 }
 
 void TEditForm::fitCanvas() {
-    QSize size = display_->isVisibleTo(canvas_) ? display_->size() : QSize();
-    if (image1_->isVisibleTo(canvas_)) size = size.expandedTo(image1_->size());
+    QSize size = pageDisplay_->isVisibleTo(canvas_) ? pageDisplay_->size() : QSize();
+    if (pageBitmap_->isVisibleTo(canvas_)) size = size.expandedTo(pageBitmap_->size());
     canvas_->resize(size);
-}
-
-bool TEditForm::isTextMode() const {
-    return textMode_;
 }
 
 void TEditForm::setTextMode(bool text) {
     textMode_ = text;
-    memo_->setVisible(text);
+    textBox_->setVisible(text);
     scrollBox_->setVisible(!text);
-    if (!text) display_->show();
-    popupModoTexto_->setChecked(text);
-    frame_.actions().modoTexto->setChecked(text);
+    if (!text) pageDisplay_->show();
+    popupTextMode_->setChecked(text);
+    emit textModeChanged(text);
+    OverrideCursor hourglass;
+    redraw();
 }
 
-void TEditForm::growTextFont(int step) {
-    QFont font = memo_->font();
+void TEditForm::zoomBy(int step) {
+    ZoomLevel += step;
+    FastImageReload();
+    QFont font = textBox_->font();
     if (font.pointSize() + step <= 0) return;
     font.setPointSize(font.pointSize() + step);
-    memo_->setFont(font);
+    textBox_->setFont(font);
 }
 
-void TEditForm::resetTextFont() {
-    QFont font = memo_->font();
+void TEditForm::resetZoom() {
+    ZoomLevel = 0;
+    FastImageReload();
+    QFont font = textBox_->font();
     font.setPointSize(Video.pointSize);
-    memo_->setFont(font);
+    textBox_->setFont(font);
+}
+
+void TEditForm::setScreenFont(const render::FontSetting& font) {
+    Video = font;
+    redraw();
+}
+
+void TEditForm::setFormMode(bool on) {
+    formCommand_->setChecked(on);
+    popupFormCommand_->setChecked(on);
+    redraw();
+}
+
+void TEditForm::setFindMark(const render::FindMark& mark) {
+    findMark_ = mark;
+}
+
+void TEditForm::setSearchMarks(std::vector<render::LineHit> hits,
+                               const render::FieldPositionTable& fieldPositions) {
+    pageHits_ = std::move(hits);
+    fieldPositions_ = fieldPositions;
+}
+
+void TEditForm::copyPage() {
+    // The display lines as shown: masked, one per line, overprints as drawn.
+    QStringList copied;
+    for (int i = 0; i <= lines_->ILinha; ++i) {
+        const std::string& line = lines_->ArrPag[static_cast<std::size_t>(i)].LinhaRel;
+        copied.append(fromCp1252(std::string_view(line).substr(0, kCopiedLineWidth)));
+    }
+    QApplication::clipboard()->setText(copied.join(QStringLiteral("\r\n")));
+}
+
+void TEditForm::copySelection() {
+    textBox_->copy();
 }
 
 void TEditForm::FastImageReload() {
     Mascara = false;
-    const QFont font = zoomedScreenFont();
-    const QFontMetrics metrics(font);
-    const int count = lines_->ILinha + 1;
-    std::vector<QString> texts;
-    texts.reserve(static_cast<std::size_t>(count));
-    int width = 0;
-    qsizetype widestLength = 0;
-    for (int i = 0; i < count; ++i) {
-        texts.push_back(
-            fromCp1252(blockedLine(lines_->ArrPag[static_cast<std::size_t>(i)].LinhaRel, i + 1)));
-        const int drawn = metrics.horizontalAdvance(texts.back());
-        if (drawn > width) {
-            width = drawn;
-            widestLength = texts.back().size();
-        }
-    }
-    const int lineHeight = metrics.boundingRect(texts.empty() ? QString() : texts.front()).height();
-    QImage image(std::max(1, width), std::max(1, lineHeight * count + 20), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setFont(font);
-    std::optional<int> firstMarkedY;
-    std::optional<int> rightEnd;
-    for (int i = 0; i < count; ++i) {
-        const render::TgArrPag& line = lines_->ArrPag[static_cast<std::size_t>(i)];
-        const int y = lineHeight * i;
-        const QString text =
-            texts[static_cast<std::size_t>(i)].leftJustified(widestLength, QLatin1Char(' '));
-        const QRect box(0, y, metrics.horizontalAdvance(text), lineHeight);
-        painter.fillRect(box, toQColor(line.CorDeFundo));
-        painter.setPen(toQColor(line.CorDaFonte));
-        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, text);
-        if (!line.TemPesquisa) continue;
-        for (int j = 1; j <= render::kMarkedFields; ++j) {
-            if (!line.CamposT[static_cast<std::size_t>(j)]) continue;
-            const render::FieldPosition& field = fieldPositions[static_cast<std::size_t>(j)];
-            if (field.column < 1 || field.width < 1) continue;
-            const QString piece = text.mid(field.column - 1, field.width);
-            const int x = metrics.horizontalAdvance(text.left(field.column - 1));
-            const QRect mark(x, y, metrics.horizontalAdvance(piece), lineHeight);
-            painter.fillRect(mark, QColor(0, 0, 128));
-            painter.setPen(Qt::white);
-            painter.drawText(mark, Qt::AlignLeft | Qt::AlignTop, piece);
-            if (!firstMarkedY)
-                rightEnd = rightEnd ? std::min(*rightEnd, mark.right()) : mark.right();
-        }
-        if (!firstMarkedY) firstMarkedY = y;
-    }
-    painter.end();
-    image1_->setPixmap(QPixmap::fromImage(image));
-    image1_->resize(image.size());
+    const int points =
+        Video.pointSize + ZoomLevel > 0 ? Video.pointSize + ZoomLevel : Video.pointSize;
+    // The same page model as graphic mode, at the zoomed font; the find mark is drawn by
+    // CarregaImagem alone.
+    std::optional<render::FindMark> noMark;
+    const render::GraphicPage page = render::buildGraphicPage(
+        *lines_, graphicInput(render::makeFont(Video.name, points, Video.style)), noMark);
+    const QImage image = renderPage(page.page, 1.0);
+    pageBitmap_->setPixmap(QPixmap::fromImage(image));
+    pageBitmap_->resize(image.size());
     fitCanvas();
-    if (firstMarkedY) {
-        QScrollBar* vertical = scrollBox_->verticalScrollBar();
+    if (page.scrollTarget) {
         QScrollBar* horizontal = scrollBox_->horizontalScrollBar();
-        vertical->setValue(0);
         horizontal->setValue(0);
-        const QSize view = scrollBox_->viewport()->size();
-        if (*firstMarkedY > view.height()) vertical->setValue(*firstMarkedY - view.height() + 200);
-        if (rightEnd && *rightEnd > view.width())
-            horizontal->setValue(*rightEnd - view.width() / 2);
+        scrollBox_->verticalScrollBar()->setValue(page.verticalScroll);
+        // The first marked line's hit fields come into view from the left.
+        const int viewWidth = scrollBox_->viewport()->width();
+        if (page.fieldsRightEnd && *page.fieldsRightEnd > viewWidth)
+            horizontal->setValue(*page.fieldsRightEnd - viewWidth / 2);
     }
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TEditForm::toggleFormMode() {
-    // Both commands show the same tick; each flips it and the page is drawn again.
-    auto* toggled = qobject_cast<QAction*>(sender());
-    const bool on = toggled ? toggled->isChecked() : !ComFormulrio1->isChecked();
-    ComFormulrio1->setChecked(on);
-    ComFormulrio2->setChecked(on);
-    redrawWithCurrentMarks();
-}
-
-void TEditForm::updateCaretLabel() {
+void TEditForm::updateCaret() {
     if (!textMode_) return;
-    const QTextCursor cursor = memo_->textCursor();
-    frame_.statusLabel().setText(QStringLiteral("Linha %1: Coluna %2")
-                                     .arg(cursor.blockNumber() + 1)
-                                     .arg(cursor.positionInBlock() + 1));
+    const QTextCursor cursor = textBox_->textCursor();
+    emit caretMoved(cursor.blockNumber() + 1, cursor.positionInBlock() + 1);
 }
 
 bool TEditForm::eventFilter(QObject* watched, QEvent* event) {
@@ -469,8 +484,9 @@ bool TEditForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TEditForm::closeEvent(QCloseEvent* event) {
     emit closing(this);
-    // The work files go with the document.
+    // The work files go with the document, the held page with the window.
     document_.reset();
+    heldPage_.clear();
     event->accept();
 }
 

@@ -1,21 +1,28 @@
 #pragma once
 // The report window: one open report, one page shown at a time, drawn as a page (graphic
 // mode), as text in a read-only text box (text mode), or laid over the report's designed form.
-// It keeps the inflated page in the page cache file, so a redraw never reads the report, and
-// the page's display lines in the page text file for copying and printing.
+// It stands on its own: it is given what it needs (ReportWindowContext), the frame asks it to
+// act through its intent methods and hears what happened through its signals. Its display
+// lines come masked from the display-line builder; nothing it shows, copies or writes holds a
+// blocked column. For a user without masking rules it keeps the inflated page in the page
+// cache file, so a redraw never reads the report; for a user with rules it keeps it in memory
+// only, so the clear page never reaches the disk.
 #include <QWidget>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "core/common/interaction.h"
 #include "core/render/display_lines.h"
 #include "core/render/display_settings.h"
 #include "core/render/field_blocking.h"
 #include "core/render/graphic_page.h"
+#include "core/render/page_model.h"
 #include "core/store/report_document.h"
+#include "core/store/store_session.h"
 #include "gui/viewer/position_controls.h"
+#include "gui/viewer/qt_font_metrics.h"
 
 class QAction;
 class QLabel;
@@ -26,78 +33,95 @@ class QTextEdit;
 namespace vellumark::gui {
 
 class PageView;
-class TFrameForm;
+
+// What a report window is given. The references outlive the window.
+struct ReportWindowContext {
+    common::Interaction& interaction;
+    store::StoreSession& session;
+    // Program-wide printer font and band colour: read again at every open, shared by every
+    // window.
+    render::DisplaySettings& displaySettings;
+    std::filesystem::path settingsDirectory;
+    render::FieldBlocker blocker;  // the user's masking rules for this report; empty for none
+};
+
+// The frame's two position rows while this window is active; the window keeps them.
+struct ReportPositions {
+    ScrollState hits;
+    ScrollState pages;
+};
+
+// Scale commands of the "Escala" menu, from the top: page width, page height, 200, 150, 100,
+// 75, 50 percent.
+inline constexpr int kScaleCount = 7;
+inline constexpr int kScale100 = 4;
 
 class TEditForm : public QWidget {
     Q_OBJECT
   public:
-    explicit TEditForm(TFrameForm& frame, QWidget* parent = nullptr);
+    explicit TEditForm(ReportWindowContext context, QWidget* parent = nullptr);
     ~TEditForm() override;
 
     // Opens the report and shows page 1; false (after the message) when it cannot be opened.
     bool Open(const QString& fileName, bool ehRemoto);
-    int Paginas() const;
-    const store::ReportDocument& document() const { return *document_; }
 
-    // Builds and shows page `pagAtu` (from 1); `marca` draws the search marks.
-    void CarregaImagem(bool marca, int pagAtu);
-    void redrawWithCurrentMarks() { CarregaImagem(MarcaAtu, PaginaAtu); }
-    // Redraws the display lines as a bitmap at the zoomed font size.
-    void FastImageReload();
-    // Resets the fonts and band colour and reads (or creates) the display settings files.
-    void InicializaFontes();
-
-    // Scale command `index` of the "Escala" menu, from the top (page width, page height,
-    // 200, 150, 100, 75, 50 percent).
-    void applyScale(int index);
-    bool isTextMode() const;
+    // Intents.
+    // Shows page `page` (from 1); `marks` draws the search marks.
+    void showPage(int page, bool marks = false);
+    // Draws the page shown again with its current marks.
+    void redraw();
+    // Scale command `index` (see kScale100).
+    void setScale(int index);
+    // Zoom by `step` points: the page bitmap is drawn again and the text box's font follows.
+    void zoomBy(int step);
+    void resetZoom();
     void setTextMode(bool text);
-    // The text box's font by one point per step; reset goes back to the screen font's size.
-    void growTextFont(int step);
-    void resetTextFont();
+    void setScreenFont(const render::FontSetting& font);
+    void setFormMode(bool on);
+    // A free-text find mark for the next drawing; drawn once.
+    void setFindMark(const render::FindMark& mark);
+    // The search hits of the page and the columns of their fields, for pages shown with marks.
+    void setSearchMarks(std::vector<render::LineHit> hits,
+                        const render::FieldPositionTable& fieldPositions);
+    // "Copiar Página": the page's display lines, as masked, to the clipboard.
+    void copyPage();
+    void copySelection();
+    // Draws the display lines as the page bitmap at the zoomed font size.
+    void FastImageReload();
 
-    // The line as shown: after field blocking when blocking rules exist (`number` from 1).
-    std::string blockedLine(const std::string& line, int number) const;
+    // State, read only.
+    int Paginas() const;
+    int currentPage() const { return PaginaAtu; }
+    bool marksShown() const { return MarcaAtu; }
+    int zoomLevel() const { return ZoomLevel; }
+    int scale() const { return LastScale; }
+    bool isTextMode() const { return textMode_; }
+    bool isFormShown() const { return Mascara; }
+    const render::FontSetting& screenFont() const { return Video; }
+    const ReportPositions& positions() const { return positions_; }
+    const render::PageDisplayLines& displayLines() const { return *lines_; }
+    const store::ReportDocument& document() const { return *document_; }
+    // The page model shown in graphic mode, and the last page bitmap drawn.
+    const render::Page& shownPage() const;
+    QImage shownPageImage() const;
+    QImage pageBitmap() const;
     std::filesystem::path pageTextFile() const;
     std::filesystem::path pageCacheFile() const;
-    // Runs before the page is left (offer to save annotations); the annotations fill it.
-    void offerToSaveAnnotations();
     // The report's designed form, when one lies beside it.
     std::optional<std::filesystem::path> formFile() const;
-
-    const render::PageDisplayLines& displayLines() const { return *lines_; }
-    QTextEdit& memo() const { return *memo_; }
+    // Widgets a person uses directly: the text box and the pop-up menu's commands.
+    QTextEdit& textBox() const { return *textBox_; }
     QScrollArea& scrollBox() const { return *scrollBox_; }
-    PageView& pageDisplay() const { return *display_; }
-    QLabel& image1() const { return *image1_; }
     QMenu& popupMenu() const { return *popup_; }
-
-    // Window state of the report system, kept under its own names.
-    int PaginaAtu = 0;
-    bool MarcaAtu = false;
-    bool Mascara = false;
-    int ZoomLevel = 0;
-    QAction* LastScale = nullptr;
-    render::FontSetting Video;
-    long long JJJ = 0;
-    ScrollState Scroll1;
-    ScrollState Scroll2;
-    bool TemAnotacaoGrafica = false;
-    bool TemAnotacaoDeTexto = false;
-    bool FezAnotacoesGraficas = false;
-    bool FezAnotacoesDeTexto = false;
-    QAction* ComFormulrio1;  // held by the window, hidden until a form is loaded
-    QAction* ComFormulrio2;  // in the pop-up menu, disabled until a form is loaded
-
-    // Filled by the search, the find and the catalogue; empty until they do.
-    std::vector<render::LineHit> pageHits;
-    render::FieldPositionTable fieldPositions{};
-    std::optional<render::FindMark> findMark;
-    render::FieldBlocker blocker;
-    // Page-leave hook of the annotations.
-    std::function<void(TEditForm&)> onLeavingPage;
+    QAction* ComFormulrio1() const { return formCommand_; }
+    QAction* ComFormulrio2() const { return popupFormCommand_; }
 
   signals:
+    void pageShown(int page);
+    void caretMoved(int line, int column);
+    void textModeChanged(bool text);
+    // The window's own scale was applied again while drawing.
+    void scaleApplied(int index);
     void closing(TEditForm* report);
 
   protected:
@@ -105,29 +129,55 @@ class TEditForm : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void CarregaImagem(bool marca, int pagAtu);
+    void InicializaFontes();
     bool readPageBytes(int pagAtu, std::string& bytes);
-    void showTextMode();
-    void showGraphicMode();
+    bool writeWorkFile(const std::filesystem::path& file, std::string_view bytes, const char* what);
+    void showTextMode(std::optional<render::FindMark> mark);
+    void showGraphicMode(std::optional<render::FindMark> mark);
+    render::GraphicPageInput graphicInput(const render::FontSpec& font) const;
     // Lays the page over the designed form; the scroll position, or nothing when the form
     // could not be used (after its message).
     std::optional<int> showOnForm(const std::filesystem::path& formPath,
                                   const render::FontSpec& screenFont);
-    void toggleFormMode();
-    void updateCaretLabel();
+    void applyScale(int index);
+    void updateCaret();
     void fitCanvas();
     QFont zoomedScreenFont() const;
+    void showMessage(const std::string& text) const { context_.interaction.showMessage(text); }
 
-    TFrameForm& frame_;
+    ReportWindowContext context_;
     std::optional<store::ReportDocument> document_;
     std::unique_ptr<render::PageDisplayLines> lines_;
-    QTextEdit* memo_;
+    // The inflated page shown, held here instead of the page cache file while rules apply.
+    std::string heldPage_;
+    // The designed form, read once per window.
+    std::optional<std::filesystem::path> formPath_;
+    std::optional<render::Page> form_;
+    QtFontMetrics metrics_;
+
+    // Window state of the report system, kept under its own names.
+    int PaginaAtu = 0;
+    bool MarcaAtu = false;
+    bool Mascara = false;
+    int ZoomLevel = 0;
+    int LastScale = kScale100;
+    render::FontSetting Video;
+    ReportPositions positions_;
+    std::optional<render::FindMark> findMark_;
+    std::vector<render::LineHit> pageHits_;
+    render::FieldPositionTable fieldPositions_{};
+    bool textMode_ = false;
+
+    QTextEdit* textBox_;
     QScrollArea* scrollBox_;
     QWidget* canvas_;
-    PageView* display_;
-    QLabel* image1_;
+    PageView* pageDisplay_;
+    QLabel* pageBitmap_;
     QMenu* popup_;
-    QAction* popupModoTexto_;
-    bool textMode_ = false;
+    QAction* popupTextMode_;
+    QAction* formCommand_;       // held by the window, hidden until a form is loaded
+    QAction* popupFormCommand_;  // in the pop-up menu, disabled until a form is loaded
 };
 
 }  // namespace vellumark::gui

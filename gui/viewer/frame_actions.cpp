@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStyle>
@@ -40,11 +41,22 @@ class Builder {
         return action;
     }
 
-    QAction* tool(const QString& hint, const QString& text, QStyle::StandardPixmap icon,
-                  Built built = Built::kYes) {
-        auto* action = toolbar_.addAction(text);
-        if (icon != QStyle::SP_CustomBase)
-            action->setIcon(QApplication::style()->standardIcon(icon));
+    QAction* tool(const QString& hint, QStyle::StandardPixmap icon, Built built = Built::kYes) {
+        return described(toolbar_.addAction(QApplication::style()->standardIcon(icon), hint), hint,
+                         built);
+    }
+
+    // A button with an icon of the desktop's icon theme, or the program's own when the theme
+    // has none.
+    QAction* tool(const QString& hint, const char* themeIcon, Built built = Built::kYes) {
+        const QString name = QString::fromLatin1(themeIcon);
+        const QIcon icon =
+            QIcon::fromTheme(name, QIcon(QStringLiteral(":/icons/%1.svg").arg(name)));
+        return described(toolbar_.addAction(icon, hint), hint, built);
+    }
+
+  private:
+    QAction* described(QAction* action, const QString& hint, Built built) {
         action->setToolTip(hint);
         if (built == Built::kNotYet) {
             action->setEnabled(false);
@@ -53,7 +65,6 @@ class Builder {
         return action;
     }
 
-  private:
     QMainWindow& frame_;
     QToolBar& toolbar_;
     FrameActions& actions_;
@@ -148,34 +159,27 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.sobre = b.command(QStringLiteral("Sobre o Vellumark"), none, Start::kOn);
     a.help = frame.menuBar()->addAction(QStringLiteral("Help"));
 
-    a.toolAbrir = b.tool(QStringLiteral("Abrir Relatório"), {}, QStyle::SP_DialogOpenButton);
-    a.toolImprimir = b.tool(QStringLiteral("Imprimir Relatório"), {},
-                            QStyle::SP_FileDialogDetailedView, kNotYet);
-    a.toolTemplate = b.tool(QStringLiteral("Montar Template de Exportação"), QStringLiteral("T"),
-                            QStyle::SP_CustomBase, kNotYet);
+    a.toolAbrir = b.tool(QStringLiteral("Abrir Relatório"), QStyle::SP_DialogOpenButton);
+    a.toolImprimir =
+        b.tool(QStringLiteral("Imprimir Relatório"), QStyle::SP_FileDialogDetailedView, kNotYet);
+    a.toolTemplate =
+        b.tool(QStringLiteral("Montar Template de Exportação"), "x-office-spreadsheet", kNotYet);
     a.toolDescompactar =
-        b.tool(QStringLiteral("Descompactar"), {}, QStyle::SP_DialogSaveButton, kNotYet);
+        b.tool(QStringLiteral("Descompactar"), QStyle::SP_DialogSaveButton, kNotYet);
     toolbar.addSeparator();
-    a.toolZoomIn = b.tool(QStringLiteral("Mais Zoom"), QStringLiteral("+"), QStyle::SP_CustomBase);
-    a.toolZoomOut =
-        b.tool(QStringLiteral("Menos Zoom"), QStringLiteral("-"), QStyle::SP_CustomBase);
-    a.toolNormal = b.tool(QStringLiteral("Normal"), QStringLiteral("1:1"), QStyle::SP_CustomBase);
+    a.toolZoomIn = b.tool(QStringLiteral("Mais Zoom"), "zoom-in");
+    a.toolZoomOut = b.tool(QStringLiteral("Menos Zoom"), "zoom-out");
+    a.toolNormal = b.tool(QStringLiteral("Normal"), "zoom-original");
     toolbar.addSeparator();
-    a.toolMontarQuery = b.tool(QStringLiteral("Montar Query de Pesquisa"), {},
+    a.toolMontarQuery = b.tool(QStringLiteral("Montar Query de Pesquisa"),
                                QStyle::SP_FileDialogContentsView, kNotYet);
-    a.toolRepete = b.tool(QStringLiteral("Repete Pesquisa"), {}, QStyle::SP_BrowserReload, kNotYet);
-    a.toolEspecial = b.tool(QStringLiteral("Pesquisa Especial"), QStringLiteral("E"),
-                            QStyle::SP_CustomBase, kNotYet);
-    a.toolScript = b.tool(QStringLiteral("Montar Script de Exportação"), QStringLiteral("S"),
-                          QStyle::SP_CustomBase, kNotYet);
-    a.toolAnotacaoGrafica = b.tool(QStringLiteral("Anotação Gráfica"), QStringLiteral("G"),
-                                   QStyle::SP_CustomBase, kNotYet);
-    a.toolAnotacaoTexto = b.tool(QStringLiteral("Anotação de Texto"), QStringLiteral("A"),
-                                 QStyle::SP_CustomBase, kNotYet);
-    a.indicadorGrafica = b.tool(QStringLiteral("Página tem anotações Gráficas"),
-                                QStringLiteral("[G]"), QStyle::SP_CustomBase);
-    a.indicadorTexto = b.tool(QStringLiteral("Página tem anotações de Texto"),
-                              QStringLiteral("[A]"), QStyle::SP_CustomBase);
+    a.toolRepete = b.tool(QStringLiteral("Repete Pesquisa"), QStyle::SP_BrowserReload, kNotYet);
+    a.toolEspecial = b.tool(QStringLiteral("Pesquisa Especial"), "system-search", kNotYet);
+    a.toolScript = b.tool(QStringLiteral("Montar Script de Exportação"), "text-x-script", kNotYet);
+    a.toolAnotacaoGrafica = b.tool(QStringLiteral("Anotação Gráfica"), "insert-image", kNotYet);
+    a.toolAnotacaoTexto = b.tool(QStringLiteral("Anotação de Texto"), "insert-text", kNotYet);
+    a.indicadorGrafica = b.tool(QStringLiteral("Página tem anotações Gráficas"), "image-x-generic");
+    a.indicadorTexto = b.tool(QStringLiteral("Página tem anotações de Texto"), "text-x-generic");
     a.indicadorGrafica->setVisible(false);
     a.indicadorTexto->setVisible(false);
     return a;

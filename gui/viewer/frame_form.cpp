@@ -2,7 +2,6 @@
 
 #include <QActionGroup>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QLabel>
@@ -11,18 +10,18 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QToolBar>
-#include <fstream>
 
 #include "core/catalog/field_blocking.h"
-#include "core/common/cp1252.h"
 #include "core/common/paths.h"
 #include "core/common/user_name.h"
 #include "gui/catalog/assis_abre_form.h"
 #include "gui/viewer/about_box.h"
 #include "gui/viewer/edit_form.h"
+#include "gui/viewer/frame_size.h"
 #include "gui/viewer/help_location.h"
 #include "gui/viewer/override_cursor.h"
 #include "gui/viewer/position_controls.h"
@@ -62,11 +61,14 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     toolbar->setMovable(false);
     toolbar->setMinimumHeight(49);
     actions_ = createFrameActions(*this, *toolbar);
-    toolbar->addSeparator();
-    toolbar->addWidget(searchControls_);
-    toolbar->addWidget(pageControls_);
+    // The position rows get a row of their own, so they stay in sight in a narrow frame.
+    addToolBarBreak();
+    auto* positions = addToolBar(QStringLiteral("Posição"));
+    positions->setMovable(false);
+    positions->addWidget(searchControls_);
+    positions->addWidget(pageControls_);
     statusLabel_->setMinimumWidth(140);
-    toolbar->addWidget(statusLabel_);
+    positions->addWidget(statusLabel_);
     // The search-result row belongs to the search commands, not offered yet.
     searchControls_->setEnabled(false);
     searchControls_->setToolTip(notAvailableYetHint());
@@ -91,6 +93,12 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
             });
     }
     connectCommands();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    resize(initialFrameSize(frameSizeFile(), screen ? screen->availableSize() : QSize()));
+}
+
+std::filesystem::path TFrameForm::frameSizeFile() {
+    return common::userConfigDirectory() / kFrameSizeFile;
 }
 
 TFrameForm::~TFrameForm() {
@@ -238,32 +246,57 @@ bool TFrameForm::VerificaSeguranca(const std::filesystem::path& report) {
 
 bool TFrameForm::AbreRel(const QString& nomeRel, bool ehRemoto) {
     const std::filesystem::path path = toPath(nomeRel);
-    auto* report = new TEditForm(*this);
-    QMdiSubWindow* window = mdiArea_->addSubWindow(report);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QString::fromStdString(path.filename().string()));
-    window->showMaximized();
+    store::StoreSession* session = storeSession();
+    if (!session) return false;
     // The local open notes the current directory as the base of the settings files.
     if (!ehRemoto) {
         std::error_code error;
         currentDirectory_ = std::filesystem::current_path(error);
     }
     // The window keeps its own copy of the rules of the check that let it open.
-    if (!ehRemoto && access_)
-        report->blocker = catalog::fieldBlockerFor(access_->fieldBlockingRules());
+    render::FieldBlocker blocker;
+    if (!ehRemoto && access_) blocker = catalog::fieldBlockerFor(access_->fieldBlockingRules());
+    auto* report = new TEditForm(
+        {interaction_, *session, displaySettings_, settingsDirectory(), std::move(blocker)});
+    QMdiSubWindow* window = mdiArea_->addSubWindow(report);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QString::fromStdString(path.filename().string()));
+    window->showMaximized();
+    listenTo(*report);
     if (!report->Open(nomeRel, ehRemoto)) {
         window->close();
         return false;
     }
     if (!ehRemoto) dialogDirectory_ = QString::fromStdString(path.parent_path().string());
-    report->Scroll1 = {0, 0, 0, QStringLiteral("1 de 1")};
-    report->Scroll2 = {0, report->Paginas() - 1, 0,
-                       QStringLiteral("1 de %1").arg(report->Paginas())};
-    searchControls_->setState(report->Scroll1);
-    pageControls_->setState(report->Scroll2);
-    connect(report, &TEditForm::closing, this, &TFrameForm::reportClosed);
+    showPositionsOf(*report);
     setOpenCommandsEnabled(true);
     return true;
+}
+
+void TFrameForm::listenTo(TEditForm& report) {
+    // Only the active window's news reach the frame's rows and labels.
+    auto active = [this, &report] { return activeReport() == &report; };
+    connect(&report, &TEditForm::pageShown, this, [this, &report, active] {
+        if (active()) pageControls_->setState(report.positions().pages);
+    });
+    connect(&report, &TEditForm::caretMoved, this, [this, active](int line, int column) {
+        if (active())
+            statusLabel_->setText(QStringLiteral("Linha %1: Coluna %2").arg(line).arg(column));
+    });
+    connect(&report, &TEditForm::textModeChanged, this, [this, active](bool text) {
+        if (!active()) return;
+        actions_.modoTexto->setChecked(text);
+        if (!text) statusLabel_->clear();
+    });
+    connect(&report, &TEditForm::scaleApplied, this, [this, active](int index) {
+        if (active()) actions_.scales.at(index)->setChecked(true);
+    });
+    connect(&report, &TEditForm::closing, this, &TFrameForm::reportClosed);
+}
+
+void TFrameForm::showPositionsOf(const TEditForm& report) {
+    searchControls_->setState(report.positions().hits);
+    pageControls_->setState(report.positions().pages);
 }
 
 void TFrameForm::setOpenCommandsEnabled(bool enabled) {
@@ -277,11 +310,8 @@ void TFrameForm::setOpenCommandsEnabled(bool enabled) {
 void TFrameForm::windowActivated(QMdiSubWindow* window) {
     auto* report = window ? qobject_cast<TEditForm*>(window->widget()) : nullptr;
     if (!report) return;
-    searchControls_->setState(report->Scroll1);
-    pageControls_->setState(report->Scroll2);
+    showPositionsOf(*report);
     actions_.modoTexto->setChecked(report->isTextMode());
-    actions_.indicadorGrafica->setVisible(report->TemAnotacaoGrafica);
-    actions_.indicadorTexto->setVisible(report->TemAnotacaoDeTexto);
 }
 
 void TFrameForm::reportClosed(TEditForm* report) {
@@ -301,14 +331,8 @@ void TFrameForm::reportClosed(TEditForm* report) {
 void TFrameForm::Scrolla2() {
     TEditForm* report = activeReport();
     if (!report) return;
-    const int position = pageControls_->scrollBar()->value();
-    report->Scroll2.position = position;
-    report->offerToSaveAnnotations();
     OverrideCursor hourglass;
-    pageControls_->setState(report->Scroll2);
-    report->CarregaImagem(false, position + 1);
-    report->Scroll2.label = QStringLiteral("%1 de %2").arg(position + 1).arg(report->Paginas());
-    pageControls_->setState(report->Scroll2);
+    report->showPage(pageControls_->scrollBar()->value() + 1);
 }
 
 void TFrameForm::nextPage() {
@@ -350,10 +374,8 @@ void TFrameForm::goToPage() {
 
 void TFrameForm::mScreenWidthClick(QAction* scale) {
     scale->setChecked(true);
-    if (TEditForm* report = activeReport()) {
-        report->LastScale = scale;
-        report->applyScale(static_cast<int>(actions_.scales.indexOf(scale)));
-    }
+    if (TEditForm* report = activeReport())
+        report->setScale(static_cast<int>(actions_.scales.indexOf(scale)));
 }
 
 void TFrameForm::zoom(int step) {
@@ -365,18 +387,14 @@ void TFrameForm::zoom(int step) {
     if (ticked >= 0 && next >= 0 && next < actions_.scales.size()) {
         mScreenWidthClick(actions_.scales.at(next));
     }
-    report->ZoomLevel += step;
-    report->FastImageReload();
-    report->growTextFont(step);
+    report->zoomBy(step);
 }
 
 void TFrameForm::zoomNormal() {
     TEditForm* report = activeReport();
     if (!report) return;
     mScreenWidthClick(scale100());
-    report->ZoomLevel = 0;
-    report->FastImageReload();
-    report->resetTextFont();
+    report->resetZoom();
 }
 
 void TFrameForm::writeSetting(const std::filesystem::path& file, const common::Status& status) {
@@ -396,12 +414,11 @@ void TFrameForm::configurePrinterFont() {
 void TFrameForm::configureScreenFont() {
     TEditForm* report = activeReport();
     if (!report) return;
-    auto font = interaction_.chooseFont(toQFont(report->Video));
+    auto font = interaction_.chooseFont(toQFont(report->screenFont()));
     if (!font) return;
-    report->Video = fromQFont(*font);
-    report->redrawWithCurrentMarks();
+    report->setScreenFont(fromQFont(*font));
     const auto file = settingsDirectory() / render::kVideoFile;
-    writeSetting(file, render::writeFontFile(file, report->Video));
+    writeSetting(file, render::writeFontFile(file, report->screenFont()));
 }
 
 void TFrameForm::configureBandColour() {
@@ -410,7 +427,7 @@ void TFrameForm::configureBandColour() {
     auto colour = interaction_.chooseColour(toQColor(displaySettings_.bandColour));
     if (!colour) return;
     displaySettings_.bandColour = fromQColor(*colour);
-    report->redrawWithCurrentMarks();
+    report->redraw();
     const auto file = settingsDirectory() / render::kColourFile;
     writeSetting(file, render::writeColourFile(file, displaySettings_.bandColour));
 }
@@ -422,33 +439,15 @@ void TFrameForm::toggleTextMode() {
         return;
     }
     // The action has already flipped its tick: it now tells the mode wanted.
-    const bool toText = actions_.modoTexto->isChecked();
-    if (!toText) statusLabel_->clear();
-    report->setTextMode(toText);
-    OverrideCursor hourglass;
-    report->redrawWithCurrentMarks();
+    report->setTextMode(actions_.modoTexto->isChecked());
 }
 
 void TFrameForm::copyPage() {
-    TEditForm* report = activeReport();
-    if (!report) return;
-    std::ifstream in(report->pageTextFile(), std::ios::binary);
-    QStringList lines;
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        line = line.substr(0, 255);
-        if (!line.empty() && line.front() == '\x01') line.erase(0, 1);
-        lines.append(fromCp1252(report->blockedLine(line, ++number)));
-    }
-    QApplication::clipboard()->setText(lines.join(QStringLiteral("\r\n")));
+    if (TEditForm* report = activeReport()) report->copyPage();
 }
 
 void TFrameForm::copySelection() {
-    TEditForm* report = activeReport();
-    if (!report) return;
-    report->memo().copy();
+    if (TEditForm* report = activeReport()) report->copySelection();
 }
 
 void TFrameForm::fillWindowMenu() {
@@ -487,6 +486,7 @@ void TFrameForm::showAbout() {
 }
 
 void TFrameForm::closeEvent(QCloseEvent* event) {
+    if (!isMaximized() && !isFullScreen()) saveFrameSize(frameSizeFile(), size());
     // Every window goes, each erasing its work files, even when one of them fails.
     for (QMdiSubWindow* window : mdiArea_->subWindowList()) window->close();
     // The query file and the work folder go with the session.

@@ -11,6 +11,7 @@
 #include "core/render/display_settings.h"
 #include "core/store/store_session.h"
 #include "gui/viewer/control_files.h"
+#include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_actions.h"
 
 class QLabel;
@@ -23,7 +24,6 @@ namespace vellumark::gui {
 class PositionControls;
 class QtInteraction;
 class TAssisAbreForm;
-class TEditForm;
 class TSobreForm;
 
 class TFrameForm : public QMainWindow {
@@ -59,7 +59,7 @@ class TFrameForm : public QMainWindow {
     // message) when the work folder cannot be made.
     store::StoreSession* storeSession();
     const ControlFiles& controlFiles() const { return controlFiles_; }
-    QAction* scale100() const { return actions_.scales.at(4); }
+    QAction* scale100() const { return actions_.scales.at(kScale100); }
     // The assisted open; null when the user running the program cannot be named.
     TAssisAbreForm* assisAbre() const { return assisAbre_; }
 
@@ -67,6 +67,8 @@ class TFrameForm : public QMainWindow {
     render::DisplaySettings& displaySettings() { return displaySettings_; }
     std::filesystem::path settingsDirectory() const;
     const std::filesystem::path& currentDirectory() const { return currentDirectory_; }
+    // Where the frame keeps its size between runs.
+    static std::filesystem::path frameSizeFile();
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -89,6 +91,9 @@ class TFrameForm : public QMainWindow {
     void showAbout();
     void windowActivated(QMdiSubWindow* window);
     void reportClosed(TEditForm* report);
+    // The frame hears what a report window does through its signals.
+    void listenTo(TEditForm& report);
+    void showPositionsOf(const TEditForm& report);
     void fillWindowMenu();
     void setOpenCommandsEnabled(bool enabled);
     void writeSetting(const std::filesystem::path& file, const common::Status& status);

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <cstdlib>
 
 #include "core/render/page_model.h"
@@ -110,6 +111,16 @@ void paintPage(QPainter& painter, const render::Page& page, double scale) {
                   text.Font, text.Text);
     }
     painter.restore();
+}
+
+QImage renderPage(const render::Page& page, double scale) {
+    const QSize size(static_cast<int>(std::lround(page.widthPixels() * scale)),
+                     static_cast<int>(std::lround(page.heightPixels() * scale)));
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paintPage(painter, page, scale);
+    return image;
 }
 
 }  // namespace vellumark::gui

@@ -45,11 +45,7 @@ void PageView::resizeToPage() {
 }
 
 QImage PageView::renderImage() const {
-    QImage image(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    paintPage(painter, page_, scale_);
-    return image;
+    return renderPage(page_, scale_);
 }
 
 void PageView::paintEvent(QPaintEvent*) {

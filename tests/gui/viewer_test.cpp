@@ -1,4 +1,5 @@
 // The viewer driven through its real frame, actions and widgets.
+#include <sys/stat.h>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -12,17 +13,22 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <QtTest>
+
 #include <fstream>
 #include <memory>
 
 #include "core/render/form_file.h"
+#include "gui/viewer/control_files.h"
 #include "gui/viewer/edit_form.h"
+#include "gui/viewer/frame_actions.h"
 #include "gui/viewer/frame_form.h"
+#include "gui/viewer/frame_size.h"
 #include "gui/viewer/page_view.h"
 #include "gui/viewer/position_controls.h"
 #include "tests/gui/report_fixtures.h"
@@ -51,6 +57,41 @@ void savePicture(const QImage& image, const QString& name) {
     QVERIFY(image.save(QStringLiteral(VELLUMARK_TEST_OUTPUT "/") + name));
 }
 
+// Masks every "9999" on every line, as a salary rule would.
+render::FieldBlocker hideSalaries() {
+    return [](const std::string& line, int) {
+        std::string shown = line;
+        for (std::size_t at; (at = shown.find("9999")) != std::string::npos;)
+            shown.replace(at, 4, "****");
+        return shown;
+    };
+}
+
+// Masks columns 9 to 12 of line 2 only.
+render::FieldBlocker hideColumnsOfLine2() {
+    return [](const std::string& line, int number) {
+        std::string shown = line;
+        if (number == 2 && shown.size() >= 12) shown.replace(8, 4, "****");
+        return shown;
+    };
+}
+
+// Every file under `folder` whose bytes contain `value`.
+QStringList filesHolding(const std::filesystem::path& folder, const std::string& value) {
+    QStringList found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        if (readAll(entry.path()).contains(QByteArray::fromStdString(value)))
+            found.append(text(entry.path()));
+    }
+    return found;
+}
+
+void makeFifo(const std::filesystem::path& path) {
+    std::filesystem::remove(path);
+    QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+}
+
 }  // namespace
 
 class ViewerTest : public QObject {
@@ -61,6 +102,10 @@ class ViewerTest : public QObject {
     std::unique_ptr<QTemporaryDir> folder_;
     std::unique_ptr<ScriptedInteraction> interaction_;
     std::unique_ptr<TFrameForm> frame_;
+    // A report window on its own, without a frame.
+    std::optional<store::StoreSession> session_;
+    render::DisplaySettings settings_;
+    std::unique_ptr<TEditForm> alone_;
 
     std::filesystem::path dir() const { return folder_->path().toStdString(); }
     std::filesystem::path configDir() const {
@@ -88,6 +133,17 @@ class ViewerTest : public QObject {
         actions().abrir->trigger();
         return report();
     }
+    TEditForm& openAlone(const std::filesystem::path& data, render::FieldBlocker blocker) {
+        auto session = store::StoreSession::create();
+        if (!session) qFatal("work folder: %s", session.error().message.c_str());
+        session_.emplace(std::move(*session));
+        alone_ = std::make_unique<TEditForm>(ReportWindowContext{
+            *interaction_, *session_, settings_, configDir(), std::move(blocker)});
+        alone_->resize(800, 600);
+        alone_->show();
+        if (!alone_->Open(text(data), false)) qFatal("the report did not open");
+        return *alone_;
+    }
     void typePage(const QString& value) {
         QLineEdit* edit = frame_->pageControls().edit();
         edit->clear();
@@ -112,6 +168,8 @@ class ViewerTest : public QObject {
     }
 
     void cleanup() {
+        alone_.reset();
+        session_.reset();
         frame_.reset();
         interaction_.reset();
     }
@@ -223,7 +281,7 @@ class ViewerTest : public QObject {
         actions().paginaProxima->trigger();
         actions().paginaProxima->trigger();
         QCOMPARE(pageLabel(), QStringLiteral("3 de 3"));
-        QCOMPARE(report().PaginaAtu, 3);
+        QCOMPARE(report().currentPage(), 3);
         actions().paginaProxima->trigger();
         QCOMPARE(pageLabel(), QStringLiteral("3 de 3"));
         QCOMPARE(lineText(1).substr(0, 16), std::string("PAGINA 3 LINHA 2"));
@@ -264,9 +322,9 @@ class ViewerTest : public QObject {
         QCOMPARE(pageLabel(), QStringLiteral("2 de 8"));
         bar->setSliderDown(true);
         bar->setValue(6);
-        QCOMPARE(report().PaginaAtu, 2);
+        QCOMPARE(report().currentPage(), 2);
         bar->setSliderDown(false);
-        QCOMPARE(report().PaginaAtu, 7);
+        QCOMPARE(report().currentPage(), 7);
         QCOMPARE(pageLabel(), QStringLiteral("7 de 8"));
     }
 
@@ -276,19 +334,19 @@ class ViewerTest : public QObject {
         std::ofstream(window.pageCacheFile(), std::ios::binary) << "DO CACHE\r\nSEGUNDA\r\n";
         actions().modoTexto->trigger();
         QVERIFY(window.isTextMode());
-        QVERIFY(window.memo().isVisible());
+        QVERIFY(window.textBox().isVisible());
         QVERIFY(!window.scrollBox().isVisible());
-        const QStringList shown = window.memo().toPlainText().split('\n');
+        const QStringList shown = window.textBox().toPlainText().split('\n');
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown[0].trimmed(), QStringLiteral("DO CACHE"));
         QCOMPARE(shown[0].size(), 133);
         QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 1: Coluna 1"));
-        QTextCursor cursor = window.memo().textCursor();
+        QTextCursor cursor = window.textBox().textCursor();
         cursor.setPosition(133 + 1 + 4);
-        window.memo().setTextCursor(cursor);
+        window.textBox().setTextCursor(cursor);
         QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 2: Coluna 5"));
         QVERIFY(readAll(window.pageTextFile()).startsWith("DO CACHE"));
-        window.memo().grab().save(QStringLiteral(VELLUMARK_TEST_OUTPUT "/text-mode.png"));
+        window.textBox().grab().save(QStringLiteral(VELLUMARK_TEST_OUTPUT "/text-mode.png"));
         actions().modoTexto->trigger();
         QVERIFY(!window.isTextMode());
         QVERIFY(frame_->statusLabel().text().isEmpty());
@@ -299,18 +357,22 @@ class ViewerTest : public QObject {
 
     void textModeMarksTheFoundLineRedAndPutsTheCaretOnIt() {
         TEditForm& window = open(archiveReport(dir(), "R", numberedPages(1, 5)));
-        window.findMark = render::FindMark{2, 1, 6};
+        window.setFindMark(render::FindMark{2, 1, 6});
         actions().modoTexto->trigger();
-        QVERIFY(!window.findMark);
-        QTextCursor line(window.memo().document()->findBlockByNumber(2));
+        QTextCursor line(window.textBox().document()->findBlockByNumber(2));
         line.movePosition(QTextCursor::NextCharacter);
         QCOMPARE(line.charFormat().foreground().color(), QColor(Qt::red));
-        QTextCursor other(window.memo().document()->findBlockByNumber(1));
+        QTextCursor other(window.textBox().document()->findBlockByNumber(1));
         other.movePosition(QTextCursor::NextCharacter);
         QCOMPARE(other.charFormat().foreground().color(), QColor(Qt::black));
         // 1 + three lines of 133 characters, line breaks not counted.
-        QCOMPARE(window.memo().textCursor().position(), 1 + 3 * 133);
+        QCOMPARE(window.textBox().textCursor().position(), 1 + 3 * 133);
         QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 3: Coluna 133"));
+        // The mark is drawn once: the next drawing has none.
+        window.redraw();
+        QTextCursor again(window.textBox().document()->findBlockByNumber(2));
+        again.movePosition(QTextCursor::NextCharacter);
+        QCOMPARE(again.charFormat().foreground().color(), QColor(Qt::black));
     }
 
     void pageLineLimit_data() {
@@ -333,7 +395,7 @@ class ViewerTest : public QObject {
                       std::string>{"Página excedeu o limite de 500 linhas, descartando excesso..."}
                 : std::vector<std::string>{};
         QCOMPARE(interaction_->messages, expected);
-        QCOMPARE(static_cast<int>(window.pageDisplay().page().texts.size()), shown);
+        QCOMPARE(static_cast<int>(window.shownPage().texts.size()), shown);
     }
 
     void bandColourAlternatesAndIsSavedInColorCfg() {
@@ -348,9 +410,9 @@ class ViewerTest : public QObject {
         QCOMPARE(lines[2].CorDeFundo, render::kWhite);
         QCOMPARE(lines[3].CorDeFundo, band);
         // The drawn page carries the same bands.
-        const QImage picture = window.pageDisplay().renderImage();
+        const QImage picture = window.shownPageImage();
         savePicture(picture, QStringLiteral("graphic-mode.png"));
-        const auto& frames = window.pageDisplay().page().frames;
+        const auto& frames = window.shownPage().frames;
         QCOMPARE(frames[1].BrushColor, band);
         // A new window reads the colour back.
         TEditForm& second = open(archiveReport(dir(), "S", numberedPages(1, 2)));
@@ -376,37 +438,40 @@ class ViewerTest : public QObject {
     }
 
     void zoomWithPageWidthTickedOnlyRaisesTheZoomLevel() {
-        TEditForm& window = open(archiveReport(dir(), "R", numberedPages(1, 5)));
+        // Lines wider than the window, so the bitmap grows with the font.
+        std::vector<PageLines> wide = {PageLines(5, std::string(400, 'W'))};
+        TEditForm& window = open(archiveReport(dir(), "R", wide));
         frame_->mScreenWidthClick(actions().scales.front());
         window.FastImageReload();
-        const QSize before = window.image1().pixmap().size();
+        const QSize before = window.pageBitmap().size();
         actions().zoomIn->trigger();
         QCOMPARE(actions().scaleGroup->checkedAction(), actions().scales.front());
-        QCOMPARE(window.ZoomLevel, 1);
-        QVERIFY(window.image1().pixmap().width() > before.width());
-        savePicture(window.image1().pixmap().toImage(), QStringLiteral("bitmap-zoom-1.png"));
+        QCOMPARE(window.zoomLevel(), 1);
+        QVERIFY(window.pageBitmap().width() > before.width());
+        savePicture(window.pageBitmap(), QStringLiteral("bitmap-zoom-1.png"));
         actions().zoomOut->trigger();
         QCOMPARE(actions().scaleGroup->checkedAction(), actions().scales.at(1));
-        QCOMPARE(window.ZoomLevel, 0);
+        QCOMPARE(window.zoomLevel(), 0);
         actions().zoomOut->trigger();
         QCOMPARE(actions().scaleGroup->checkedAction(), actions().scales.at(2));
-        QCOMPARE(window.ZoomLevel, -1);
+        QCOMPARE(window.zoomLevel(), -1);
         actions().normal->trigger();
         QCOMPARE(actions().scaleGroup->checkedAction(), frame_->scale100());
-        QCOMPARE(window.ZoomLevel, 0);
-        QCOMPARE(window.image1().pixmap().size(), before);
+        QCOMPARE(window.zoomLevel(), 0);
+        // Back at the screen font; the height follows the view, which scroll bars change.
+        QCOMPARE(window.pageBitmap().width(), before.width());
     }
 
     void scaleCommandsSizeThePageDisplay() {
         TEditForm& window = open(archiveReport(dir(), "R", numberedPages(1, 5)));
-        const int width = window.pageDisplay().page().widthPixels();
+        const int width = window.shownPage().widthPixels();
         frame_->mScreenWidthClick(actions().scales.at(2));  // 200 %
-        QCOMPARE(window.pageDisplay().width(), 2 * width);
+        QCOMPARE(window.shownPageImage().width(), 2 * width);
         frame_->mScreenWidthClick(actions().scales.at(6));  // 50 %
-        QCOMPARE(window.pageDisplay().width(), width / 2);
+        QCOMPARE(window.shownPageImage().width(), width / 2);
         frame_->mScreenWidthClick(actions().scales.front());
-        QCOMPARE(window.pageDisplay().width(), window.scrollBox().viewport()->width());
-        QCOMPARE(window.LastScale, actions().scales.front());
+        QCOMPARE(window.shownPageImage().width(), window.scrollBox().viewport()->width());
+        QCOMPARE(window.scale(), 0);
     }
 
     void settingsFilesAreCreatedAndRewritten() {
@@ -417,7 +482,7 @@ class ViewerTest : public QObject {
         TEditForm& window = open(archiveReport(dir(), "R", numberedPages(1, 2)));
         QCOMPARE(readAll(configDir() / "Printer.Cfg"), bytes("Courier New\r\n8\r\n\0\r\n", 19));
         QCOMPARE(readAll(configDir() / "Color.Cfg"), QByteArray("16777215\r\n"));
-        QCOMPARE(window.Video, (render::FontSetting{"Liberation Mono", 10, 1}));
+        QCOMPARE(window.screenFont(), (render::FontSetting{"Liberation Mono", 10, 1}));
 
         QFont printer(QStringLiteral("Liberation Sans"));
         printer.setPointSize(11);
@@ -433,20 +498,17 @@ class ViewerTest : public QObject {
         actions().fonteVideo->trigger();
         QCOMPARE(interaction_->lastFont.pointSize(), 10);
         QCOMPARE(readAll(configDir() / "Video.Cfg"), bytes("Liberation Mono\r\n12\r\n\0\r\n", 24));
-        QCOMPARE(window.pageDisplay().page().texts.front().Font.size, 12);
+        QCOMPARE(window.shownPage().texts.front().Font.size, 12);
     }
 
-    void copyPageGoesThroughFieldBlocking() {
-        TEditForm& window = open(archiveReport(dir(), "R", numberedPages(1, 2)));
-        window.blocker = [](const std::string& line, int number) {
-            return number == 2 ? line.substr(0, 7) + std::string(line.size() - 7, '*') : line;
-        };
+    void copyPageCopiesTheDisplayLines() {
+        open(archiveReport(dir(), "R", numberedPages(1, 2)));
         actions().copiarPagina->trigger();
         const QStringList copied = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
         QCOMPARE(copied.size(), 2);
         QCOMPARE(copied[0].left(16), QStringLiteral("PAGINA 1 LINHA 1"));
-        QCOMPARE(copied[1].left(9), QStringLiteral("PAGINA **"));
-        QVERIFY(!copied[1].contains(QStringLiteral("LINHA")));
+        QCOMPARE(copied[1].left(16), QStringLiteral("PAGINA 1 LINHA 2"));
+        QCOMPARE(copied[1].size(), 133);
     }
 
     void closingTheLastWindowDisablesItsCommandsButNotTheScales() {
@@ -494,11 +556,11 @@ class ViewerTest : public QObject {
         QVERIFY(render::saveFormFile(form, dir() / "FATURA.dfb"));
 
         TEditForm& window = open(data);
-        QVERIFY(window.Mascara);
-        QVERIFY(window.ComFormulrio1->isVisible());
-        QVERIFY(window.ComFormulrio2->isEnabled());
-        QCOMPARE(window.pageDisplay().page().widthPixels(), 600);
-        const auto& texts = window.pageDisplay().page().texts;
+        QVERIFY(window.isFormShown());
+        QVERIFY(window.ComFormulrio1()->isVisible());
+        QVERIFY(window.ComFormulrio2()->isEnabled());
+        QCOMPARE(window.shownPage().widthPixels(), 600);
+        const auto& texts = window.shownPage().texts;
         QCOMPARE(static_cast<int>(texts.size()), 3);
         QCOMPARE(texts[2].Left, 100);
         QCOMPARE(texts[2].Top, 120);
@@ -507,18 +569,20 @@ class ViewerTest : public QObject {
             "Linha 4 não tem um field correspondente. Pulando...",
             "Linha 5 não tem um field correspondente. Pulando..."};
         QCOMPARE(interaction_->messages, skipped);
-        savePicture(window.pageDisplay().renderImage(), QStringLiteral("form-overlay.png"));
+        savePicture(window.shownPageImage(), QStringLiteral("form-overlay.png"));
 
         // Off: the plain drawn page; both commands show the same tick.
-        window.ComFormulrio2->trigger();
-        QVERIFY(!window.ComFormulrio1->isChecked());
-        QVERIFY(!window.ComFormulrio2->isChecked());
-        QVERIFY(!window.Mascara);
-        QCOMPARE(static_cast<int>(window.pageDisplay().page().texts.size()), 5);
-        window.ComFormulrio1->trigger();
-        QVERIFY(window.ComFormulrio2->isChecked());
-        QVERIFY(window.Mascara);
-        QCOMPARE(static_cast<int>(window.pageDisplay().page().texts.size()), 3);
+        window.ComFormulrio2()->trigger();
+        QVERIFY(!window.ComFormulrio1()->isChecked());
+        QVERIFY(!window.ComFormulrio2()->isChecked());
+        QVERIFY(!window.isFormShown());
+        QCOMPARE(static_cast<int>(window.shownPage().texts.size()), 5);
+        // The form is read once per window: removing it changes nothing.
+        std::filesystem::remove(dir() / "FATURA.dfb");
+        window.ComFormulrio1()->trigger();
+        QVERIFY(window.ComFormulrio2()->isChecked());
+        QVERIFY(window.isFormShown());
+        QCOMPARE(static_cast<int>(window.shownPage().texts.size()), 3);
     }
 
     void activatingAWindowRestoresItsPagePosition() {
@@ -566,6 +630,165 @@ class ViewerTest : public QObject {
         QCOMPARE(frame_->reports().size(), 0);
         QVERIFY(!std::filesystem::exists(cache));
         QVERIFY(!std::filesystem::exists(*queries));
+    }
+
+    void windowStandsOnItsOwnAndReportsBySignals() {
+        TEditForm& window = openAlone(archiveReport(dir(), "R", numberedPages(4, 3)), {});
+        QSignalSpy shown(&window, &TEditForm::pageShown);
+        QSignalSpy caret(&window, &TEditForm::caretMoved);
+        QSignalSpy mode(&window, &TEditForm::textModeChanged);
+        QCOMPARE(window.positions().pages.label, QStringLiteral("1 de 4"));
+        QCOMPARE(window.positions().hits.label, QStringLiteral("1 de 1"));
+        window.showPage(3);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.front().front().toInt(), 3);
+        QCOMPARE(window.positions().pages.position, 2);
+        QCOMPARE(window.positions().pages.label, QStringLiteral("3 de 4"));
+        QCOMPARE(window.displayLines().ArrPag[0].LinhaRel.substr(0, 16), "PAGINA 3 LINHA 1");
+        window.setTextMode(true);
+        QCOMPARE(mode.size(), 1);
+        QVERIFY(mode.front().front().toBool());
+        QTextCursor cursor = window.textBox().textCursor();
+        cursor.setPosition(133 + 1 + 2);
+        window.textBox().setTextCursor(cursor);
+        QVERIFY(!caret.isEmpty());
+        QCOMPARE(caret.back(), (QList<QVariant>{2, 3}));
+        QSignalSpy closing(&window, &TEditForm::closing);
+        window.close();
+        QCOMPARE(closing.size(), 1);
+    }
+
+    void bitmapAndGraphicModeDrawTheSamePage() {
+        TEditForm& window = open(archiveReport(
+            dir(), "R", {{"CLIENTE   0001  VALOR  10,00", "CLIENTE   0002  VALOR  20,00"}}));
+        render::FieldPositionTable fields{};
+        fields[1] = {11, 4};
+        window.setSearchMarks({{'A', 2}}, fields);
+        window.showPage(1, true);
+        frame_->mScreenWidthClick(frame_->scale100());
+        window.FastImageReload();
+        const QImage graphic = window.shownPageImage();
+        const QImage bitmap = window.pageBitmap();
+        savePicture(graphic, QStringLiteral("same-page-graphic.png"));
+        savePicture(bitmap, QStringLiteral("same-page-bitmap.png"));
+        // The hit's field is framed in yellow in both.
+        const auto& frames = window.shownPage().frames;
+        QVERIFY(std::any_of(frames.begin(), frames.end(), [](const render::Frame& frame) {
+            return frame.BrushColor == render::kYellow;
+        }));
+        QCOMPARE(bitmap.size(), graphic.size());
+        QVERIFY(bitmap == graphic);
+    }
+
+    void copyPageCopiesOverprintsAsShownAndMasked() {
+        TEditForm& window =
+            openAlone(archiveReport(dir(), "R", {{"AAAA 1111\rBBBB 2222", "SALARIO 9999"}}),
+                      hideColumnsOfLine2());
+        window.copyPage();
+        const QStringList copied = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        QCOMPARE(copied.size(), 2);
+        QCOMPARE(copied[0].trimmed(), QStringLiteral("BBBB 2222"));
+        QCOMPARE(copied[1].trimmed(), QStringLiteral("SALARIO ****"));
+    }
+
+    void maskedUserLeavesNoClearTextInTheWorkFolder() {
+        std::vector<PageLines> pages;
+        for (int p = 1; p <= 3; ++p)
+            pages.push_back({"PAGINA " + std::to_string(p), "SALARIO 9999"});
+        TEditForm& window = openAlone(archiveReport(dir(), "R", pages), hideSalaries());
+        window.showPage(2);
+        window.showPage(3);
+        window.setTextMode(true);
+        window.setTextMode(false);
+        window.zoomBy(1);
+        window.copyPage();
+        QVERIFY(!QApplication::clipboard()->text().contains(QStringLiteral("9999")));
+        // The page text file is there, masked; nothing in the folder holds the value.
+        QVERIFY(readAll(window.pageTextFile()).contains("SALARIO ****"));
+        QCOMPARE(filesHolding(session_->workDirectory(), "9999"), QStringList());
+        QCOMPARE(window.displayLines().ArrPag[1].LinhaRel.substr(0, 12), "SALARIO ****");
+    }
+
+    void filesThatAreNotRegularFilesDoNotHangTheViewer() {
+        // Control files beside the program.
+        makeFifo(dir() / "COMANDO.DAT");
+        makeFifo(dir() / "URLREMOTE.DAT");
+        makeFrame(dir());
+        QVERIFY(!actions().infoMenu->isVisible());
+        QVERIFY(frame_->controlFiles().remote.serviceAddress.empty());
+        // A settings file and a designed form.
+        std::filesystem::create_directories(configDir());
+        makeFifo(configDir() / "Video.Cfg");
+        const auto data = archiveReport(dir(), "FORM", numberedPages(1, 2));
+        makeFifo(dir() / "FORM.dfb");
+        open(data);
+        QCOMPARE(frame_->reports().size(), 1);
+        QCOMPARE(interaction_->messages.size(), std::size_t{2});
+        QVERIFY(interaction_->messages[0].starts_with("Não foi possível ler"));
+        QVERIFY(interaction_->messages[1].starts_with("Não foi possível abrir o formulário"));
+    }
+
+    void remotePasswordIsUsedOnlyFromAFileOnlyItsOwnerReads() {
+        const auto file = dir() / "URLREMOTE.DAT";
+        for (const auto& [permissions, password] :
+             {std::pair{std::filesystem::perms(0600), "segredo"},
+              {std::filesystem::perms(0644), ""}}) {
+            std::ofstream(file, std::ios::trunc)
+                << "https://arquivo/servico?wsdl\r\nANA/segredo\r\n";
+            std::filesystem::permissions(file, permissions);
+            const ControlFiles files = readControlFiles(dir());
+            QCOMPARE(files.remote.serviceAddress, std::string("https://arquivo/servico?wsdl"));
+            QCOMPARE(files.remote.user, std::string("ANA"));
+            QCOMPARE(files.remote.password, std::string(password));
+        }
+    }
+
+    void toolBarShowsIconsAndThePageRowAtTheDefaultSize() {
+        frame_.reset();
+        frame_ = std::make_unique<TFrameForm>(*interaction_, std::filesystem::path());
+        const QSize available = QGuiApplication::primaryScreen()->availableSize();
+        QCOMPARE(frame_->size(), kDefaultFrameSize.boundedTo(available));
+        frame_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame_.get()));
+        const FrameActions& a = actions();
+        for (QAction* button : {a.toolTemplate, a.toolEspecial, a.toolScript, a.toolAnotacaoGrafica,
+                                a.toolAnotacaoTexto, a.toolZoomIn, a.toolZoomOut, a.toolNormal}) {
+            QVERIFY2(!button->icon().pixmap(24, 24).isNull(), qPrintable(button->toolTip()));
+            QVERIFY(button->text().size() > 3);
+        }
+        // The program's own icons draw where the desktop has no icon theme.
+        const QStringList fallbacks = QDir(QStringLiteral(":/icons")).entryList();
+        QVERIFY(fallbacks.size() >= 8);
+        for (const QString& name : fallbacks) {
+            QVERIFY2(!QIcon(QStringLiteral(":/icons/") + name).pixmap(24, 24).isNull(),
+                     qPrintable(name));
+        }
+        // Every row of the tool bar lies inside the frame.
+        for (QWidget* row : {static_cast<QWidget*>(&frame_->pageControls()),
+                             static_cast<QWidget*>(frame_->pageControls().goButton()),
+                             static_cast<QWidget*>(frame_->pageControls().positionLabel())}) {
+            QVERIFY(row->isVisible());
+            const QRect inFrame(row->mapTo(frame_.get(), QPoint(0, 0)), row->size());
+            QVERIFY(frame_->rect().contains(inFrame));
+        }
+        savePicture(frame_->grab().toImage(), QStringLiteral("frame-default-size.png"));
+    }
+
+    void frameRemembersItsLastSize() {
+        frame_->resize(700, 500);
+        actions().sair->trigger();
+        QCOMPARE(readAll(configDir() / "Frame.Cfg"), QByteArray("700\r\n500\r\n"));
+        frame_.reset();
+        frame_ = std::make_unique<TFrameForm>(*interaction_, std::filesystem::path());
+        QCOMPARE(frame_->size(), QSize(700, 500));
+        struct Case {
+            const char* bytes;
+            std::optional<QSize> size;
+        };
+        for (const Case& c : {Case{"900\r\n650\r\n", QSize(900, 650)}, Case{"900\r\n", {}},
+                              Case{"10\r\n10\r\n", {}}, Case{"abc\r\n600\r\n", {}}}) {
+            QCOMPARE(parseFrameSize(c.bytes), c.size);
+        }
     }
 
     void helpOpensTheHelpPages() {

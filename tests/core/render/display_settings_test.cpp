@@ -1,6 +1,7 @@
 #include "core/render/display_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,30 @@ TEST_F(DisplaySettingsDirectoryTest, CurrentDirectoryServesOnlyWhenItHoldsPrinte
     EXPECT_EQ(settingsDirectory(dir(), user), user);
     writeAll(dir() / "Printer.Cfg", "x");
     EXPECT_EQ(settingsDirectory(dir(), user), dir());
+}
+
+TEST_F(DisplaySettingsDirectoryTest, LinksAndSpecialFilesAreRefusedWithoutBlocking) {
+    const std::filesystem::path user = dir() / "user";
+    const std::filesystem::path elsewhere = dir() / "elsewhere.txt";
+    writeAll(elsewhere, "Liberation Mono\r\n10\r\n\x02\r\n");
+    // A link named Printer.Cfg does not make the current folder the settings folder.
+    std::filesystem::create_symlink(elsewhere, dir() / "Printer.Cfg");
+    EXPECT_EQ(settingsDirectory(dir(), user), user);
+    // Neither read nor written through: the file it points at stays as it was.
+    DisplaySettings settings;
+    auto status = loadOrCreateDisplaySettings(dir(), settings);
+    ASSERT_FALSE(status);
+    EXPECT_EQ(status.error().code, common::ErrorCode::kIo);
+    EXPECT_EQ(settings.printer, FontSetting{});
+    EXPECT_FALSE(writeFontFile(dir() / "Printer.Cfg", FontSetting{}));
+    EXPECT_EQ(readAll(elsewhere), "Liberation Mono\r\n10\r\n\x02\r\n");
+    // A FIFO in place of a settings file is refused at once.
+    std::filesystem::remove(dir() / "Printer.Cfg");
+    ASSERT_EQ(::mkfifo((dir() / "Video.Cfg").c_str(), 0600), 0);
+    status = loadOrCreateDisplaySettings(dir(), settings);
+    ASSERT_FALSE(status);
+    EXPECT_NE(status.error().message.find("Video.Cfg"), std::string::npos);
+    EXPECT_FALSE(writeFontFile(dir() / "Video.Cfg", FontSetting{}));
 }
 
 TEST_F(DisplaySettingsDirectoryTest, UnwritableDirectoryIsAnIoError) {

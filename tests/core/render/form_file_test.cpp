@@ -1,7 +1,9 @@
 #include "core/render/form_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include "core/common/private_directory.h"
 #include "core/common/zlib_stream.h"
 
 namespace vellumark::render {
@@ -134,6 +136,48 @@ TEST(FormFile, DamagedFilesGiveAnError) {
             << page.error().message;
     }
     EXPECT_TRUE(readForm(head + tail).ok());
+}
+
+// Pictures inflate to far more than the file holds: their total and the number of objects
+// are capped.
+TEST(FormFile, PicturesAndObjectsHaveABudget) {
+    Page one;
+    one.logos.push_back(Logo{0, 0, 10, 10, Image{kMaxPictureSide, kMaxPictureSide, {}}});
+    one.logos[0].Picture->rgba.assign(kMaxFormPictureBytes, '\0');
+    const std::string written = writeForm(one);
+    ASSERT_LT(written.size(), 1u << 20);  // 64 MiB of pixels in well under a megabyte
+    ASSERT_TRUE(readForm(written).ok());
+    const std::size_t start = written.find("<logo");
+    const std::size_t end = written.find("</logo>") + 7;
+    std::string twice = written;
+    twice.insert(end, written.substr(start, end - start));
+    auto refused = readForm(twice);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message,
+              "Arquivo de formulário inválido: as figuras passam de 64 MB");
+
+    const std::string head = "<vellumark-form version=\"1\"><page paper=\"A4\">";
+    const std::string tail = "</page></vellumark-form>";
+    std::string lines;
+    for (std::size_t i = 0; i < kMaxFormObjects; ++i) lines += "<line/>";
+    EXPECT_TRUE(readForm(head + lines + tail).ok());
+    auto many = readForm(head + lines + "<line/>" + tail);
+    ASSERT_FALSE(many.ok());
+    EXPECT_EQ(many.error().message, "Arquivo de formulário inválido: mais de 20000 objetos");
+}
+
+TEST(FormFile, OnlyRegularFilesAreLoaded) {
+    auto folder = common::PrivateDirectory::create(std::filesystem::temp_directory_path());
+    ASSERT_TRUE(folder.ok());
+    const std::filesystem::path form = folder->path() / "FATURA.dfb";
+    ASSERT_TRUE(saveFormFile(sampleForm(), form));
+    EXPECT_TRUE(loadFormFile(form).ok());
+    const std::filesystem::path fifo = folder->path() / "FIFO.dfb";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto loaded = loadFormFile(fifo);  // would block for a writer if opened plainly
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().code, common::ErrorCode::kIo);
+    EXPECT_FALSE(loadFormFile(folder->path() / "NENHUM.dfb").ok());
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(FormOverlay, LinesWithoutAFieldAreSkippedWithAMessage) {
 TEST(FormOverlay, CarriageControlSelectsTheFieldByHint) {
     const Page f = form(field(1, 0) + field(2, 20, "hint=\"Axx\"") + field(3, 40) + field(4, 60));
     auto placed = placeLinesOnForm(linesOf("1one\r\nAtwo\r\n three\r\n", true), f,
-                                   FormOverlayInput{true, makeFont("Courier New", 8), 0, {}});
+                                   FormOverlayInput{true, makeFont("Courier New", 8), 0});
     ASSERT_TRUE(placed.ok());
     ASSERT_EQ(placed->page.texts.size(), 3u);
     EXPECT_EQ(placed->page.texts[0].Top, 0);
@@ -112,7 +112,7 @@ TEST(FormOverlay, FirstMarkedLineSetsTheScrollTarget) {
     o.hits = {{'A', 2}};
     auto placed =
         placeLinesOnForm(buildDisplayLines("a\r\nb\r\n", o), form(field(1, 10) + field(2, 900)),
-                         FormOverlayInput{false, makeFont("Courier New", 8), 500, {}});
+                         FormOverlayInput{false, makeFont("Courier New", 8), 500});
     ASSERT_TRUE(placed.ok());
     EXPECT_EQ(placed->scrollTarget, 11 + 900 + 4);
     EXPECT_EQ(placed->verticalScroll, 915 - 500 + 200);

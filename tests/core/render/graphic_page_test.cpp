@@ -61,19 +61,52 @@ TEST(GraphicPage, HitOfLetterCGetsAYellowFrameAtItsColumn) {
     EXPECT_EQ(scrollPositionFor(1500, 1000), 700);
 }
 
-TEST(GraphicPage, FindMarkIsDrawnOnceAndBlockingApplies) {
+TEST(GraphicPage, FindMarkIsDrawnOnce) {
     std::optional<FindMark> mark = FindMark{2, 3, 5};
-    GraphicPageInput in = screen(300, 100);
-    in.blocker = [](const std::string& line, int number) {
-        return number == 1 ? std::string(line.size(), '*') : line;
-    };
-    GraphicPage g = buildGraphicPage(linesWithHitC(false), in, mark);
+    GraphicPage g = buildGraphicPage(linesWithHitC(false), screen(300, 100), mark);
     EXPECT_FALSE(mark);
     ASSERT_EQ(g.page.frames.size(), 4u);
     EXPECT_EQ(g.page.frames[3].Left, 14);
     EXPECT_EQ(g.page.frames[3].Width, 35);
-    EXPECT_EQ(g.page.texts[0].Text.substr(0, 5), "*****");
+    // The lines come masked from the builder and are drawn as they are.
     EXPECT_EQ(g.page.texts[1].Text.substr(0, 6), "second");
+}
+
+// Every character is three pixels wide, a blank five: marks follow the measured text.
+class NarrowMetrics final : public FontMetrics {
+  public:
+    int textWidth(const FontSpec&, std::string_view text) const override {
+        int width = 0;
+        for (char c : text) width += c == ' ' ? 5 : 3;
+        return width;
+    }
+};
+
+TEST(GraphicPage, MetricsMeasureTheMarksAndThePage) {
+    const NarrowMetrics metrics;
+    GraphicPageInput in = screen(10, 10);
+    in.metrics = &metrics;
+    std::optional<FindMark> mark = FindMark{0, 3, 2};  // "rs" of "first"
+    GraphicPage g = buildGraphicPage(linesWithHitC(true), in, mark);
+    // With marks only band lines are padded: "second" + 127 blanks is the widest line.
+    EXPECT_EQ(g.page.customWidth, 6 * 3 + 127 * 5 + 10);
+    const Frame& find = g.page.frames[1];
+    EXPECT_EQ(find.Left, 2 * 3);
+    EXPECT_EQ(find.Width, 2 * 3);
+    // Field C of line 2 at column 10, 4 wide: past "second" the columns are blanks.
+    const Frame& field = g.page.frames[3];
+    EXPECT_EQ(field.Left, 6 * 3 + 3 * 5);
+    EXPECT_EQ(field.Width, 4 * 5);
+    EXPECT_EQ(g.fieldsRightEnd, 6 * 3 + 3 * 5 + 4 * 5);
+}
+
+TEST(GraphicPage, HugeFontsGiveAPageCutToTheLargestSide) {
+    std::optional<FindMark> none;
+    GraphicPageInput in = screen(10, 10);
+    in.screenFont = makeFont("Courier New", 100'000'000);
+    GraphicPage g = buildGraphicPage(linesWithHitC(false), in, none);
+    EXPECT_EQ(g.page.customWidth, kMaxGraphicPageSide);
+    EXPECT_GT(g.page.customHeight, 0);
 }
 
 }  // namespace

@@ -291,7 +291,7 @@ class AssistedOpenTest : public QObject {
         TEditForm& window = *frame_->activeReport();
 
         QString drawn;
-        for (const auto& text : window.pageDisplay().page().texts)
+        for (const auto& text : window.shownPage().texts)
             drawn += QString::fromStdString(text.Text) + '\n';
         QVERIFY(drawn.contains(QStringLiteral("FUNCIONARIO 5")));
         QVERIFY(!drawn.contains(QString::fromLatin1(kSalary)));
@@ -304,7 +304,7 @@ class AssistedOpenTest : public QObject {
 
         frame_->actions().modoTexto->trigger();
         QVERIFY(window.isTextMode());
-        const QString memo = window.memo().toPlainText();
+        const QString memo = window.textBox().toPlainText();
         QVERIFY(memo.contains(QStringLiteral("FUNCIONARIO 5")));
         QVERIFY(!memo.contains(QString::fromLatin1(kSalary)));
     }

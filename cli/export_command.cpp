@@ -1,0 +1,169 @@
+#include <iostream>
+#include <optional>
+
+#include "cli/cli_interaction.h"
+#include "cli/commands.h"
+#include "cli/open_report.h"
+#include "cli/page_range.h"
+#include "core/common/paths.h"
+#include "core/export/export_engine.h"
+
+namespace vellumark::cli {
+namespace {
+
+using exporting::ExportScope;
+using exporting::ExportTarget;
+
+std::optional<ExportTarget> targetNamed(const std::string& name) {
+    if (name == "txt") return ExportTarget::kTextFile;
+    if (name == "docx") return ExportTarget::kWord;
+    if (name == "xlsx") return ExportTarget::kSpreadsheet;
+    if (name == "pdf") return ExportTarget::kPdf;
+    return std::nullopt;
+}
+
+struct ExportOptions {
+    std::optional<std::string> report;
+    std::optional<ExportTarget> target;
+    std::optional<std::string> out;
+    std::optional<std::string> scope;  // "page", "pages", "all" or "query"
+    std::string scopeValue;
+    std::optional<std::string> templateFile;
+    bool hitLines = false;
+    bool removeBlankLines = false;
+    bool original = false;
+    bool replace = false;
+    bool append = false;
+    bool verbose = false;
+};
+
+// Nothing for a usage error.
+std::optional<ExportOptions> parse(const Arguments& args) {
+    ExportOptions o;
+    auto setScope = [&](const std::string& scope, std::string value) {
+        if (o.scope) return false;
+        o.scope = scope;
+        o.scopeValue = std::move(value);
+        return true;
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--to" && hasValue) {
+            o.target = targetNamed(args[++i]);
+            if (!o.target) return std::nullopt;
+        } else if (arg == "--out" && hasValue) {
+            o.out = args[++i];
+        } else if ((arg == "--page" || arg == "--pages" || arg == "--query") && hasValue) {
+            if (!setScope(arg.substr(2), args[++i])) return std::nullopt;
+        } else if (arg == "--all") {
+            if (!setScope("all", "")) return std::nullopt;
+        } else if (arg == "--template" && hasValue) {
+            o.templateFile = args[++i];
+        } else if (arg == "--hit-lines") {
+            o.hitLines = true;
+        } else if (arg == "--remove-blank-lines") {
+            o.removeBlankLines = true;
+        } else if (arg == "--orig") {
+            o.original = true;
+        } else if (arg == "--replace") {
+            o.replace = true;
+        } else if (arg == "--append") {
+            o.append = true;
+        } else if (arg == "--verbose") {
+            o.verbose = true;
+        } else if (!arg.starts_with("--") && !o.report) {
+            o.report = arg;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!o.report || !o.target || !o.out || !o.scope) return std::nullopt;
+    if (o.replace && o.append) return std::nullopt;
+    if (o.hitLines && *o.scope != "query") return std::nullopt;
+    const bool text = *o.target == ExportTarget::kTextFile;
+    if ((o.append || *o.out == "-") && !text) return std::nullopt;
+    return o;
+}
+
+// The page scope typed on the command line, checked against the report.
+std::optional<ExportScope> scopeFor(const ExportOptions& o, std::int32_t pages,
+                                    common::Interaction& interaction) {
+    ExportScope scope;
+    if (*o.scope == "page") {
+        auto page = pageNumber(o.scopeValue);
+        if (!page) return std::nullopt;
+        if (!pageIsInReport(*page, pages, interaction)) return std::nullopt;
+        scope.first = *page;
+        return scope;
+    }
+    scope.kind = ExportScope::Kind::kRange;
+    scope.last = pages;
+    if (*o.scope == "pages") {
+        const std::size_t dash = o.scopeValue.find('-');
+        auto range = exporting::pageRangeFromEdits(
+            o.scopeValue.substr(0, dash),
+            dash == std::string::npos ? "" : o.scopeValue.substr(dash + 1), pages);
+        if (!range) {
+            interaction.showMessage(range.error().message);
+            return std::nullopt;
+        }
+        scope.first = range->first;
+        scope.last = range->second;
+    }
+    return scope;
+}
+
+}  // namespace
+
+int runExport(const Arguments& args) {
+    auto options = parse(args);
+    if (!options) return kExitUsage;
+    if (*options->scope == "pages" && options->scopeValue.find('-') == std::string::npos) {
+        return kExitUsage;
+    }
+    if (*options->scope == "page" && !pageNumber(options->scopeValue)) return kExitUsage;
+
+    CliInteraction interaction;
+    if (*options->scope == "query") {
+        interaction.showMessage("Exportação da pesquisa (--query) ainda não disponível.");
+        return kExitFailure;
+    }
+    auto session = startSessionForCommand(interaction);
+    if (!session) return kExitFailure;
+    auto document =
+        openReportForCommand(*options->report, *session, interaction, PageTextUse::kExported);
+    if (!document) return kExitFailure;
+    auto scope = scopeFor(*options, document->Paginas(), interaction);
+    if (!scope) return kExitFailure;
+
+    exporting::ExportRequest request;
+    request.target = *options->target;
+    request.scope = *scope;
+    request.toStandardOutput = *options->out == "-";
+    if (!request.toStandardOutput) request.output = common::pathFromOutside(*options->out);
+    request.existingFile = options->replace  ? exporting::ExistingFilePolicy::kReplace
+                           : options->append ? exporting::ExistingFilePolicy::kAppend
+                                             : exporting::ExistingFilePolicy::kRefuse;
+    request.removeBlankLines = options->removeBlankLines;
+    request.original = options->original;
+    request.announceEnd = options->verbose;
+    if (options->templateFile) {
+        auto read = exporting::readTemplateFile(common::pathFromOutside(*options->templateFile));
+        if (!read) {
+            interaction.showMessage(read.error().message);
+            return kExitFailure;
+        }
+        request.exportTemplate = std::move(read).value();
+    }
+
+    exporting::ExportContext context(*document, interaction, session->workDirectory());
+    const exporting::ExportResult result = exporting::runExport(context, request);
+    std::cout.flush();
+    if (result.outcome != exporting::ExportOutcome::kFinished || result.pageErrors > 0) {
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace vellumark::cli

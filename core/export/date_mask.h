@@ -1,0 +1,21 @@
+#pragma once
+// Dates in template masks: the report mask says where day (D), month (M) and year (Y) sit
+// in a value, the export mask how the date is written (D, M, Y and H, N, S as in the usual
+// date formats; "/" and ":" the date and time separators; quoted text kept). Masks use
+// "Y" for the year; callers turn the editor's "A" into "Y" first.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vellumark::exporting {
+
+struct CalendarDate {
+    int year = 0, month = 0, day = 0;
+};
+
+// Nothing when a day, month or year part is not a number or the date does not exist.
+std::optional<CalendarDate> readMaskedDate(std::string_view value, std::string_view reportMask);
+// Hours, minutes and seconds are 0. Day and month names are Brazilian Portuguese.
+std::string formatMaskedDate(const CalendarDate& date, std::string_view exportMask);
+
+}  // namespace vellumark::exporting

@@ -1,0 +1,90 @@
+#pragma once
+// The word-processor, spreadsheet and PDF targets of an export.
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "core/export/docx_writer.h"
+#include "core/export/export_output.h"
+#include "core/export/pdf_converter.h"
+#include "core/render/graphic_page.h"
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace vellumark::exporting {
+
+// Rows a spreadsheet holds.
+inline constexpr long kMaxSpreadsheetRows = 1048576;
+inline constexpr std::string_view kSpreadsheetSheetName = "DADOS Vellumark";
+inline constexpr std::string_view kSpreadsheetLimitMessage =
+    "Relatório é maior que a capacidade do Excel. Abortando a operação. O relatório será "
+    "exibido até o limite de 1.048.576 linhas suportado pelo Excel.";
+
+// Rows and lines become paragraphs; a whole page its lines (blank ones dropped on request)
+// and one empty paragraph, each page after the first starting on a new page.
+class WordOutput : public ExportOutput {
+  public:
+    explicit WordOutput(DocxWriter writer) : writer_(std::move(writer)) {}
+    common::Status writeRow(const ExportRow& row) override;
+    common::Result<PageWritten> writePage(const render::PageDisplayLines& lines,
+                                          bool removeBlankLines) override;
+    common::Status finish() override { return writer_.finish(); }
+
+  private:
+    DocxWriter writer_;
+    bool firstPage_ = true;
+};
+
+// One sheet, "DADOS Vellumark", written row by row in constant memory; every cell in the
+// given font. Without finish() no file is written.
+class SpreadsheetOutput : public ExportOutput {
+  public:
+    // `rowLimit` is the sheet's capacity (tests pass a small one).
+    static common::Result<std::unique_ptr<SpreadsheetOutput>> create(
+        const std::filesystem::path& path, const std::filesystem::path& workDirectory,
+        const render::FontSpec& font, long rowLimit = kMaxSpreadsheetRows);
+    ~SpreadsheetOutput() override;
+
+    bool wantsCells() const override { return true; }
+    common::Status writeRow(const ExportRow& row) override;
+    common::Result<PageWritten> writePage(const render::PageDisplayLines& lines,
+                                          bool removeBlankLines) override;
+    common::Status finish() override;
+
+  private:
+    SpreadsheetOutput(std::filesystem::path path, std::string tmpdir, long rowLimit)
+        : path_(std::move(path)), tmpdir_(std::move(tmpdir)), rowLimit_(rowLimit) {}
+    common::Status writeCell(long row, const RowCell& cell);
+    common::Status failure(int error) const;
+
+    std::filesystem::path path_;
+    std::string tmpdir_;
+    long rowLimit_;
+    lxw_workbook* workbook_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    lxw_format* format_ = nullptr;
+    long nextRow_ = 1;  // from 1, as the sheet counts
+};
+
+// Each page laid out as graphic mode draws it and handed to the PDF writer; the document is
+// saved by finish() when at least one page was given.
+class PdfOutput : public ExportOutput {
+  public:
+    PdfOutput(std::filesystem::path path, render::GraphicPageInput input)
+        : path_(std::move(path)), input_(std::move(input)), writer_(metrics_) {}
+    common::Status writeRow(const ExportRow&) override { return common::Ok{}; }
+    common::Result<PageWritten> writePage(const render::PageDisplayLines& lines,
+                                          bool removeBlankLines) override;
+    common::Status finish() override;
+
+  private:
+    std::filesystem::path path_;
+    render::GraphicPageInput input_;
+    render::FixedPitchFontMetrics metrics_;
+    TDF6toPDFConverter writer_;
+    bool pagePending_ = false;
+};
+
+}  // namespace vellumark::exporting

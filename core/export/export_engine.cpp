@@ -1,0 +1,332 @@
+#include "core/export/export_engine.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <system_error>
+
+#include "core/export/template_rows.h"
+#include "core/render/page_lines.h"
+
+namespace vellumark::exporting {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kReplaceOrAppendQuestion =
+    "O arquivo informado já existe. Deseja substituir o arquivo atual com os dados desta "
+    "descompactação ? \nClique: [Yes] para substituir; [No] para adcionar novos dados ao "
+    "arquivo existente; [Cancel] para cancelar a operação.";
+constexpr std::string_view kContinueQuestion = "Arquivo já Existe, Continua?";
+constexpr std::string_view kBlockedMessage =
+    "Você tem bloqueio de campos neste relatório, não poderá exportar dados...";
+constexpr std::string_view kPdfWithHitLinesMessage =
+    "PDF não pode ser gerado com estes parâmetros...";
+constexpr std::string_view kNoSearchMessage = "Nenhuma pesquisa realizada???";
+constexpr std::string_view kSeekErrorMessage = "Erro de Seek Prn";
+constexpr std::string_view kFirstPageMessage = "Valor Inicial Inválido ";
+constexpr std::string_view kLastPageMessage = "Valor Final Inválido ";
+// Report lines a hit-line selection can hold, as the system's line set did.
+constexpr int kMaxSelectableHitLine = 255;
+
+// The files a document target writes at its end must be creatable where they go.
+common::Status checkFolderWritable(const fs::path& path) {
+    fs::path folder = path.parent_path();
+    if (folder.empty()) folder = ".";
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        return common::makeError(
+            common::ErrorCode::kIo,
+            "Arquivo " + path.string() + " não pode ser criado (" + std::strerror(errno) + ").");
+    }
+    return common::Ok{};
+}
+
+class ExportRun {
+  public:
+    ExportRun(ExportContext& context, const ExportRequest& request)
+        : context_(context), request_(request), interaction_(context.interaction) {}
+
+    ExportResult run() {
+        if (!checkRequest() || !openOutput()) return result_;
+        const ExportScope& scope = request_.scope;
+        bool completed = scope.kind == ExportScope::Kind::kHits ? runHits() : runRange();
+        if (!completed) return result_;
+        if (cancelled_) interaction_.showMessage(std::string(kCancelledMessage));
+        if (auto finished = output_->finish(); !finished) return stop(finished.error().message);
+        output_.reset();
+        result_.outcome = cancelled_ ? ExportOutcome::kCancelled : ExportOutcome::kFinished;
+        if (!cancelled_ && request_.announceEnd) {
+            interaction_.showMessage(std::string(kExportEndMessage));
+        }
+        return result_;
+    }
+
+  private:
+    ExportResult stop(const std::string& message) {
+        if (!message.empty()) interaction_.showMessage(message);
+        result_.outcome = ExportOutcome::kStopped;
+        output_.reset();
+        return result_;
+    }
+
+    bool checkRequest() {
+        if (context_.hasBlockingRules) return stop(std::string(kBlockedMessage)), false;
+        if (request_.exportTemplate) {
+            auto prepared = PreparedTemplate::prepare(*request_.exportTemplate);
+            if (!prepared) return stop(prepared.error().message), false;
+            template_ = std::move(prepared).value();
+        }
+        const ExportScope& scope = request_.scope;
+        const bool hitLines = scope.kind == ExportScope::Kind::kHits && scope.onlyHitLines;
+        if (request_.target == ExportTarget::kPdf && hitLines) {
+            return stop(std::string(kPdfWithHitLinesMessage)), false;
+        }
+        if (scope.kind == ExportScope::Kind::kHits) {
+            if (scope.hits == nullptr || scope.hits->count() == 0) {
+                return stop(std::string(kNoSearchMessage)), false;
+            }
+            return true;
+        }
+        const std::int32_t last =
+            scope.kind == ExportScope::Kind::kCurrentPage ? scope.first : scope.last;
+        if (scope.first < 1 || scope.first > context_.document.Paginas()) {
+            return stop(std::string(kFirstPageMessage)), false;
+        }
+        if (last < scope.first || last > context_.document.Paginas()) {
+            return stop(std::string(kLastPageMessage)), false;
+        }
+        return true;
+    }
+
+    // The existing-file rule; nothing when the export stops.
+    std::optional<OpenMode> openModeFor(const fs::path& path) {
+        std::error_code error;
+        if (!fs::exists(fs::symlink_status(path, error))) return OpenMode::kCreate;
+        const bool appendable = request_.target == ExportTarget::kTextFile;
+        switch (request_.existingFile) {
+            case ExistingFilePolicy::kReplace:
+                return OpenMode::kReplace;
+            case ExistingFilePolicy::kAppend:
+                if (appendable) return OpenMode::kAppend;
+                break;
+            case ExistingFilePolicy::kRefuse:
+                break;
+            case ExistingFilePolicy::kAsk:
+                if (appendable && request_.scope.kind == ExportScope::Kind::kCurrentPage) {
+                    switch (interaction_.askYesNoCancel(std::string(kReplaceOrAppendQuestion))) {
+                        case common::Answer::kYes:
+                            return OpenMode::kReplace;
+                        case common::Answer::kNo:
+                            return OpenMode::kAppend;
+                        case common::Answer::kCancel:
+                            return std::nullopt;
+                    }
+                }
+                if (interaction_.askYesNo(std::string(kContinueQuestion)))
+                    return OpenMode::kReplace;
+                return std::nullopt;
+        }
+        interaction_.showMessage(std::string(kExistingFileMessage));
+        return std::nullopt;
+    }
+
+    bool openOutput() {
+        if (request_.target == ExportTarget::kClipboard) {
+            if (context_.clipboard == nullptr)
+                return stop("Área de transferência indisponível."), false;
+            auto clipboard = ClipboardOutput::create(context_.workDirectory, *context_.clipboard);
+            if (!clipboard) return stop(clipboard.error().message), false;
+            output_ = std::make_unique<ClipboardOutput>(std::move(clipboard).value());
+            return true;
+        }
+        if (request_.target == ExportTarget::kTextFile && request_.toStandardOutput) {
+            output_ = std::make_unique<TextOutput>(OutputFile::standardOutput());
+            return true;
+        }
+        const fs::path path =
+            request_.target == ExportTarget::kPdf ? pdfNameFor(request_.output) : request_.output;
+        const std::optional<OpenMode> mode = openModeFor(path);
+        if (!mode) return stop(""), false;
+        result_.written = path;
+        if (request_.target == ExportTarget::kTextFile) {
+            auto file = OutputFile::open(path, *mode);
+            if (!file) return stop(file.error().message), false;
+            output_ = std::make_unique<TextOutput>(std::move(file).value());
+            return true;
+        }
+        if (auto writable = checkFolderWritable(path); !writable) {
+            return stop(writable.error().message), false;
+        }
+        if (request_.target == ExportTarget::kWord) {
+            auto writer = DocxWriter::create(path, context_.workDirectory, context_.screenFont);
+            if (!writer) return stop(writer.error().message), false;
+            output_ = std::make_unique<WordOutput>(std::move(writer).value());
+        } else if (request_.target == ExportTarget::kSpreadsheet) {
+            auto sheet = SpreadsheetOutput::create(
+                path, context_.workDirectory, context_.screenFont, context_.spreadsheetRowLimit);
+            if (!sheet) return stop(sheet.error().message), false;
+            output_ = std::move(sheet).value();
+        } else {
+            render::GraphicPageInput input;
+            input.screenFont = context_.screenFont;
+            input.blocker = context_.blocker;
+            output_ = std::make_unique<PdfOutput>(path, std::move(input));
+        }
+        return true;
+    }
+
+    bool runRange() {
+        const ExportScope& scope = request_.scope;
+        const std::int32_t last =
+            scope.kind == ExportScope::Kind::kCurrentPage ? scope.first : scope.last;
+        for (std::int32_t page = scope.first; page <= last && !cancelled_; ++page) {
+            if (!exportPage(page, nullptr)) return false;
+            interaction_.progress(page - scope.first + 1, last - scope.first + 1);
+            afterPage(page);
+        }
+        return true;
+    }
+
+    bool runHits() {
+        HitList& hits = *request_.scope.hits;
+        const std::int64_t count = hits.count();
+        for (std::int64_t k = 1; k <= count && !cancelled_; ++k) {
+            auto record = hits.record(k);
+            if (!record) return stop(std::string(kSeekErrorMessage)), false;
+            if (*record) {
+                if (!exportPage((*record)->page, &**record)) return false;
+                afterPage((*record)->page);
+            }
+            interaction_.progress(k, count);
+        }
+        return true;
+    }
+
+    void afterPage(std::int32_t page) {
+        if (context_.showPage) context_.showPage(page);
+        if (interaction_.keepResponsiveAndCheckCancel()) cancelled_ = true;
+    }
+
+    // False when the export stopped (its message shown).
+    bool exportPage(std::int32_t page, const HitPage* hit) {
+        const bool hitLines = hit != nullptr && request_.scope.onlyHitLines;
+        const bool pdf = request_.target == ExportTarget::kPdf;
+        const store::ReportFlags& flags = context_.document.flags();
+        render::DisplayLineOptions options = render::displayLineOptionsFor(flags, context_.blocker);
+        // Hit lines are numbered as stored; so is the page in its original format.
+        if (!pdf && (hitLines || request_.original)) options.report133CC = false;
+        if (auto read = render::readPageLines(context_.document, page, options, scratch_, lines_);
+            !read) {
+            interaction_.showMessage(read.error().message);
+            ++result_.pageErrors;
+            return true;
+        }
+        if (lines_.lineLimitExceeded)
+            interaction_.showMessage(std::string(render::kLineLimitMessage));
+        if (pdf) return written(output_->writePage(lines_, false));
+
+        if (template_ && !headerWritten_) {
+            if (!written(output_->writeRow(template_->header(output_->wantsCells())))) return false;
+            headerWritten_ = true;
+        }
+        if (hitLines) {
+            const std::vector<std::string> pageText = pageLines(lines_);
+            for (std::size_t i = 0; i < pageText.size(); ++i) {
+                const int lineNumber = static_cast<int>(i) + 1;
+                if (lineNumber > kMaxSelectableHitLine) break;
+                if (std::find(hit->lines.begin(), hit->lines.end(), lineNumber) ==
+                    hit->lines.end()) {
+                    continue;
+                }
+                if (!emitLine(lineNumber, pageText[i])) return false;
+            }
+            return true;
+        }
+        if (template_) {
+            const std::vector<std::string> pageText = pageLines(lines_);
+            for (std::size_t i = 0; i < pageText.size(); ++i) {
+                if (!emitLine(static_cast<int>(i) + 1, pageText[i])) return false;
+            }
+            return true;
+        }
+        auto page_written = output_->writePage(lines_, request_.removeBlankLines);
+        if (!page_written) return stop(page_written.error().message), false;
+        if (page_written->rowLimitReached) {
+            interaction_.showMessage(std::string(kSpreadsheetLimitMessage));
+            cancelled_ = true;
+        }
+        return true;
+    }
+
+    // A selected line or, with a template, the row built from it.
+    bool emitLine(int lineNumber, const std::string& line) {
+        ExportRow row;
+        if (template_) {
+            std::vector<std::string> messages;
+            row = template_->row(lineNumber, line, output_->wantsCells(), messages);
+            for (const std::string& message : messages) interaction_.showMessage(message);
+        } else {
+            row.text = line;
+            row.cells.push_back({1, line, 'C'});
+        }
+        if (request_.removeBlankLines && isBlankLine(row.text)) return true;
+        return written(output_->writeRow(row));
+    }
+
+    template <typename T>
+    bool written(const common::Result<T>& status) {
+        if (!status) return stop(status.error().message), false;
+        return true;
+    }
+
+    ExportContext& context_;
+    const ExportRequest& request_;
+    common::Interaction& interaction_;
+    std::optional<PreparedTemplate> template_;
+    std::unique_ptr<ExportOutput> output_;
+    ExportResult result_;
+    std::string scratch_;
+    render::PageDisplayLines lines_;
+    bool cancelled_ = false;
+    bool headerWritten_ = false;
+};
+
+}  // namespace
+
+ExportResult runExport(ExportContext& context, const ExportRequest& request) {
+    return ExportRun(context, request).run();
+}
+
+common::Result<std::pair<std::int32_t, std::int32_t>> pageRangeFromEdits(const std::string& first,
+                                                                         const std::string& last,
+                                                                         std::int32_t pageCount) {
+    int from = 0;
+    int to = 0;
+    if (!readInteger(first, from) || from < 1) {
+        return common::makeError(common::ErrorCode::kInvalidArgument,
+                                 std::string(kFirstPageMessage));
+    }
+    if (!readInteger(last, to) || to < from || to > pageCount) {
+        return common::makeError(common::ErrorCode::kInvalidArgument,
+                                 std::string(kLastPageMessage));
+    }
+    return std::pair<std::int32_t, std::int32_t>{from, to};
+}
+
+std::string defaultExportName(const std::tm& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d%02d%02d%02d%02d%02d", t.tm_year + 1900, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
+}
+
+fs::path pdfNameFor(const fs::path& chosen) {
+    fs::path name = chosen;
+    name.replace_extension(".pdf");
+    return name;
+}
+
+}  // namespace vellumark::exporting

@@ -1,0 +1,118 @@
+#pragma once
+// The export ("Descompactar"): pages of an open report, by scope, through an optional column
+// template, out to one target. Every page's text comes from its masked display lines. The
+// person is reached only through common::Interaction (messages, existing-file questions,
+// progress, cancel between pages); the clipboard through exporting::Clipboard.
+#include <cstdint>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/common/interaction.h"
+#include "core/common/result.h"
+#include "core/export/document_outputs.h"
+#include "core/export/export_template.h"
+#include "core/export/text_output.h"
+#include "core/render/field_blocking.h"
+#include "core/render/page_model.h"
+#include "core/store/report_document.h"
+
+namespace vellumark::exporting {
+
+inline constexpr std::string_view kExportEndMessage = "Fim da Descompactação!";
+inline constexpr std::string_view kCancelledMessage = "Cancelado pelo usuário";
+inline constexpr std::string_view kExistingFileMessage = "Arquivo já Existe";
+
+enum class ExportTarget { kTextFile, kClipboard, kWord, kSpreadsheet, kPdf };
+
+enum class ExistingFilePolicy {
+    kAsk,      // the system's questions through the interaction
+    kReplace,  // replace without asking
+    kAppend,   // text targets: add to the end
+    kRefuse,   // "Arquivo já Existe" and stop
+};
+
+// One page with search hits and the report lines (from 1) that carry them.
+struct HitPage {
+    std::int32_t page = 0;
+    std::vector<int> lines;
+};
+
+// The search results of the report window, record by record (from 1). A record without a
+// page gives nothing; a record that cannot be read gives an error.
+class HitList {
+  public:
+    virtual ~HitList() = default;
+    virtual std::int64_t count() const = 0;
+    virtual common::Result<std::optional<HitPage>> record(std::int64_t k) = 0;
+};
+
+struct ExportScope {
+    enum class Kind { kCurrentPage, kHits, kRange };
+    Kind kind = Kind::kCurrentPage;
+    std::int32_t first = 1;  // the current page, or the range
+    std::int32_t last = 1;
+    HitList* hits = nullptr;    // kHits
+    bool onlyHitLines = false;  // kHits: "Apenas as Linhas com Pesquisa"
+};
+
+struct ExportRequest {
+    ExportTarget target = ExportTarget::kTextFile;
+    ExportScope scope;
+    // The chosen name; not used by the clipboard. A PDF is always saved with ".pdf".
+    std::filesystem::path output;
+    bool toStandardOutput = false;  // text target only
+    ExistingFilePolicy existingFile = ExistingFilePolicy::kAsk;
+    std::optional<ExportTemplate> exportTemplate;
+    bool removeBlankLines = false;
+    bool original = false;  // "Formato Original": carriage control kept
+    bool announceEnd = true;
+};
+
+struct ExportContext {
+    ExportContext(store::ReportDocument& document, common::Interaction& interaction,
+                  std::filesystem::path workDirectory)
+        : document(document), interaction(interaction), workDirectory(std::move(workDirectory)) {}
+
+    store::ReportDocument& document;
+    common::Interaction& interaction;
+    std::filesystem::path workDirectory;  // the private work folder
+    // True when the user has field-blocking rules on this report: nothing may be exported.
+    bool hasBlockingRules = false;
+    render::FieldBlocker blocker;
+    render::FontSpec screenFont;  // the window's screen font
+    Clipboard* clipboard = nullptr;
+    long spreadsheetRowLimit = kMaxSpreadsheetRows;
+    std::function<void(std::int32_t page)> showPage;  // the page being exported
+};
+
+enum class ExportOutcome {
+    kFinished,   // every page of the scope went out
+    kCancelled,  // stopped between pages by the person (or the sheet was full); output complete
+    kStopped,    // refused or failed; the message was shown; nothing reported as finished
+};
+
+struct ExportResult {
+    ExportOutcome outcome = ExportOutcome::kStopped;
+    std::filesystem::path written;  // the file written (the ".pdf" name for a PDF)
+    int pageErrors = 0;             // pages whose message was shown and that were left out
+};
+
+ExportResult runExport(ExportContext& context, const ExportRequest& request);
+
+// Pages FIRST to LAST typed in the dialog's edits, checked against `pageCount` with the
+// system's messages ("Valor Inicial Inválido ", "Valor Final Inválido ").
+common::Result<std::pair<std::int32_t, std::int32_t>> pageRangeFromEdits(const std::string& first,
+                                                                         const std::string& last,
+                                                                         std::int32_t pageCount);
+
+// The name the save dialog proposes: "YYYYMMDDHHNNSS".
+std::string defaultExportName(const std::tm& localTime);
+
+// The PDF name of a chosen name: its extension replaced by ".pdf".
+std::filesystem::path pdfNameFor(const std::filesystem::path& chosen);
+
+}  // namespace vellumark::exporting

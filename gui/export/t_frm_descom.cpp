@@ -1,0 +1,286 @@
+#include "gui/export/t_frm_descom.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "core/common/paths.h"
+
+namespace vellumark::gui {
+namespace {
+
+using exporting::ExportTarget;
+
+class QtClipboard : public exporting::Clipboard {
+  public:
+    void setText(const std::string& utf8) override {
+        QApplication::clipboard()->setText(QString::fromUtf8(utf8));
+    }
+};
+
+// The dialog's own progress bar and "Sair" in front of the front end's interaction.
+class DialogInteraction : public common::Interaction {
+  public:
+    DialogInteraction(common::Interaction& inner, QProgressBar& bar, const bool& cancel)
+        : inner_(inner), bar_(bar), cancel_(cancel) {}
+    void showMessage(const std::string& text) override { inner_.showMessage(text); }
+    void showNotice(const std::string& text) override { inner_.showNotice(text); }
+    void closeNotice() override { inner_.closeNotice(); }
+    common::Answer askYesNoCancel(const std::string& q) override {
+        return inner_.askYesNoCancel(q);
+    }
+    bool askYesNo(const std::string& q) override { return inner_.askYesNo(q); }
+    std::optional<std::filesystem::path> chooseFileToOpen(const std::string& c,
+                                                          const std::string& f) override {
+        return inner_.chooseFileToOpen(c, f);
+    }
+    std::optional<std::filesystem::path> chooseFileToSave(const std::string& c,
+                                                          const std::string& f) override {
+        return inner_.chooseFileToSave(c, f);
+    }
+    void progress(long long current, long long maximum) override {
+        bar_.setRange(0, static_cast<int>(std::min<long long>(maximum, INT32_MAX)));
+        bar_.setValue(static_cast<int>(std::min<long long>(current, INT32_MAX)));
+        inner_.progress(current, maximum);
+    }
+    bool keepResponsiveAndCheckCancel() override {
+        QCoreApplication::processEvents();
+        return cancel_;
+    }
+
+  private:
+    common::Interaction& inner_;
+    QProgressBar& bar_;
+    const bool& cancel_;
+};
+
+struct TargetFile {
+    const char* filter;
+    const char* extension;
+};
+
+TargetFile targetFile(ExportTarget target) {
+    switch (target) {
+        case ExportTarget::kPdf:
+            return {"*.pdf (*.pdf)", ".pdf"};
+        case ExportTarget::kWord:
+            return {"*.docx (*.docx)", ".docx"};
+        case ExportTarget::kSpreadsheet:
+            return {"*.xlsx (*.xlsx)", ".xlsx"};
+        default:
+            return {"*.txt (*.txt)", ".txt"};
+    }
+}
+
+}  // namespace
+
+TFrmDescom::TFrmDescom(common::Interaction& interaction, SourceProvider source,
+                       DesktopOpener opener, QWidget* parent)
+    : QDialog(parent),
+      interaction_(interaction),
+      source_(std::move(source)),
+      opener_(std::move(opener)) {
+    setWindowTitle("Descompactar");
+    setModal(false);
+
+    auto* scopeBox = new QGroupBox("Descompactar", this);
+    RadioPagAtu = new QRadioButton("A Página Atual", scopeBox);
+    RadioPesq = new QRadioButton("A Pesquisa", scopeBox);
+    CheckPesq = new QCheckBox("Apenas as Linhas com Pesquisa", scopeBox);
+    RadioPag = new QRadioButton("As Páginas de", scopeBox);
+    RadioTudo = new QRadioButton("Todo o Relatório", scopeBox);
+    Edit1 = new QLineEdit(scopeBox);
+    Edit2 = new QLineEdit(scopeBox);
+    auto* scopes = new QButtonGroup(this);
+    for (QRadioButton* radio : {RadioPagAtu, RadioPesq, RadioPag, RadioTudo})
+        scopes->addButton(radio);
+    auto* scopeLayout = new QGridLayout(scopeBox);
+    scopeLayout->addWidget(RadioPagAtu, 0, 0, 1, 4);
+    scopeLayout->addWidget(RadioPesq, 1, 0);
+    scopeLayout->addWidget(CheckPesq, 1, 1, 1, 3);
+    scopeLayout->addWidget(RadioPag, 2, 0);
+    scopeLayout->addWidget(Edit1, 2, 1);
+    scopeLayout->addWidget(new QLabel("Até", scopeBox), 2, 2);
+    scopeLayout->addWidget(Edit2, 2, 3);
+    scopeLayout->addWidget(RadioTudo, 3, 0, 1, 4);
+
+    ArqTempl = new QLineEdit(this);
+    ArqTempl->installEventFilter(this);
+    RemLinBran = new QCheckBox("Remover linhas em Branco", this);
+    CheckOrig = new QCheckBox("Formato Original", this);
+
+    ButtonArquivo = new QPushButton("&Arquivo", this);
+    ButtonArquivo->setDefault(true);
+    ButtonClipBoard = new QPushButton("ClipBoard", this);
+    ButtonWord = new QPushButton("Word", this);
+    ButtonExcel = new QPushButton("Excel", this);
+    ButtonPdf = new QPushButton("Pdf", this);
+    SairBut = new QPushButton("&Sair", this);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setValue(0);
+    Edit3 = new QLineEdit(this);
+    Edit3->setReadOnly(true);
+
+    auto* targets = new QHBoxLayout;
+    targets->addWidget(new QLabel("Descompactar para :", this));
+    for (QPushButton* b : {ButtonArquivo, ButtonClipBoard, ButtonWord, ButtonExcel, ButtonPdf}) {
+        targets->addWidget(b);
+    }
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(ProgressBar1, 1);
+    bottom->addWidget(Edit3);
+    bottom->addWidget(SairBut);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(scopeBox);
+    layout->addWidget(new QLabel("Ativar o Seguinte Template:", this));
+    layout->addWidget(ArqTempl);
+    layout->addWidget(RemLinBran);
+    layout->addWidget(CheckOrig);
+    layout->addLayout(targets);
+    layout->addLayout(bottom);
+
+    RadioPagAtu->setChecked(true);
+    auto clearEdits = [this] {
+        Edit1->clear();
+        Edit2->clear();
+    };
+    for (QRadioButton* radio : {RadioPagAtu, RadioTudo}) {
+        connect(radio, &QRadioButton::clicked, this, [this, clearEdits] {
+            clearEdits();
+            CheckPesq->setChecked(false);
+        });
+    }
+    connect(RadioPesq, &QRadioButton::clicked, this, clearEdits);
+    connect(RadioPag, &QRadioButton::clicked, this, [this] { CheckPesq->setChecked(false); });
+    connect(CheckPesq, &QCheckBox::clicked, this, [this, clearEdits](bool checked) {
+        if (!checked) return;
+        clearEdits();
+        RadioPesq->setChecked(true);
+    });
+    for (QLineEdit* edit : {Edit1, Edit2}) {
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (!Edit1->text().isEmpty()) RadioPag->setChecked(true);
+        });
+    }
+    connect(ButtonArquivo, &QPushButton::clicked, this,
+            [this] { ButtonArquivoClick(ExportTarget::kTextFile); });
+    connect(ButtonClipBoard, &QPushButton::clicked, this,
+            [this] { ButtonArquivoClick(ExportTarget::kClipboard); });
+    connect(ButtonWord, &QPushButton::clicked, this,
+            [this] { ButtonArquivoClick(ExportTarget::kWord); });
+    connect(ButtonExcel, &QPushButton::clicked, this,
+            [this] { ButtonArquivoClick(ExportTarget::kSpreadsheet); });
+    connect(ButtonPdf, &QPushButton::clicked, this,
+            [this] { ButtonArquivoClick(ExportTarget::kPdf); });
+    connect(SairBut, &QPushButton::clicked, this, [this] { SairButClick(); });
+}
+
+bool TFrmDescom::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ArqTempl && event->type() == QEvent::MouseButtonDblClick) {
+        if (auto chosen = interaction_.chooseFileToOpen("Template", "*.exp (*.exp)")) {
+            ArqTempl->setText(QString::fromStdString(chosen->string()));
+        }
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmDescom::SairButClick() {
+    cancel_ = true;
+    close();
+}
+
+std::optional<exporting::ExportScope> TFrmDescom::scopeFor(const ExportSource& source) {
+    exporting::ExportScope scope;
+    if (RadioPagAtu->isChecked()) {
+        scope.first = source.currentPage;
+    } else if (RadioPesq->isChecked()) {
+        scope.kind = exporting::ExportScope::Kind::kHits;
+        scope.hits = source.hits;
+        scope.onlyHitLines = CheckPesq->isChecked();
+    } else if (RadioPag->isChecked() || RadioTudo->isChecked()) {
+        scope.kind = exporting::ExportScope::Kind::kRange;
+        scope.last = source.document->Paginas();
+        if (RadioPag->isChecked()) {
+            auto range = exporting::pageRangeFromEdits(Edit1->text().toStdString(),
+                                                       Edit2->text().toStdString(),
+                                                       source.document->Paginas());
+            if (!range) {
+                interaction_.showMessage(range.error().message);
+                return std::nullopt;
+            }
+            scope.first = range->first;
+            scope.last = range->second;
+        }
+    } else {
+        return std::nullopt;
+    }
+    return scope;
+}
+
+void TFrmDescom::ButtonArquivoClick(ExportTarget target) {
+    if (running_) return;
+    std::optional<ExportSource> source = source_();
+    if (!source || source->document == nullptr) return;
+    cancel_ = false;
+    auto scope = scopeFor(*source);
+    if (!scope) return;
+
+    exporting::ExportRequest request;
+    request.target = target;
+    request.scope = *scope;
+    request.removeBlankLines = RemLinBran->isChecked();
+    request.original = CheckOrig->isChecked();
+    if (!ArqTempl->text().isEmpty()) {
+        auto read =
+            exporting::readTemplateFile(common::pathFromOutside(ArqTempl->text().toStdString()));
+        if (!read) {
+            interaction_.showMessage(read.error().message);
+            return;
+        }
+        request.exportTemplate = std::move(read).value();
+    }
+    if (target != ExportTarget::kClipboard) {
+        const TargetFile file = targetFile(target);
+        auto chosen = interaction_.chooseFileToSave("Descompactar", file.filter);
+        if (!chosen) return;
+        if (!chosen->has_extension()) *chosen += file.extension;
+        request.output = *chosen;
+    }
+
+    DialogInteraction progress(interaction_, *ProgressBar1, cancel_);
+    exporting::ExportContext context(*source->document, progress, source->workDirectory);
+    context.hasBlockingRules = source->hasBlockingRules;
+    context.blocker = source->blocker;
+    context.screenFont = source->screenFont;
+    QtClipboard clipboard;
+    context.clipboard = &clipboard;
+    context.showPage = [this](std::int32_t page) { Edit3->setText(QString::number(page)); };
+    running_ = true;
+    lastResult_ = exporting::runExport(context, request);
+    running_ = false;
+    Edit3->clear();
+    ProgressBar1->setValue(ProgressBar1->minimum());
+
+    const bool document = target == ExportTarget::kWord || target == ExportTarget::kSpreadsheet;
+    if (document && lastResult_->outcome != exporting::ExportOutcome::kStopped &&
+        !opener_(lastResult_->written)) {
+        interaction_.showMessage(
+            "Nenhum aplicativo instalado para abrir o arquivo; ele foi gravado em " +
+            lastResult_->written.string());
+    }
+}
+
+}  // namespace vellumark::gui

@@ -1,0 +1,82 @@
+#pragma once
+// `TFrmDescom`, "Descompactar": the non-modal export dialog. It reads the scope, template and
+// treatments from its controls, asks the person for the output name, runs the export on the
+// active report and shows progress; "&Sair" stops it between pages and closes the dialog.
+#include <QDialog>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "core/common/interaction.h"
+#include "core/export/export_engine.h"
+
+class QCheckBox;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+
+namespace vellumark::gui {
+
+// What the dialog needs of the active report window at the moment a target is pressed.
+struct ExportSource {
+    store::ReportDocument* document = nullptr;
+    std::int32_t currentPage = 1;
+    exporting::HitList* hits = nullptr;  // null without search results
+    bool hasBlockingRules = false;
+    render::FieldBlocker blocker;
+    render::FontSpec screenFont;
+    std::filesystem::path workDirectory;
+};
+
+class TFrmDescom : public QDialog {
+    Q_OBJECT
+  public:
+    using SourceProvider = std::function<std::optional<ExportSource>()>;
+    // Opens a finished document with the desktop's default application; false when none.
+    using DesktopOpener = std::function<bool(const std::filesystem::path&)>;
+
+    TFrmDescom(common::Interaction& interaction, SourceProvider source, DesktopOpener opener,
+               QWidget* parent = nullptr);
+
+    QRadioButton* RadioPagAtu;
+    QRadioButton* RadioPesq;
+    QCheckBox* CheckPesq;
+    QRadioButton* RadioPag;
+    QRadioButton* RadioTudo;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLineEdit* ArqTempl;
+    QCheckBox* RemLinBran;
+    QCheckBox* CheckOrig;
+    QPushButton* ButtonArquivo;
+    QPushButton* ButtonClipBoard;
+    QPushButton* ButtonWord;
+    QPushButton* ButtonExcel;
+    QPushButton* ButtonPdf;
+    QPushButton* SairBut;
+    QProgressBar* ProgressBar1;
+    QLineEdit* Edit3;
+
+    // The last export's result, for the frame and tests.
+    const std::optional<exporting::ExportResult>& lastResult() const { return lastResult_; }
+    bool running() const { return running_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void ButtonArquivoClick(exporting::ExportTarget target);
+    void SairButClick();
+    std::optional<exporting::ExportScope> scopeFor(const ExportSource& source);
+
+    common::Interaction& interaction_;
+    SourceProvider source_;
+    DesktopOpener opener_;
+    bool cancel_ = false;
+    bool running_ = false;
+    std::optional<exporting::ExportResult> lastResult_;
+};
+
+}  // namespace vellumark::gui

@@ -1,0 +1,149 @@
+#include "gui/export/t_frm_template.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/common/cp1252.h"
+
+namespace vellumark::gui {
+namespace {
+
+constexpr int kGridRows = static_cast<int>(exporting::kTemplateRows) + 1;
+constexpr const char* kTemplateFilter = "*.exp (*.exp)";
+
+QTableWidget* makeGrid(QWidget* parent) {
+    auto* grid = new QTableWidget(kGridRows, 2, parent);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setDefaultSectionSize(128);
+    grid->verticalHeader()->setDefaultSectionSize(24);
+    for (int row = 1; row < kGridRows; ++row) {
+        auto* title = new QTableWidgetItem(QString::fromStdString(common::cp1252ToUtf8(
+            exporting::kTemplateRowTitles[static_cast<std::size_t>(row - 1)])));
+        title->setFlags(Qt::ItemIsEnabled);
+        grid->setItem(row, 0, title);
+        grid->setItem(row, 1, new QTableWidgetItem);
+    }
+    return grid;
+}
+
+}  // namespace
+
+TFrmTemplate::TFrmTemplate(common::Interaction& interaction, QWidget* parent)
+    : QDialog(parent), interaction_(interaction) {
+    setWindowTitle("Templates para Exportação de Colunas");
+    setModal(false);
+    PageControl = new QTabWidget(this);
+    PageControl->addTab(makeGrid(PageControl), "Campo1");
+    LerBtn = new QPushButton("Ab&rir", this);
+    LerBtn->setToolTip("Abrir e Carregar Arquivo com Template");
+    SalvarBtn = new QPushButton("&Salvar", this);
+    SalvarBtn->setToolTip("Salvar Template em Arquivo");
+    LimparBtn = new QPushButton("&Limpar", this);
+    LimparBtn->setToolTip("Limpar Gride de Definição deTemplate");
+    NovoCampoBtn = new QPushButton("Ins. Ca&mpo", this);
+    NovoCampoBtn->setToolTip("Adicionar Campo de Exportação");
+    DelCampoBtn = new QPushButton("Rem. Cam&po", this);
+    DelCampoBtn->setToolTip("Remover Campo de Exportação");
+    CancelarBtn = new QPushButton("S&air", this);
+    CancelarBtn->setToolTip("Cancelar Edição de Template e Fechar");
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* b : {LerBtn, SalvarBtn, LimparBtn, NovoCampoBtn, DelCampoBtn, CancelarBtn}) {
+        buttons->addWidget(b);
+    }
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(PageControl);
+    layout->addLayout(buttons);
+
+    connect(LerBtn, &QPushButton::clicked, this, [this] {
+        if (auto chosen = interaction_.chooseFileToOpen("Template", kTemplateFilter)) {
+            if (auto read = LeTemplate(*chosen); !read)
+                interaction_.showMessage(read.error().message);
+        }
+    });
+    connect(SalvarBtn, &QPushButton::clicked, this, [this] { save(); });
+    connect(LimparBtn, &QPushButton::clicked, this, [this] { clearFields(); });
+    connect(NovoCampoBtn, &QPushButton::clicked, this, [this] { appendField(); });
+    connect(DelCampoBtn, &QPushButton::clicked, this, [this] { removeCurrentField(); });
+    connect(CancelarBtn, &QPushButton::clicked, this, &QDialog::close);
+}
+
+QTableWidget* TFrmTemplate::grid(int field) const {
+    return qobject_cast<QTableWidget*>(PageControl->widget(field));
+}
+
+void TFrmTemplate::clearFields() {
+    while (PageControl->count() > 1) {
+        QWidget* page = PageControl->widget(PageControl->count() - 1);
+        PageControl->removeTab(PageControl->count() - 1);
+        delete page;
+    }
+    fieldCounter_ = 2;
+    for (int row = 1; row < kGridRows; ++row) grid(0)->item(row, 1)->setText({});
+}
+
+void TFrmTemplate::appendField() {
+    PageControl->addTab(makeGrid(PageControl), "Campo" + QString::number(fieldCounter_));
+    ++fieldCounter_;
+}
+
+void TFrmTemplate::removeCurrentField() {
+    if (PageControl->count() <= 1) return;
+    QWidget* page = PageControl->currentWidget();
+    PageControl->removeTab(PageControl->currentIndex());
+    delete page;
+    --fieldCounter_;
+    renumberTabs();
+}
+
+void TFrmTemplate::renumberTabs() {
+    for (int i = 0; i < PageControl->count(); ++i)
+        PageControl->setTabText(i, "Campo" + QString::number(i + 1));
+}
+
+void TFrmTemplate::load(const exporting::ExportTemplate& exportTemplate) {
+    clearFields();
+    for (std::size_t n = 0; n < exportTemplate.fields.size(); ++n) {
+        if (n > 0) appendField();
+        QTableWidget* g = grid(static_cast<int>(n));
+        for (int row = 1; row < kGridRows; ++row) {
+            g->item(row, 1)->setText(QString::fromStdString(common::cp1252ToUtf8(
+                exportTemplate.fields[n].cell(static_cast<std::size_t>(row)))));
+        }
+    }
+}
+
+common::Status TFrmTemplate::LeTemplate(const std::filesystem::path& NomArq) {
+    clearFields();
+    auto read = exporting::readTemplateFile(NomArq);
+    if (!read) return read.error();
+    load(*read);
+    return common::Ok{};
+}
+
+exporting::ExportTemplate TFrmTemplate::currentTemplate() const {
+    exporting::ExportTemplate result;
+    result.fields.assign(static_cast<std::size_t>(PageControl->count()), {});
+    for (int n = 0; n < PageControl->count(); ++n) {
+        for (int row = 1; row < kGridRows; ++row) {
+            result.fields[static_cast<std::size_t>(n)].cell(static_cast<std::size_t>(row)) =
+                common::utf8ToCp1252(grid(n)->item(row, 1)->text().toStdString());
+        }
+    }
+    return result;
+}
+
+void TFrmTemplate::save() {
+    auto chosen = interaction_.chooseFileToSave("Template", kTemplateFilter);
+    if (!chosen) return;
+    if (!chosen->has_extension()) *chosen += ".exp";
+    if (auto written = exporting::writeTemplateFile(*chosen, currentTemplate()); !written) {
+        interaction_.showMessage(written.error().message);
+    }
+}
+
+}  // namespace vellumark::gui

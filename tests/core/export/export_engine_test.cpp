@@ -1,0 +1,325 @@
+// The export engine over reports made by the archiver: scopes, existing files, templates,
+// hit lines, cancel and stop paths. The document targets are read back by outside readers in
+// the command-line tests.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+#include "core/export/export_engine.h"
+#include "core/render/page_lines.h"
+#include "core/store/spool_archiver.h"
+#include "tests/core/store/temp_folder.h"
+
+namespace vellumark::exporting {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptedInteraction : public common::Interaction {
+  public:
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showNotice(const std::string&) override {}
+    common::Answer askYesNoCancel(const std::string& question) override {
+        questions.push_back(question);
+        return yesNoCancel;
+    }
+    bool askYesNo(const std::string& question) override {
+        questions.push_back(question);
+        return yesNo;
+    }
+    std::optional<fs::path> chooseFileToOpen(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<fs::path> chooseFileToSave(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    void progress(long long, long long) override {}
+    bool keepResponsiveAndCheckCancel() override { return ++pagesDone >= cancelAfter; }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> questions;
+    common::Answer yesNoCancel = common::Answer::kYes;
+    bool yesNo = true;
+    int cancelAfter = 1 << 30;
+    int pagesDone = 0;
+};
+
+class RecordingClipboard : public Clipboard {
+  public:
+    void setText(const std::string& utf8) override { text = utf8; }
+    std::optional<std::string> text;
+};
+
+// Hit records as the search results would hand them; record `failAt` cannot be read.
+class FixedHits : public HitList {
+  public:
+    explicit FixedHits(std::vector<HitPage> pages, std::int64_t failAt = 0)
+        : pages_(std::move(pages)), failAt_(failAt) {}
+    std::int64_t count() const override { return static_cast<std::int64_t>(pages_.size()); }
+    common::Result<std::optional<HitPage>> record(std::int64_t k) override {
+        if (k == failAt_) return common::makeError(common::ErrorCode::kIo, "seek");
+        return std::optional<HitPage>(pages_.at(static_cast<std::size_t>(k - 1)));
+    }
+
+  private:
+    std::vector<HitPage> pages_;
+    std::int64_t failAt_;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string padded(const std::string& line) {
+    return line + std::string(line.size() < 133 ? 133 - line.size() : 0, ' ');
+}
+
+class ExportEngine : public ::testing::Test {
+  protected:
+    void archive(const std::string& spool, int linesPerPage, bool carriageControl = false,
+                 bool blankCompression = true) {
+        store::ArchiveOptions options;
+        options.index = store::IndexFormat::kIapx;
+        options.carriageControl = carriageControl;
+        options.blankCompression = blankCompression;
+        auto writer = store::ReportWriter::create(folder.path() / "REL.DAT", std::move(options));
+        ASSERT_TRUE(writer.ok()) << writer.error().message;
+        std::istringstream in(spool);
+        auto summary = store::archiveSpool(
+            in, {.linesPerPage = linesPerPage, .carriageControl = carriageControl}, **writer);
+        ASSERT_TRUE(summary.ok()) << summary.error().message;
+        writer->reset();
+        auto opened = store::ReportDocument::open(folder.path() / "REL.DAT", session);
+        ASSERT_TRUE(opened.ok()) << opened.error().message;
+        document.emplace(std::move(opened).value());
+    }
+
+    ExportResult run(ExportRequest request) {
+        ExportContext context(*document, interaction, session.workDirectory());
+        context.clipboard = &clipboard;
+        context.spreadsheetRowLimit = rowLimit;
+        context.hasBlockingRules = blocked;
+        return runExport(context, request);
+    }
+
+    ExportRequest toFile(ExportScope scope, const std::string& name = "out.txt") {
+        ExportRequest request;
+        request.scope = scope;
+        request.output = folder.path() / name;
+        return request;
+    }
+
+    static ExportScope range(std::int32_t first, std::int32_t last) {
+        return {.kind = ExportScope::Kind::kRange, .first = first, .last = last};
+    }
+
+    std::string pageText(std::int32_t page) {
+        render::PageDisplayLines lines;
+        std::string scratch;
+        EXPECT_TRUE(render::readPageLines(*document, page,
+                                          render::displayLineOptionsFor(document->flags()), scratch,
+                                          lines)
+                        .ok());
+        return lines.pageText;
+    }
+
+    store::TempFolder folder;
+    store::StoreSession session = store::StoreSession::create(folder.path()).value();
+    std::optional<store::ReportDocument> document;
+    ScriptedInteraction interaction;
+    RecordingClipboard clipboard;
+    long rowLimit = kMaxSpreadsheetRows;
+    bool blocked = false;
+};
+
+const std::string kSpool = "RELATORIO A\n\nCONTA 1   10,00\nRELATORIO B\n\n\nCONTA 2   20,00\n";
+
+TEST_F(ExportEngine, TextRangeIsThePagesDisplayText) {
+    archive(kSpool, 3);
+    ExportResult result = run(toFile(range(1, 3)));
+    EXPECT_EQ(result.outcome, ExportOutcome::kFinished);
+    EXPECT_EQ(slurp(folder.path() / "out.txt"), pageText(1) + pageText(2) + pageText(3));
+    EXPECT_EQ(slurp(folder.path() / "out.txt").substr(0, 135), padded("RELATORIO A") + "\r\n");
+    EXPECT_EQ(interaction.messages, std::vector<std::string>{"Fim da Descompactação!"});
+
+    // Blank-line removal does not touch whole pages written to a text file.
+    ExportRequest again = toFile(range(1, 1), "blank.txt");
+    again.removeBlankLines = true;
+    run(again);
+    EXPECT_EQ(slurp(folder.path() / "blank.txt"), pageText(1));
+}
+
+TEST_F(ExportEngine, RangeChecksUseTheSystemMessages) {
+    archive(kSpool, 3);
+    struct Case {
+        std::int32_t first, last;
+        std::string message;
+    };
+    for (const Case& c :
+         {Case{0, 1, "Valor Inicial Inválido "}, Case{2, 1, "Valor Final Inválido "},
+          Case{1, 4, "Valor Final Inválido "}}) {
+        interaction.messages.clear();
+        EXPECT_EQ(run(toFile(range(c.first, c.last))).outcome, ExportOutcome::kStopped);
+        EXPECT_EQ(interaction.messages, std::vector<std::string>{c.message});
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "out.txt"));
+    EXPECT_FALSE(pageRangeFromEdits("x", "2", 3).ok());
+    EXPECT_EQ(pageRangeFromEdits("2", "a", 3).error().message, "Valor Final Inválido ");
+    EXPECT_EQ(*pageRangeFromEdits("3", "3", 3), (std::pair<std::int32_t, std::int32_t>{3, 3}));
+}
+
+TEST_F(ExportEngine, ExistingFileQuestions) {
+    archive(kSpool, 3);
+    const fs::path out = folder.path() / "out.txt";
+    std::ofstream(out) << "OLD\r\n";
+    ExportScope current{.first = 2};
+    interaction.yesNoCancel = common::Answer::kNo;  // add to the end
+    EXPECT_EQ(run(toFile(current)).outcome, ExportOutcome::kFinished);
+    EXPECT_EQ(slurp(out), "OLD\r\n" + pageText(2));
+    interaction.yesNoCancel = common::Answer::kCancel;
+    EXPECT_EQ(run(toFile(current)).outcome, ExportOutcome::kStopped);
+    EXPECT_EQ(slurp(out), "OLD\r\n" + pageText(2));
+    interaction.yesNoCancel = common::Answer::kYes;
+    EXPECT_EQ(run(toFile(current)).outcome, ExportOutcome::kFinished);
+    EXPECT_EQ(slurp(out), pageText(2));
+
+    interaction.yesNo = false;
+    EXPECT_EQ(run(toFile(range(1, 3))).outcome, ExportOutcome::kStopped);
+    EXPECT_EQ(slurp(out), pageText(2));
+    EXPECT_EQ(interaction.questions.back(), "Arquivo já Existe, Continua?");
+
+    ExportRequest refuse = toFile(range(1, 3));
+    refuse.existingFile = ExistingFilePolicy::kRefuse;
+    interaction.messages.clear();
+    EXPECT_EQ(run(refuse).outcome, ExportOutcome::kStopped);
+    EXPECT_EQ(interaction.messages, std::vector<std::string>{"Arquivo já Existe"});
+    EXPECT_EQ(slurp(out), pageText(2));
+}
+
+TEST_F(ExportEngine, TemplateRowsWithOneHeader) {
+    archive(kSpool, 3);
+    ExportTemplate columns;
+    TemplateField& f = columns.fields[0];
+    f.cell(kRowFirstLine) = "1";
+    f.cell(kRowLastLine) = "3";
+    f.cell(kRowColumn) = "11";
+    f.cell(kRowWidth) = "5";
+    f.cell(kRowBlanks) = "4";
+    f.cell(kRowName) = "VALOR";
+    f.cell(kRowType) = "f";
+    f.cell(kRowStrInc) = "1,5='CONTA'";
+    ExportRequest request = toFile(range(1, 3));
+    request.exportTemplate = columns;
+    request.removeBlankLines = true;
+    EXPECT_EQ(run(request).outcome, ExportOutcome::kFinished);
+    EXPECT_EQ(slurp(folder.path() / "out.txt"), "VALO  \r\n10,00 \r\n20,00 \r\n");
+
+    f.cell(kRowType) = "Z";
+    ExportRequest invalid = toFile(range(1, 3), "bad.txt");
+    invalid.exportTemplate = columns;
+    interaction.messages.clear();
+    EXPECT_EQ(run(invalid).outcome, ExportOutcome::kStopped);
+    EXPECT_EQ(interaction.messages,
+              std::vector<std::string>{
+                  "Erro no template, Tipo Do Campo0 \"VALOR\" está inválido, verifique..."});
+    EXPECT_FALSE(fs::exists(folder.path() / "bad.txt"));
+}
+
+TEST_F(ExportEngine, HitLinesOnlyUpToLine255) {
+    std::string spool;
+    for (int i = 1; i <= 300; ++i) spool += "LINHA " + std::to_string(i) + "\n";
+    archive(spool, 0);
+    FixedHits hits({{1, {2, 255, 300}}});
+    ExportRequest request = toFile({.kind = ExportScope::Kind::kHits, .hits = &hits});
+    request.scope.onlyHitLines = true;
+    EXPECT_EQ(run(request).outcome, ExportOutcome::kFinished);
+    EXPECT_EQ(slurp(folder.path() / "out.txt"),
+              padded("LINHA 2") + "\r\n" + padded("LINHA 255") + "\r\n");
+
+    FixedHits none({});
+    interaction.messages.clear();
+    ExportRequest empty = toFile({.kind = ExportScope::Kind::kHits, .hits = &none}, "none.txt");
+    EXPECT_EQ(run(empty).outcome, ExportOutcome::kStopped);
+    EXPECT_EQ(interaction.messages, std::vector<std::string>{"Nenhuma pesquisa realizada???"});
+
+    ExportRequest pdf = request;
+    pdf.target = ExportTarget::kPdf;
+    interaction.messages.clear();
+    EXPECT_EQ(run(pdf).outcome, ExportOutcome::kStopped);
+    EXPECT_EQ(interaction.messages,
+              std::vector<std::string>{"PDF não pode ser gerado com estes parâmetros..."});
+}
+
+TEST_F(ExportEngine, SeekErrorStopsTheExportKeepingWhatWasWritten) {
+    archive(kSpool, 3);
+    FixedHits hits({{1, {1}}, {3, {1}}, {2, {1}}}, 3);
+    ExportRequest request = toFile({.kind = ExportScope::Kind::kHits, .hits = &hits});
+    EXPECT_EQ(run(request).outcome, ExportOutcome::kStopped);
+    EXPECT_EQ(interaction.messages, std::vector<std::string>{"Erro de Seek Prn"});
+    EXPECT_EQ(slurp(folder.path() / "out.txt"), pageText(1) + pageText(3));
+}
+
+TEST_F(ExportEngine, CancelBetweenPages) {
+    archive(kSpool, 1);
+    interaction.cancelAfter = 2;
+    EXPECT_EQ(run(toFile(range(1, 7))).outcome, ExportOutcome::kCancelled);
+    EXPECT_EQ(slurp(folder.path() / "out.txt"), pageText(1) + pageText(2));
+    EXPECT_EQ(interaction.messages, std::vector<std::string>{"Cancelado pelo usuário"});
+}
+
+TEST_F(ExportEngine, SpreadsheetRowLimitCancels) {
+    archive(kSpool, 3);
+    rowLimit = 4;
+    ExportRequest request = toFile(range(1, 3), "out.xlsx");
+    request.target = ExportTarget::kSpreadsheet;
+    EXPECT_EQ(run(request).outcome, ExportOutcome::kCancelled);
+    EXPECT_EQ(interaction.messages, (std::vector<std::string>{std::string(kSpreadsheetLimitMessage),
+                                                              "Cancelado pelo usuário"}));
+    EXPECT_TRUE(fs::exists(folder.path() / "out.xlsx"));
+}
+
+TEST_F(ExportEngine, ClipboardGetsThePageTextInUtf8) {
+    // Without blank compression accented letters are kept.
+    archive("A\xC7\xC3O 1\nLINHA 2\n", 0, false, false);
+    ExportRequest request;
+    request.target = ExportTarget::kClipboard;
+    EXPECT_EQ(run(request).outcome, ExportOutcome::kFinished);
+    ASSERT_TRUE(clipboard.text);
+    EXPECT_EQ(*clipboard.text,
+              "AÇÃO 1" + std::string(127, ' ') + "\r\n" + padded("LINHA 2") + "\r\n");
+    EXPECT_FALSE(fs::exists(session.workDirectory() / kClipboardWorkFile));
+}
+
+TEST_F(ExportEngine, BlockingRulesAndPdfNames) {
+    archive(kSpool, 3);
+    blocked = true;
+    ExportRequest request = toFile(range(1, 1), "out.doc");
+    request.target = ExportTarget::kPdf;
+    EXPECT_EQ(run(request).outcome, ExportOutcome::kStopped);
+    EXPECT_EQ(interaction.messages,
+              std::vector<std::string>{
+                  "Você tem bloqueio de campos neste relatório, não poderá exportar dados..."});
+    blocked = false;
+    ExportResult pdf = run(request);
+    EXPECT_EQ(pdf.outcome, ExportOutcome::kFinished);
+    EXPECT_EQ(pdf.written, folder.path() / "out.pdf");
+    EXPECT_EQ(slurp(folder.path() / "out.pdf").substr(0, 5), "%PDF-");
+    // No file of the typed name is made beside the PDF.
+    EXPECT_FALSE(fs::exists(folder.path() / "out.doc"));
+    std::tm t{};
+    t.tm_year = 126;
+    t.tm_mon = 0;
+    t.tm_mday = 2;
+    t.tm_hour = 3;
+    t.tm_min = 4;
+    t.tm_sec = 5;
+    EXPECT_EQ(defaultExportName(t), "20260102030405");
+}
+
+}  // namespace
+}  // namespace vellumark::exporting

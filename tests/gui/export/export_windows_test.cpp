@@ -1,0 +1,207 @@
+// The export dialog and the template editor, driven through their real widgets.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "core/common/private_directory.h"
+#include "core/store/store_session.h"
+#include "gui/export/t_frm_descom.h"
+#include "gui/export/t_frm_template.h"
+#include "tests/gui/report_fixtures.h"
+
+namespace vellumark::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingInteraction : public common::Interaction {
+  public:
+    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showNotice(const std::string&) override {}
+    common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kYes; }
+    bool askYesNo(const std::string&) override { return true; }
+    std::optional<fs::path> chooseFileToOpen(const std::string&, const std::string&) override {
+        return fileToChoose;
+    }
+    std::optional<fs::path> chooseFileToSave(const std::string&,
+                                             const std::string& filter) override {
+        lastFilter = filter;
+        return fileToChoose;
+    }
+    void progress(long long current, long long) override {
+        if (onProgress) onProgress(current);
+    }
+    bool keepResponsiveAndCheckCancel() override { return false; }
+
+    std::vector<std::string> messages;
+    std::optional<fs::path> fileToChoose;
+    std::string lastFilter;
+    std::function<void(long long)> onProgress;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+class ExportWindowsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void cleanup() {
+        dialog.reset();
+        interaction.reset();
+        document.reset();
+        session.reset();
+        folder.reset();
+    }
+
+    void init() {
+        folder.emplace(common::PrivateDirectory::create().value());
+        session.emplace(store::StoreSession::create(folder->path()).value());
+        fs::path report = archiveReport(folder->path(), "REL", numberedPages(4, 3));
+        document.emplace(store::ReportDocument::open(report, *session).value());
+        interaction = std::make_unique<RecordingInteraction>();
+        opened.clear();
+        dialog = std::make_unique<TFrmDescom>(
+            *interaction,
+            [this]() -> std::optional<ExportSource> {
+                ExportSource source;
+                source.document = &*document;
+                source.currentPage = 2;
+                source.workDirectory = session->workDirectory();
+                return source;
+            },
+            [this](const fs::path& path) {
+                opened.push_back(path);
+                return openerWorks;
+            });
+    }
+
+    void scopeControlsFollowTheRules() {
+        QVERIFY(dialog->RadioPagAtu->isChecked());
+        dialog->Edit1->setText("2");
+        QVERIFY(dialog->RadioPag->isChecked());
+        QTest::mouseClick(dialog->CheckPesq, Qt::LeftButton);
+        QVERIFY(dialog->RadioPesq->isChecked());
+        QVERIFY(dialog->Edit1->text().isEmpty());
+        QTest::mouseClick(dialog->RadioTudo, Qt::LeftButton);
+        QVERIFY(!dialog->CheckPesq->isChecked());
+        dialog->Edit2->setText("3");
+        QTest::mouseClick(dialog->RadioPesq, Qt::LeftButton);
+        QVERIFY(dialog->Edit2->text().isEmpty());
+    }
+
+    void currentPageToAFile() {
+        interaction->fileToChoose = folder->path() / "pagina";
+        QTest::mouseClick(dialog->ButtonArquivo, Qt::LeftButton);
+        QCOMPARE(interaction->lastFilter, std::string("*.txt (*.txt)"));
+        const std::string text = slurp(folder->path() / "pagina.txt");
+        QVERIFY(text.starts_with("PAGINA 2 LINHA 1"));
+        QCOMPARE(std::count(text.begin(), text.end(), '\n'), 3L);
+        QCOMPARE(interaction->messages, std::vector<std::string>{"Fim da Descompactação!"});
+        QVERIFY(dialog->Edit3->text().isEmpty());
+    }
+
+    void rangeMessagesAndClipboard() {
+        dialog->Edit1->setText("3");
+        dialog->Edit2->setText("9");
+        QTest::mouseClick(dialog->ButtonClipBoard, Qt::LeftButton);
+        QCOMPARE(interaction->messages, std::vector<std::string>{"Valor Final Inválido "});
+        dialog->Edit2->setText("4");
+        QTest::mouseClick(dialog->ButtonClipBoard, Qt::LeftButton);
+        const QString clip = QApplication::clipboard()->text();
+        QVERIFY(clip.startsWith("PAGINA 3 LINHA 1"));
+        QVERIFY(clip.contains("PAGINA 4 LINHA 3"));
+        QVERIFY(!clip.contains("PAGINA 2"));
+    }
+
+    void sairStopsBetweenPages() {
+        interaction->fileToChoose = folder->path() / "tudo.txt";
+        QTest::mouseClick(dialog->RadioTudo, Qt::LeftButton);
+        dialog->show();
+        interaction->onProgress = [this](long long current) {
+            if (current == 1) QTest::mouseClick(dialog->SairBut, Qt::LeftButton);
+        };
+        QTest::mouseClick(dialog->ButtonArquivo, Qt::LeftButton);
+        QCOMPARE(interaction->messages, std::vector<std::string>{"Cancelado pelo usuário"});
+        QVERIFY(!dialog->isVisible());
+        const std::string text = slurp(folder->path() / "tudo.txt");
+        QVERIFY(text.find("PAGINA 1") != std::string::npos);
+        QVERIFY(text.find("PAGINA 2") == std::string::npos);
+    }
+
+    void documentsOpenOrSayWhereTheyAre() {
+        interaction->fileToChoose = folder->path() / "planilha";
+        openerWorks = false;
+        QTest::mouseClick(dialog->ButtonExcel, Qt::LeftButton);
+        QCOMPARE(opened.size(), std::size_t{1});
+        QCOMPARE(opened[0], folder->path() / "planilha.xlsx");
+        QVERIFY(fs::exists(opened[0]));
+        QCOMPARE(interaction->messages.back(),
+                 "Nenhum aplicativo instalado para abrir o arquivo; ele foi gravado em " +
+                     opened[0].string());
+    }
+
+    void templateEditorReadsEditsAndSaves() {
+        TFrmTemplate editor(*interaction);
+        QCOMPARE(editor.PageControl->tabText(0), QString("Campo1"));
+        std::string exp;
+        for (int i = 1; i <= 31; ++i) exp += "C" + std::to_string(i) + "\r\n";
+        std::ofstream(folder->path() / "t.exp", std::ios::binary) << exp;
+        interaction->fileToChoose = folder->path() / "t.exp";
+        QTest::mouseClick(editor.LerBtn, Qt::LeftButton);
+        QCOMPARE(editor.PageControl->count(), 3);
+        QCOMPARE(editor.PageControl->tabText(2), QString("Campo3"));
+        QCOMPARE(editor.grid(2)->item(1, 1)->text(), QString("C31"));
+        QCOMPARE(editor.grid(0)->item(6, 0)->text(), QString("Nome"));
+
+        editor.PageControl->setCurrentIndex(0);
+        QTest::mouseClick(editor.DelCampoBtn, Qt::LeftButton);
+        QCOMPARE(editor.PageControl->count(), 2);
+        QCOMPARE(editor.PageControl->tabText(0), QString("Campo1"));
+        QCOMPARE(editor.grid(0)->item(1, 1)->text(), QString("C16"));
+        QTest::mouseClick(editor.NovoCampoBtn, Qt::LeftButton);
+        QCOMPARE(editor.PageControl->tabText(2), QString("Campo3"));
+        editor.grid(2)->item(6, 1)->setText("AÇÃO");
+
+        interaction->fileToChoose = folder->path() / "saida";
+        QTest::mouseClick(editor.SalvarBtn, Qt::LeftButton);
+        const std::string saved = slurp(folder->path() / "saida.exp");
+        QCOMPARE(std::count(saved.begin(), saved.end(), '\n'), 45L);
+        QVERIFY(saved.find("A\xC7\xC3O\r\n") != std::string::npos);
+
+        QTest::mouseClick(editor.LimparBtn, Qt::LeftButton);
+        QCOMPARE(editor.PageControl->count(), 1);
+        QVERIFY(editor.grid(0)->item(1, 1)->text().isEmpty());
+        QTest::mouseClick(editor.NovoCampoBtn, Qt::LeftButton);
+        QCOMPARE(editor.PageControl->tabText(1), QString("Campo2"));
+    }
+
+  private:
+    std::optional<common::PrivateDirectory> folder;
+    std::optional<store::StoreSession> session;
+    std::optional<store::ReportDocument> document;
+    std::unique_ptr<RecordingInteraction> interaction;
+    std::unique_ptr<TFrmDescom> dialog;
+    std::vector<fs::path> opened;
+    bool openerWorks = true;
+};
+
+}  // namespace vellumark::gui
+
+QTEST_MAIN(vellumark::gui::ExportWindowsTest)
+#include "export_windows_test.moc"
