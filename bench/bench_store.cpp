@@ -2,10 +2,15 @@
 //  - open + first page of a ~1 GB report against a ~1 MB one (opening reads nothing
 //    proportional to the report);
 //  - decoding every page of the large report against a loop that only reads and inflates
-//    the same zlib streams;
-//  - peak memory of that pass.
+//    the same zlib streams (one page at a time, as the window reads; then through the
+//    page-range reader on one thread and on its pool);
+//  - `vellumark-cli page REPORT all --raw` end to end, on one thread and on the pool, against
+//    the same zlib loop, with the program's peak memory.
 // Usage: bench_store DATA_FOLDER (the large report is made there once and reused).
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,7 +22,10 @@
 #include <string>
 #include <vector>
 
+#include "core/common/private_directory.h"
 #include "core/store/local_file_set.h"
+#include "core/store/page_decoder.h"
+#include "core/store/page_range_reader.h"
 #include "core/store/report_document.h"
 #include "core/store/report_writer.h"
 
@@ -163,6 +171,82 @@ PassTimes decodeEveryPage(const fs::path& dat, store::StoreSession& session) {
     return t;
 }
 
+// The zlib loop over every page, timed whole.
+double referencePass(const fs::path& dat, std::int64_t& inflatedBytes) {
+    ReferenceReader reference(dat);
+    auto set = store::LocalFileSet::open(dat).value();
+    inflatedBytes = 0;
+    auto start = Clock::now();
+    for (std::int32_t p = 1; p <= set->pageCount(); ++p) inflatedBytes += reference.page(p);
+    return seconds(start);
+}
+
+// Every page through the range reader, decoded as `page --raw` decodes it.
+double rangePass(const fs::path& dat, store::StoreSession& session, unsigned threads) {
+    auto document = store::ReportDocument::open(dat, session).value();
+    const store::ReportFlags flags = document.flags();
+    store::PageRangeOptions options;
+    options.threads = threads;
+    options.prepare = [flags](store::RangePage& page) -> common::Status {
+        thread_local std::string scratch;
+        store::decodePageText(page.bytes, flags.comprimeBrancos, flags.report133CC, false,
+                              page.text, scratch);
+        return common::Ok{};
+    };
+    std::int64_t bytes = 0;
+    auto start = Clock::now();
+    store::readPageRange(document, 1, document.Paginas(), options, [&](store::RangePage& page) {
+        bytes += static_cast<std::int64_t>(page.text.size());
+        return true;
+    });
+    const double elapsed = seconds(start);
+    if (bytes == 0) std::cerr << "range pass decoded nothing\n";
+    return elapsed;
+}
+
+struct CliRun {
+    double seconds = 0;
+    long peakKb = 0;
+    bool ok = false;
+};
+
+// The command run as a user runs it, output to /dev/null, with its own config folders (no
+// catalogue: the report is opened as one without access checking).
+CliRun runCli(const std::vector<std::string>& args, const fs::path& home) {
+    std::vector<char*> argv;
+    std::string program = VELLUMARK_CLI_PATH;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const std::string config = (home / "config").string(), data = (home / "data").string();
+    auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    CliRun run;
+    run.seconds = seconds(start);
+    run.peakKb = usage.ru_maxrss;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string one, five;
+    in >> one >> five;
+    return one + " (1 min), " + five + " (5 min)";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -203,5 +287,32 @@ int main(int argc, char** argv) {
               << t.reference / t.decode << " (goal >= 0.8)\n";
     std::cout << "peak memory of the decode pass: " << peak / 1024.0 << " MB (at its start "
               << before / 1024.0 << " MB; goal < 64 MB)\n";
-    return 0;
+
+    // Whole passes from here on; the zlib loop runs first and last and its mean is the
+    // reference, so a change of load during the run shows as a gap between the two.
+    const unsigned pool = store::PageRangeOptions::defaultThreads();
+    std::int64_t inflated = 0;
+    const double referenceBefore = referencePass(large, inflated);
+    const double rangeOne = rangePass(large, session, 0);
+    const double rangePool = rangePass(large, session, pool);
+    const common::PrivateDirectory home = common::PrivateDirectory::create().value();
+    const std::string report = large.string();
+    const CliRun cliOne = runCli({"page", report, "all", "--raw", "--threads", "0"}, home.path());
+    const CliRun cliPool = runCli({"page", report, "all", "--raw"}, home.path());
+    const double referenceAfter = referencePass(large, inflated);
+    const double reference = (referenceBefore + referenceAfter) / 2;
+    auto ratio = [&](double time) { return reference / time; };
+    std::cout << "whole passes (" << pool << " threads in the pool; load " << loadAverage()
+              << "):\n"
+              << "  zlib loop                " << referenceBefore << " s before, " << referenceAfter
+              << " s after\n"
+              << "  range reader, 1 thread   ratio " << ratio(rangeOne) << "\n"
+              << "  range reader, pool       ratio " << ratio(rangePool) << "\n"
+              << "  page all --raw, 1 thread ratio " << ratio(cliOne.seconds) << ", peak "
+              << cliOne.peakKb / 1024.0 << " MB" << (cliOne.ok ? "" : " (FAILED)")
+              << " (goal >= 0.8)\n"
+              << "  page all --raw, pool     ratio " << ratio(cliPool.seconds) << ", peak "
+              << cliPool.peakKb / 1024.0 << " MB" << (cliPool.ok ? "" : " (FAILED)")
+              << " (goal >= 1.5, <= 64 MB)\n";
+    return cliOne.ok && cliPool.ok ? 0 : 1;
 }

@@ -1,3 +1,5 @@
+#include <ext/stdio_filebuf.h>
+
 #include <charconv>
 #include <fstream>
 #include <iostream>
@@ -6,6 +8,7 @@
 #include "cli/cli_interaction.h"
 #include "cli/commands.h"
 #include "core/common/cp1252.h"
+#include "core/common/input_file.h"
 #include "core/common/paths.h"
 #include "core/store/report_writer.h"
 #include "core/store/spool_archiver.h"
@@ -153,11 +156,14 @@ int runArchive(const Arguments& args) {
     }
 
     CliInteraction interaction;
-    std::ifstream spool(common::pathFromOutside(*spoolPath), std::ios::binary);
-    if (!spool) {
-        interaction.showMessage("Arquivo de spool não pode ser aberto: " + *spoolPath);
+    auto spoolFile = common::openInputFile(common::pathFromOutside(*spoolPath));
+    if (!spoolFile) {
+        interaction.showMessage("Arquivo de spool não pode ser aberto: " + *spoolPath + " (" +
+                                spoolFile.error().message + ")");
         return kExitFailure;
     }
+    __gnu_cxx::stdio_filebuf<char> spoolBuffer(spoolFile->release(), std::ios::in);
+    std::istream spool(&spoolBuffer);
     auto writer = store::ReportWriter::create(common::pathFromOutside(*out), std::move(options));
     if (!writer) {
         interaction.showMessage(writer.error().message);

@@ -9,6 +9,7 @@
 #include "cli/cli_interaction.h"
 #include "cli/command_catalogue.h"
 #include "cli/commands.h"
+#include "core/annotations/demo_annotations.h"
 #include "core/catalog/assisted_open.h"
 #include "core/catalog/demo_catalogue.h"
 #include "core/catalog/schema.h"
@@ -143,6 +144,14 @@ int runCatalog(const Arguments& args) {
     if (auto linked = catalog::linkDemoCatalogueFolders(archive); !linked) {
         interaction.showMessage(linked.error().message);
         return kExitFailure;
+    }
+    // The demo notes and drawing go on the demo sales report when the archive holds it.
+    const fs::path sales = archive / "VENDAS" / "VENDAS01.DAT";
+    if (fs::is_regular_file(sales)) {
+        if (auto added = annotations::addDemoAnnotations(databases.catalogue(), sales); !added) {
+            interaction.showMessage(added.error().message);
+            return kExitFailure;
+        }
     }
     return kExitSuccess;
 }

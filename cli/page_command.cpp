@@ -1,4 +1,7 @@
-#include <iostream>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -8,27 +11,44 @@
 #include "cli/open_report.h"
 #include "cli/page_range.h"
 #include "core/common/cp1252.h"
+#include "core/render/page_lines.h"
+#include "core/store/page_decoder.h"
+#include "core/store/page_range_reader.h"
 
 namespace vellumark::cli {
 
 namespace {
 
-// The page with the user's blocked columns blanked, line by line (numbered from 1).
-std::string blockedPageText(const std::string& page, const render::FieldBlocker& blocker) {
-    if (!blocker) return page;
-    std::string out;
-    int number = 0;
-    for (std::size_t start = 0; start < page.size();) {
-        std::size_t end = page.find('\n', start);
-        std::size_t next = end == std::string::npos ? page.size() : end + 1;
-        std::size_t textEnd = end == std::string::npos ? page.size() : end;
-        if (textEnd > start && page[textEnd - 1] == '\r') --textEnd;
-        out += render::applyBlocking(blocker, page.substr(start, textEnd - start), ++number);
-        out.append(page, textEnd, next - textEnd);
-        start = next;
+// Standard output in large blocks, straight to the descriptor: pages pass through once.
+class BlockOutput {
+  public:
+    ~BlockOutput() { flush(); }
+
+    void write(const std::string& text) {
+        buffer_ += text;
+        if (buffer_.size() >= kBlock) flush();
     }
-    return out;
-}
+
+    bool flush() {
+        for (std::size_t done = 0; done < buffer_.size() && !error_;) {
+            ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0)
+                error_ = errno;
+            else
+                done += static_cast<std::size_t>(n);
+        }
+        buffer_.clear();
+        return error_ == 0;
+    }
+
+    int error() const { return error_; }
+
+  private:
+    static constexpr std::size_t kBlock = 1 << 20;
+    std::string buffer_;
+    int error_ = 0;
+};
 
 }  // namespace
 
@@ -37,11 +57,17 @@ int runPage(const Arguments& args) {
     std::optional<std::string> pages;
     bool orig = false;
     bool raw = false;
-    for (const std::string& arg : args) {
+    store::PageRangeOptions reading;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--orig") {
             orig = true;
         } else if (arg == "--raw") {
             raw = true;
+        } else if (arg == "--threads" && i + 1 < args.size()) {
+            auto threads = pageNumber(args[++i]);
+            if (!threads && args[i] != "0") return kExitUsage;
+            reading.threads = threads ? static_cast<unsigned>(std::min(*threads, 64)) : 0;
         } else if (!arg.starts_with("--") && !report) {
             report = arg;
         } else if (!arg.starts_with("--") && !pages) {
@@ -57,26 +83,60 @@ int runPage(const Arguments& args) {
     CliInteraction interaction;
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;
+    // The page as stored, or its bytes as they are, would carry blocked columns: while rules
+    // apply they are refused like an export.
     render::FieldBlocker blocker;
     auto document =
-        openReportForCommand(*report, *session, interaction, PageTextUse::kShown, &blocker);
+        openReportForCommand(*report, *session, interaction,
+                             orig || raw ? PageTextUse::kExported : PageTextUse::kShown, &blocker);
     if (!document) return kExitFailure;
     auto range = pageRange(*pages, document->Paginas());
     if (!pageIsInReport(range->second, document->Paginas(), interaction)) return kExitFailure;
-    int status = kExitSuccess;
-    for (std::int32_t page = range->first; page <= range->second; ++page) {
-        if (auto read = document->GetPaginaDoRel(page, orig); !read) {
-            interaction.showMessage(read.error().message);
-            status = kExitFailure;
-        }
-        const std::string text = blockedPageText(document->PaginaAcertada(), blocker);
-        if (raw) {
-            std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-        } else {
-            std::cout << common::cp1252ToUtf8(text);
-        }
+
+    const store::ReportFlags flags = document->flags();
+    const render::DisplayLineOptions options = render::displayLineOptionsFor(flags, blocker);
+    if (blocker) {
+        // The masked display lines, numbered as the window numbers them: what the screen
+        // shows, and nothing else.
+        reading.prepare = [&options](store::RangePage& page) -> common::Status {
+            render::PageDisplayLines lines = render::buildDisplayLines(page.bytes, options);
+            if (lines.budgetExceeded) {
+                return common::makeError(common::ErrorCode::kFormat,
+                                         render::pageBudgetMessage(page.page));
+            }
+            page.text = common::cp1252ToUtf8(lines.pageText);
+            return common::Ok{};
+        };
+    } else {
+        reading.prepare = [flags, orig, raw](store::RangePage& page) -> common::Status {
+            thread_local std::string scratch;
+            if (!store::decodePageText(page.bytes, flags.comprimeBrancos, flags.report133CC, orig,
+                                       page.text, scratch)) {
+                return common::makeError(common::ErrorCode::kFormat,
+                                         store::decodedPageBudgetMessage(page.page));
+            }
+            if (!raw) page.text = common::cp1252ToUtf8(page.text);
+            return common::Ok{};
+        };
     }
-    std::cout.flush();
+
+    int status = kExitSuccess;
+    BlockOutput out;
+    store::readPageRange(*document, range->first, range->second, reading,
+                         [&](store::RangePage& page) {
+                             // A page that cannot be read gives its message and no text.
+                             if (!page.status) {
+                                 interaction.showMessage(page.status.error().message);
+                                 status = kExitFailure;
+                             }
+                             out.write(page.text);
+                             return out.error() == 0;
+                         });
+    if (!out.flush()) {
+        interaction.showMessage(std::string("Erro ao escrever a saída: ") +
+                                std::strerror(out.error()));
+        return kExitFailure;
+    }
     return status;
 }
 

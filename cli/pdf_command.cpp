@@ -10,6 +10,8 @@
 #include "core/export/pdf_converter.h"
 #include "core/render/display_lines.h"
 #include "core/render/graphic_page.h"
+#include "core/render/page_lines.h"
+#include "core/store/page_range_reader.h"
 
 namespace vellumark::cli {
 
@@ -42,30 +44,37 @@ int runPdf(const Arguments& args) {
     auto range = pageRange(pages, document->Paginas());
     if (!pageIsInReport(range->second, document->Paginas(), interaction)) return kExitFailure;
 
-    render::DisplayLineOptions options;
-    options.comprimeBrancos = document->flags().comprimeBrancos;
-    options.report133CC = document->flags().report133CC;
+    const render::DisplayLineOptions options = render::displayLineOptionsFor(document->flags());
     const render::FixedPitchFontMetrics metrics;
     exporting::TDF6toPDFConverter writer(metrics);
     int status = kExitSuccess;
-    std::string bytes;
-    for (std::int32_t page = range->first; page <= range->second; ++page) {
+    store::readPageRange(*document, range->first, range->second, {}, [&](store::RangePage& page) {
         // A page that cannot be read is written empty, as the window would show it.
-        if (auto read = document->inflatedPage(page, bytes); !read) {
-            interaction.showMessage(read.error().message);
+        if (!page.status) {
+            interaction.showMessage(page.status.error().message);
             status = kExitFailure;
         }
-        const render::PageDisplayLines lines = render::buildDisplayLines(bytes, options);
-        if (lines.lineLimitExceeded)
+        const render::PageDisplayLines lines = render::buildDisplayLines(page.bytes, options);
+        if (lines.budgetExceeded) {
+            interaction.showMessage(render::pageBudgetMessage(page.page));
+            status = kExitFailure;
+        }
+        if (lines.lineLimitExceeded) {
             interaction.showMessage(std::string(render::kLineLimitMessage));
+        }
         std::optional<render::FindMark> noMark;
         const render::GraphicPage drawn = render::buildGraphicPage(lines, {}, noMark);
         writer.setMaxPages(writer.MaxPages() + 1);
         writer.AddDFPage(drawn.page);
-    }
+        return true;
+    });
     auto saved = writer.SaveToFile(common::pathFromOutside(*out));
     if (!saved) {
         interaction.showMessage(saved.error().message);
+        return kExitFailure;
+    }
+    if (!*saved) {
+        interaction.showMessage("Nada foi salvo em " + *out);
         return kExitFailure;
     }
     return status;

@@ -13,8 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto page = readForm(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!page.ok()) return 0;
     if (!readForm(writeForm(*page)).ok()) std::abort();
-    PageDisplayLines lines =
-        buildDisplayLines("1abc\r\nAdef\r\n-ghi\r\n0jkl\r\n", {false, true, kWhite, false, {}});
+    DisplayLineOptions carriageControl;
+    carriageControl.report133CC = true;
+    PageDisplayLines lines = buildDisplayLines("1abc\r\nAdef\r\n-ghi\r\n0jkl\r\n", carriageControl);
     (void)placeLinesOnForm(lines, *page, FormOverlayInput{true, makeFont("Courier New", 8), 100});
     return 0;
 }

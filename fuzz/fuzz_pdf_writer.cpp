@@ -9,6 +9,7 @@
 
 #include "core/export/pdf_converter.h"
 #include "core/render/font_metrics.h"
+#include "core/render/form_file.h"
 #include "core/render/page_model.h"
 
 namespace {
@@ -86,8 +87,10 @@ void addObject(Bytes& in, render::Page& page) {
         }
         case 2: {
             render::Logo& logo = page.logos.emplace_back();
+            // Logos come from forms, whose reader keeps their sides within kMaxPictureSide.
             logo.Left = in.number(), logo.Top = in.number();
-            logo.Width = in.number(), logo.Height = in.number();
+            logo.Width = in.number() % (render::kMaxPictureSide + 1);
+            logo.Height = in.number() % (render::kMaxPictureSide + 1);
             if (in.byte() & 1) logo.Picture = image(in);
             break;
         }

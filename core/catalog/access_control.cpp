@@ -99,7 +99,8 @@ AccessDecision AccessControl::check(const std::filesystem::path& NomeRel) {
         return refuse({definition.error().message});
     }
     definition_ = std::move(*definition);
-    if (!definition_.accessChecking) return allow();
+    // Without its access record a report counts as checked: a cut file must not open it up.
+    if (definition_.accessRecordPresent && !definition_.accessChecking) return allow();
 
     const std::string codRel = common::upperCaseAscii(common::cp1252ToUtf8(definition_.reportCode));
     const AuditPath where = auditPathOf(NomeRel);

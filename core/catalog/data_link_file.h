@@ -14,7 +14,7 @@
 namespace vellumark::catalog {
 
 // Larger files are refused: an init string is a line of text.
-inline constexpr std::size_t kMaxDataLinkFileSize = 64 * 1024;
+inline constexpr std::size_t kMaxDataLinkFileSize = std::size_t{64} * 1024;
 
 struct DataLink {
     // In file order; keys as written (trimmed), values unquoted.

@@ -18,8 +18,9 @@ Result<PrivateDirectory> PrivateDirectory::create(const std::filesystem::path& p
     std::string pattern = (base / "vellumark-XXXXXX").string();
     // mkdtemp makes the folder with mode 0700 and fails rather than reuse anything.
     if (mkdtemp(pattern.data()) == nullptr) {
+        const int code = errno;  // before anything else can change it
         return makeError(ErrorCode::kIo, "Não foi possível criar a pasta de trabalho em " +
-                                             base.string() + ": " + std::strerror(errno));
+                                             base.string() + ": " + std::strerror(code));
     }
     return PrivateDirectory(std::filesystem::path(pattern));
 }
@@ -52,7 +53,8 @@ void PrivateDirectory::removeNow() noexcept {
 Status createFileExclusively(const std::filesystem::path& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        return makeError(ErrorCode::kIo, path.string() + ": " + std::strerror(errno));
+        const int code = errno;  // before anything else can change it
+        return makeError(ErrorCode::kIo, path.string() + ": " + std::strerror(code));
     }
     ::close(fd);
     return Ok{};

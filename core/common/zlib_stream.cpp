@@ -1,5 +1,6 @@
 #include "core/common/zlib_stream.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -61,6 +62,43 @@ Status inflateZlib(std::string_view compressed, std::string& out, std::size_t ma
         }
     }
     return Ok{};
+}
+
+struct PageInflater::Decompressor {
+    Decompressor() : handle(libdeflate_alloc_decompressor()) {}
+    ~Decompressor() { libdeflate_free_decompressor(handle); }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+    libdeflate_decompressor* handle;
+};
+
+PageInflater::PageInflater() : decompressor_(std::make_unique<Decompressor>()) {}
+PageInflater::PageInflater(PageInflater&&) noexcept = default;
+PageInflater& PageInflater::operator=(PageInflater&&) noexcept = default;
+PageInflater::~PageInflater() = default;
+
+Status PageInflater::inflate(std::string_view compressed, std::string& out, std::size_t maxOutput) {
+    if (decompressor_->handle != nullptr) {
+        // The inflated size is not stored: start from the last page's size (and at least a
+        // few times the stream), and double the room while the stream does not fit.
+        std::size_t room = std::min(maxOutput, std::max(sizeHint_, compressed.size() * 4));
+        for (;;) {
+            out.resize(room);
+            std::size_t consumed = 0;
+            std::size_t produced = 0;
+            const libdeflate_result rc = libdeflate_zlib_decompress_ex(
+                decompressor_->handle, compressed.data(), compressed.size(), out.data(), room,
+                &consumed, &produced);
+            if (rc == LIBDEFLATE_SUCCESS) {
+                out.resize(produced);
+                sizeHint_ = std::max(std::size_t{64} * 1024, produced + produced / 8);
+                return Ok{};
+            }
+            if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || room >= maxOutput) break;
+            room = room > maxOutput / 2 ? maxOutput : room * 2;
+        }
+    }
+    return inflateZlib(compressed, out, maxOutput);
 }
 
 std::string deflateZlib(std::string_view data, int level) {

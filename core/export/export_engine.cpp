@@ -172,7 +172,6 @@ class ExportRun {
         } else {
             render::GraphicPageInput input;
             input.screenFont = context_.screenFont;
-            input.blocker = context_.blocker;
             output_ = std::make_unique<PdfOutput>(path, std::move(input));
         }
         return true;

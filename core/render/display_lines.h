@@ -24,8 +24,8 @@ inline constexpr std::string_view kLineLimitMessage =
     "Página excedeu o limite de 500 linhas, descartando excesso...";
 // Output budget of one page: blank runs and padding can expand a small page into gigabytes,
 // so a line wider than this, or page text larger than this, fails the page.
-inline constexpr std::size_t kMaxDisplayLineWidth = 8 * 1024;
-inline constexpr std::size_t kMaxPageTextBytes = 16 * 1024 * 1024;
+inline constexpr std::size_t kMaxDisplayLineWidth = std::size_t{8} * 1024;
+inline constexpr std::size_t kMaxPageTextBytes = std::size_t{16} * 1024 * 1024;
 
 // Index 0 is unused so that element j is field letter j (A = 1).
 using FieldFlags = std::array<bool, kMarkedFields + 1>;

@@ -76,13 +76,14 @@ common::Result<std::unique_ptr<LocalFileSet>> LocalFileSet::open(
 
 std::optional<std::int64_t> LocalFileSet::entry(std::int64_t k) const {
     const std::size_t width = flags_.pagina64 ? 8 : 4;
-    if (!index_->readAt(k * static_cast<std::int64_t>(width), width, entryBytes_) ||
-        entryBytes_.size() != width) {
+    std::string bytes;  // within the small-string buffer: no allocation
+    if (!index_->readAt(k * static_cast<std::int64_t>(width), width, bytes) ||
+        bytes.size() != width) {
         return std::nullopt;
     }
     std::int64_t value = 0;
     for (std::size_t i = 0; i < width; ++i) {
-        value |= static_cast<std::int64_t>(static_cast<unsigned char>(entryBytes_[i])) << (8 * i);
+        value |= static_cast<std::int64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
     }
     if (width == 4) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
     return value;
@@ -127,13 +128,13 @@ common::Status LocalFileSet::readCompressedPage(std::int32_t page, std::string& 
         return makeError(ErrorCode::kIo, "Erro de leitura no relatório " + dataPath_.string() +
                                              ": " + read.error().message);
     }
-    lastPosition_ = where->position;
     return common::Ok{};
 }
 
-std::string LocalFileSet::inflateErrorMessage(std::int32_t, std::string_view zlibText) const {
+std::string LocalFileSet::inflateErrorMessage(std::int32_t page, std::string_view zlibText) const {
     std::string message = "Erro de descompressão da página...";
-    if (lastPosition_ < (std::int64_t{1} << 31)) message += zlibText;
+    auto where = extent(page);
+    if (where && where->position < (std::int64_t{1} << 31)) message += zlibText;
     return message;
 }
 

@@ -38,6 +38,8 @@ class LocalFileSet : public PageSource {
     const ReportFlags& flags() const override { return flags_; }
     const DefChave& defChave() const override { return defChave_; }
     common::Status readCompressedPage(std::int32_t page, std::string& out) override;
+    // Every read is a positioned read of its own.
+    bool concurrentReads() const override { return true; }
     std::string inflateErrorMessage(std::int32_t page, std::string_view zlibText) const override;
 
     // Extent of page `page`, 1 to pageCount(); a damaged index gives an error with a message.
@@ -60,8 +62,6 @@ class LocalFileSet : public PageSource {
     ReportFlags flags_;
     DefChave defChave_;
     std::optional<ReportDefinition> definition_;
-    mutable std::string entryBytes_;
-    std::int64_t lastPosition_ = 0;
 };
 
 }  // namespace vellumark::store

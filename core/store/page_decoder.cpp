@@ -27,10 +27,14 @@ constexpr std::size_t kBlock = 256;
 // The most one block can write, plus the overshoot of the last 16-byte store.
 constexpr std::size_t kBlockRoom = kBlock * 128 + 16;
 
-void expandBlankRuns(std::string_view bytes, std::string& out) {
+bool expandBlankRuns(std::string_view bytes, std::string& out) {
     out.resize(std::max(out.capacity(), bytes.size() * 2 + kBlockRoom));
     std::size_t used = 0;
     for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
+        if (used > kMaxDecodedPageBytes) {
+            out.clear();
+            return false;
+        }
         if (out.size() - used < kBlockRoom) out.resize(out.size() * 2 + kBlockRoom);
         char* dst = out.data() + used;
         const std::size_t end = std::min(bytes.size(), at + kBlock);
@@ -57,10 +61,15 @@ void expandBlankRuns(std::string_view bytes, std::string& out) {
         }
         used = static_cast<std::size_t>(dst - out.data());
     }
+    if (used > kMaxDecodedPageBytes) {
+        out.clear();
+        return false;
+    }
     out.resize(used);
+    return true;
 }
 
-void convertCarriageControl(const std::string& in, std::string& out) {
+bool convertCarriageControl(std::string_view in, std::string& out) {
     out.clear();
     out.reserve(in.size() + in.size() / 8 + 1);
     // The first line's control character only becomes a blank.
@@ -80,22 +89,59 @@ void convertCarriageControl(const std::string& in, std::string& out) {
         if (c == '-') blankLinePending = true;
         out.push_back(' ');
     }
+    if (out.size() <= kMaxDecodedPageBytes) return true;
+    out.clear();
+    return false;
+}
+
+// Blank runs expanded into `out`, or the bytes as they are (`bytes` may then be used in
+// place and `out` is left alone): the view of the expanded page.
+bool expandedPage(std::string_view bytes, bool comprimeBrancos, std::string& out,
+                  std::string_view& expanded) {
+    if (!comprimeBrancos) {
+        expanded = bytes;
+        return bytes.size() <= kMaxDecodedPageBytes;
+    }
+    if (!expandBlankRuns(bytes, out)) return false;
+    expanded = out;
+    return true;
 }
 
 }  // namespace
 
-void Decripta(std::string_view bytes, bool comprimeBrancos, bool report133CC, bool orig,
+bool Decripta(std::string_view bytes, bool comprimeBrancos, bool report133CC, bool orig,
               DecodedPage& page) {
-    if (comprimeBrancos) {
-        expandBlankRuns(bytes, page.PaginaNormal);
-    } else {
-        page.PaginaNormal.assign(bytes);
+    std::string_view expanded;
+    if (!expandedPage(bytes, comprimeBrancos, page.PaginaNormal, expanded)) {
+        page.clear();
+        return false;
     }
+    if (!comprimeBrancos) page.PaginaNormal.assign(bytes);
     if (!report133CC || orig) {
         page.PaginaAcertada = page.PaginaNormal;
-        return;
+        return true;
     }
-    convertCarriageControl(page.PaginaNormal, page.PaginaAcertada);
+    if (convertCarriageControl(page.PaginaNormal, page.PaginaAcertada)) return true;
+    page.clear();
+    return false;
+}
+
+bool decodePageText(std::string_view bytes, bool comprimeBrancos, bool report133CC, bool orig,
+                    std::string& out, std::string& scratch) {
+    const bool convert = report133CC && !orig;
+    std::string_view expanded;
+    if (!expandedPage(bytes, comprimeBrancos, convert ? scratch : out, expanded)) {
+        out.clear();
+        return false;
+    }
+    if (convert) return convertCarriageControl(expanded, out);
+    if (!comprimeBrancos) out.assign(bytes);
+    return true;
+}
+
+std::string decodedPageBudgetMessage(std::int32_t page) {
+    return "Página " + std::to_string(page) + " grande demais: o texto decodificado passa de " +
+           std::to_string(kMaxDecodedPageBytes / (1024 * 1024)) + " MB.";
 }
 
 }  // namespace vellumark::store

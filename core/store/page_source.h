@@ -28,9 +28,12 @@ class PageSource {
     // The zlib stream of page `page` (1 to pageCount()) into `out` (replaced). An error carries
     // the message to show; `out` is then empty.
     virtual common::Status readCompressedPage(std::int32_t page, std::string& out) = 0;
+    // True when several threads may call readCompressedPage and inflateErrorMessage at once;
+    // otherwise the page-range reader calls them one at a time.
+    virtual bool concurrentReads() const { return false; }
 
-    // The message shown when the stream of `page`, last read, does not inflate; `zlibText` is
-    // the inflater's own text ("data error", ...).
+    // The message shown when the stream of `page` does not inflate; `zlibText` is the
+    // inflater's own text ("data error", ...).
     virtual std::string inflateErrorMessage(std::int32_t page, std::string_view zlibText) const = 0;
 };
 

@@ -1,42 +1,24 @@
 #include "core/store/read_only_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "core/common/input_file.h"
+
 namespace vellumark::store {
 
 common::Result<ReadOnlyFile> ReadOnlyFile::open(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return common::makeError(common::ErrorCode::kIo, std::to_string(errno));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        int code = errno != 0 ? errno : EINVAL;
-        ::close(fd);
-        return common::makeError(common::ErrorCode::kIo, std::to_string(code));
+    int code = 0;
+    auto file = common::openInputFile(path, &code);
+    if (!file) {
+        // The number for an error of the system, the text for a file of the wrong kind.
+        const bool wrongKind = file.error().message == common::kNotRegularFileMessage;
+        return common::makeError(common::ErrorCode::kIo,
+                                 wrongKind ? file.error().message : std::to_string(code));
     }
-    return ReadOnlyFile(fd, static_cast<std::int64_t>(info.st_size));
-}
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept : fd_(other.fd_), size_(other.size_) {
-    other.fd_ = -1;
-}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = other.fd_;
-        size_ = other.size_;
-        other.fd_ = -1;
-    }
-    return *this;
-}
-
-ReadOnlyFile::~ReadOnlyFile() {
-    if (fd_ >= 0) ::close(fd_);
+    return ReadOnlyFile(std::move(*file));
 }
 
 common::Status ReadOnlyFile::readAt(std::int64_t position, std::size_t count,
@@ -44,12 +26,13 @@ common::Status ReadOnlyFile::readAt(std::int64_t position, std::size_t count,
     out.resize(count);
     std::size_t done = 0;
     while (done < count) {
-        ssize_t got = ::pread(fd_, out.data() + done, count - done,
+        ssize_t got = ::pread(file_.fd(), out.data() + done, count - done,
                               static_cast<off_t>(position + static_cast<std::int64_t>(done)));
         if (got < 0) {
             if (errno == EINTR) continue;
+            const int code = errno;
             out.clear();
-            return common::makeError(common::ErrorCode::kIo, std::strerror(errno));
+            return common::makeError(common::ErrorCode::kIo, std::strerror(code));
         }
         if (got == 0) break;
         done += static_cast<std::size_t>(got);

@@ -5,29 +5,24 @@
 #include <filesystem>
 #include <string>
 
+#include "core/common/input_file.h"
 #include "core/common/result.h"
 
 namespace vellumark::store {
 
 class ReadOnlyFile {
   public:
-    // The error's message is strerror's; `lastErrno()` keeps the number for the caller's text.
+    // Refuses anything but a regular file. The error's message is the system's error number
+    // (for the caller's "Falha N"), or common::kNotRegularFileMessage.
     static common::Result<ReadOnlyFile> open(const std::filesystem::path& path);
 
-    ReadOnlyFile(ReadOnlyFile&& other) noexcept;
-    ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-    ~ReadOnlyFile();
-
-    std::int64_t size() const { return size_; }
+    std::int64_t size() const { return file_.size(); }
     // Reads up to `count` bytes at `position` into `out` (replaced); fewer at the end of file.
     common::Status readAt(std::int64_t position, std::size_t count, std::string& out) const;
 
   private:
-    ReadOnlyFile(int fd, std::int64_t size) : fd_(fd), size_(size) {}
-    int fd_ = -1;
-    std::int64_t size_ = 0;
+    explicit ReadOnlyFile(common::InputFile file) : file_(std::move(file)) {}
+    common::InputFile file_;
 };
 
 }  // namespace vellumark::store

@@ -1,9 +1,9 @@
 #include "core/store/report_definition.h"
 
-#include <fstream>
-
 #include "core/common/byte_reader.h"
+#include "core/common/input_file.h"
 #include "core/common/paths.h"
+#include "core/store/read_only_file.h"
 
 namespace vellumark::store {
 namespace {
@@ -60,6 +60,7 @@ void applyRecord(ReportDefinition& definition, std::string_view record) {
             }
             break;
         case DefinitionRecordType::kAccess:
+            definition.accessRecordPresent = true;
             definition.accessChecking = byteAt(record, 98) != 0;
             break;
         case DefinitionRecordType::kSystem:
@@ -83,6 +84,16 @@ common::Error truncatedError(const std::string& path, std::size_t leftover) {
                                  " de 332 bytes)");
 }
 
+// Without its header the file cannot say how the report is laid out or checked: a file cut
+// short or emptied must not pass for a report without access checking.
+common::Result<ReportDefinition> requireHeader(ReportDefinition definition,
+                                               const std::string& path) {
+    if (definition.hasHeaderRecord) return definition;
+    return common::makeError(common::ErrorCode::kFormat,
+                             "Arquivo de definição do relatório sem registro de cabeçalho" +
+                                 (path.empty() ? std::string() : ": " + path));
+}
+
 }  // namespace
 
 common::Result<ReportDefinition> parseReportDefinition(std::string_view bytes) {
@@ -94,31 +105,36 @@ common::Result<ReportDefinition> parseReportDefinition(std::string_view bytes) {
     for (std::size_t at = kDefinitionRecordSize; at < bytes.size(); at += kDefinitionRecordSize) {
         applyRecord(definition, bytes.substr(at, kDefinitionRecordSize));
     }
-    return definition;
+    return requireHeader(std::move(definition), {});
 }
 
 common::Result<ReportDefinition> readReportDefinitionFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    auto file = ReadOnlyFile::open(path);
+    if (!file) {
         return common::makeError(
             common::ErrorCode::kIo,
-            "Arquivo de definição do relatório não pode ser aberto: " + path.string());
+            "Arquivo de definição do relatório não pode ser aberto: " + path.string() +
+                (file.error().message == common::kNotRegularFileMessage
+                     ? " (" + file.error().message + ")"
+                     : std::string()));
+    }
+    if (file->size() % static_cast<std::int64_t>(kDefinitionRecordSize) != 0) {
+        return truncatedError(path.string(),
+                              static_cast<std::size_t>(file->size() % kDefinitionRecordSize));
     }
     ReportDefinition definition;
-    std::string record(kDefinitionRecordSize, '\0');
-    for (bool first = true;; first = false) {
-        in.read(record.data(), static_cast<std::streamsize>(record.size()));
-        auto got = static_cast<std::size_t>(in.gcount());
-        if (got == 0) break;
-        if (got < kDefinitionRecordSize) return truncatedError(path.string(), got);
-        if (!first) applyRecord(definition, record);
+    std::string record;
+    // The first record is skipped whatever it holds.
+    for (std::int64_t at = kDefinitionRecordSize; at < file->size(); at += kDefinitionRecordSize) {
+        auto read = file->readAt(at, kDefinitionRecordSize, record);
+        if (!read || record.size() != kDefinitionRecordSize) {
+            return common::makeError(
+                common::ErrorCode::kIo,
+                "Erro de leitura no arquivo de definição do relatório: " + path.string());
+        }
+        applyRecord(definition, record);
     }
-    if (in.bad()) {
-        return common::makeError(
-            common::ErrorCode::kIo,
-            "Erro de leitura no arquivo de definição do relatório: " + path.string());
-    }
-    return definition;
+    return requireHeader(std::move(definition), path.string());
 }
 
 std::filesystem::path definitionFilePath(const std::filesystem::path& dataFile) {

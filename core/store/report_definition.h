@@ -58,7 +58,9 @@ struct ReportDefinition {
     bool blankCompression = false;
     std::uint8_t automaticGroupFlag = 0;
     std::uint8_t groupRecordFlag = 0;
-    // Type 3.
+    // Type 3. A file without it cannot say checking is off: access control treats the report
+    // as checked.
+    bool accessRecordPresent = false;
     bool accessChecking = false;
     // Type 4; -999 when the file has none.
     std::int32_t systemCode = -999;
@@ -76,12 +78,14 @@ struct ReportDefinition {
     bool carriageControl() const { return lineFormat == 1; }
 };
 
-// Parses the whole file content. A length that is not a whole number of records means the
-// file is truncated or damaged: it is refused (kFormat), since a lost record could be the one
-// that turns access checking on. Index fields past kMaxIndexFields are counted, not kept.
+// Parses the whole file content. A length that is not a whole number of records, or a file
+// without a header record (empty, or cut at a record boundary), means the file is truncated
+// or damaged: it is refused (kFormat), since a lost record could be the one that turns
+// access checking on. Index fields past kMaxIndexFields are counted, not kept.
 common::Result<ReportDefinition> parseReportDefinition(std::string_view bytes);
 
-// Reads and parses the file, one record at a time (nothing proportional to its size is held).
+// Reads and parses the file, one record at a time (nothing proportional to its size is held);
+// anything but a regular file is refused.
 common::Result<ReportDefinition> readReportDefinitionFile(const std::filesystem::path& path);
 
 // "<data file directory>/<base name>Dfn.Dfn", the exact name first, then any case.

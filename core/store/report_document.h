@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/common/result.h"
+#include "core/common/zlib_stream.h"
 #include "core/store/local_file_set.h"
 #include "core/store/page_decoder.h"
 #include "core/store/page_source.h"
@@ -20,12 +21,14 @@ class ReportDocument {
   public:
     // Opens a local file set. The error's message is the system's text for the user.
     static common::Result<ReportDocument> open(const std::filesystem::path& dataFile,
-                                               StoreSession& session);
+                                               StoreSession& session,
+                                               WorkFileOptions workFileOptions = {});
     // Opens a report whose pages come from `source` (the remote service, for one).
     // `filename` is the report's path as the source knows it.
     static common::Result<ReportDocument> open(std::string filename,
                                                std::unique_ptr<PageSource> source,
-                                               StoreSession& session);
+                                               StoreSession& session,
+                                               WorkFileOptions workFileOptions = {});
 
     const std::string& Filename() const { return filename_; }
     std::int32_t Paginas() const { return source_->pageCount(); }
@@ -38,8 +41,8 @@ class ReportDocument {
 
     // Reads page `page` (1 to Paginas()) and decodes it into PaginaNormal()/PaginaAcertada();
     // `orig` keeps carriage-control characters. On an error (its message is the one to show;
-    // for a stream that does not inflate, "Erro de descompressão da página...") the page is
-    // empty.
+    // for a stream that does not inflate, "Erro de descompressão da página...", for a page
+    // past the decoded-size budget, decodedPageBudgetMessage()) the page is empty.
     common::Status GetPaginaDoRel(std::int32_t page, bool orig);
     const std::string& PaginaNormal() const { return decoded_.PaginaNormal; }
     const std::string& PaginaAcertada() const { return decoded_.PaginaAcertada; }
@@ -47,6 +50,16 @@ class ReportDocument {
     // The inflated bytes of page `page` into `out` (replaced; empty on error), for callers
     // that parse pages themselves.
     common::Status inflatedPage(std::int32_t page, std::string& out);
+
+    // The pieces of a page read, for the page-range reader (which inflates on its threads):
+    // the page's stream, and the message for a stream that does not inflate.
+    common::Status compressedPage(std::int32_t page, std::string& out) {
+        return source_->readCompressedPage(page, out);
+    }
+    std::string inflateErrorMessage(std::int32_t page, std::string_view zlibText) const {
+        return source_->inflateErrorMessage(page, zlibText);
+    }
+    bool concurrentReads() const { return source_->concurrentReads(); }
 
   private:
     ReportDocument(std::string filename, std::unique_ptr<PageSource> source, WorkFiles workFiles)
@@ -60,6 +73,7 @@ class ReportDocument {
     WorkFiles workFiles_;
     std::string compressed_;
     std::string inflated_;
+    common::PageInflater inflater_;
     DecodedPage decoded_;
 };
 

@@ -32,7 +32,34 @@ void removeCompanions(const std::filesystem::path& dataFile) {
     }
 }
 
+// Every file of the set is written under this suffix and renamed when complete, so a crash
+// mid-write never leaves a short file under its real name.
+std::filesystem::path writingPath(const std::filesystem::path& path) {
+    return std::filesystem::path(path) += ".tmp";
+}
+
+common::Status moveInPlace(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::rename(writingPath(path), path, ec);
+    if (ec)
+        return makeError(ErrorCode::kIo,
+                         "Erro de gravação em " + path.string() + ": " + ec.message());
+    return common::Ok{};
+}
+
 }  // namespace
+
+ReportWriter::~ReportWriter() {
+    if (finished_) return;
+    std::error_code ignored;
+    for (const std::filesystem::path& path : {dataFile_, indexPath_, definitionPath()}) {
+        if (!path.empty()) std::filesystem::remove(writingPath(path), ignored);
+    }
+}
+
+std::filesystem::path ReportWriter::definitionPath() const {
+    return dataFile_.parent_path() / (common::reportBaseName(dataFile_.string()) + "Dfn.Dfn");
+}
 
 common::Result<std::unique_ptr<ReportWriter>> ReportWriter::create(
     const std::filesystem::path& dataFile, ArchiveOptions options) {
@@ -54,9 +81,9 @@ common::Result<std::unique_ptr<ReportWriter>> ReportWriter::create(
                             : writer->options_.index == IndexFormat::kIaps ? ".IAPS"
                                                                            : ".IAPX";
     writer->indexPath_ = std::filesystem::path(dataFile).replace_extension(extension);
-    writer->data_.open(dataFile, std::ios::binary | std::ios::trunc);
+    writer->data_.open(writingPath(dataFile), std::ios::binary | std::ios::trunc);
     if (!writer->data_) return writeError(dataFile);
-    writer->index_.open(writer->indexPath_, std::ios::binary | std::ios::trunc);
+    writer->index_.open(writingPath(writer->indexPath_), std::ios::binary | std::ios::trunc);
     if (!writer->index_) return writeError(writer->indexPath_);
     for (const IndexField& field : writer->options_.definition.indexFields) {
         auto table = IndexTableWriter::create(dataFile, field);
@@ -149,15 +176,19 @@ common::Result<ArchiveSummary> ReportWriter::finish() {
         definition.hasHeaderRecord = true;
         definition.lineFormat = options_.carriageControl ? 1 : 0;
         definition.blankCompression = options_.blankCompression;
-        const std::filesystem::path path =
-            dataFile_.parent_path() / (common::reportBaseName(dataFile_.string()) + "Dfn.Dfn");
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        const std::filesystem::path path = definitionPath();
+        std::ofstream out(writingPath(path), std::ios::binary | std::ios::trunc);
         std::string bytes = encodeReportDefinition(definition);
         if (!out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())) ||
             (out.close(), out.fail())) {
             return writeError(path);
         }
+        if (auto moved = moveInPlace(path); !moved) return moved.error();
     }
+    // The index last: it is what makes the set readable.
+    if (auto moved = moveInPlace(dataFile_); !moved) return moved.error();
+    if (auto moved = moveInPlace(indexPath_); !moved) return moved.error();
+    finished_ = true;
     return summary_;
 }
 

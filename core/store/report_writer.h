@@ -2,7 +2,8 @@
 // Writes a report file set in the archive's layouts: the data file (one zlib stream per page),
 // the page index and, with .IAPX, the definition file and one index table per field. Pages
 // are given line by line and written as they complete, so nothing but the page being built
-// is held in memory.
+// is held in memory. Each file is written under a temporary name and renamed once complete;
+// a writer dropped before finish() removes what it wrote.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -53,10 +54,15 @@ class ReportWriter {
     // Ends the last page and completes the file set.
     common::Result<ArchiveSummary> finish();
 
+    ReportWriter(const ReportWriter&) = delete;
+    ReportWriter& operator=(const ReportWriter&) = delete;
+    ~ReportWriter();
+
   private:
     ReportWriter(std::filesystem::path dataFile, ArchiveOptions options)
         : dataFile_(std::move(dataFile)), options_(std::move(options)) {}
     common::Status writeIndexEntry(std::int64_t offset);
+    std::filesystem::path definitionPath() const;
 
     std::filesystem::path dataFile_;
     ArchiveOptions options_;
@@ -69,6 +75,7 @@ class ReportWriter {
     std::string line_;
     std::int32_t lineOnPage_ = 0;
     ArchiveSummary summary_;
+    bool finished_ = false;
 };
 
 }  // namespace vellumark::store

@@ -11,7 +11,7 @@ common::Error failure(const char* message) {
 
 }  // namespace
 
-common::Result<WorkFiles> WorkFiles::create(StoreSession& session) {
+common::Result<WorkFiles> WorkFiles::create(StoreSession& session, WorkFileOptions options) {
     WorkFiles files;
     files.number_ = session.takeWorkFileNumber();
     files.searchResults_ = session.workFilePath(files.number_, ".111");
@@ -30,11 +30,13 @@ common::Result<WorkFiles> WorkFiles::create(StoreSession& session) {
     }
     if (auto query = session.ensureQueryFile(files.number_); !query) return query.error();
 
-    auto pageCache = session.workFilePath(files.number_, ".777");
-    if (!common::createFileExclusively(pageCache)) {
-        return failure("Arquivo auxiliar não pode ser criado");
+    if (options.pageCache) {
+        auto pageCache = session.workFilePath(files.number_, ".777");
+        if (!common::createFileExclusively(pageCache)) {
+            return failure("Arquivo auxiliar não pode ser criado");
+        }
+        files.pageCache_ = pageCache;
     }
-    files.pageCache_ = pageCache;
     auto pageText = session.workFilePath(files.number_, ".888");
     if (!common::createFileExclusively(pageText)) {
         return failure("Arquivo de Impressão não pode ser criado");

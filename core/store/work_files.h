@@ -10,11 +10,17 @@
 
 namespace vellumark::store {
 
+struct WorkFileOptions {
+    // False for a user with field-blocking rules: the raw page must not lie on disk, so the
+    // window keeps it in memory and no ".777" is made (pageCacheFile() is then empty).
+    bool pageCache = true;
+};
+
 class WorkFiles {
   public:
     // Takes the next number of `session` and creates the files (and the session's query file
     // when it has none yet). The error's message is the one to show.
-    static common::Result<WorkFiles> create(StoreSession& session);
+    static common::Result<WorkFiles> create(StoreSession& session, WorkFileOptions options = {});
 
     WorkFiles(WorkFiles&& other) noexcept;
     WorkFiles& operator=(WorkFiles&& other) noexcept;
@@ -24,8 +30,8 @@ class WorkFiles {
 
     std::int64_t number() const { return number_; }
     const std::filesystem::path& searchResultFile() const { return searchResults_; }  // .111
-    const std::filesystem::path& pageCacheFile() const { return pageCache_; }         // .777
-    const std::filesystem::path& pageTextFile() const { return pageText_; }           // .888
+    const std::filesystem::path& pageCacheFile() const { return pageCache_; }  // .777, or empty
+    const std::filesystem::path& pageTextFile() const { return pageText_; }    // .888
 
   private:
     WorkFiles() = default;

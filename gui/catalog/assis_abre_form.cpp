@@ -66,10 +66,10 @@ TAssisAbreForm::TAssisAbreForm(catalog::AccessControl& access, QWidget& frame, O
     layout->addLayout(lists);
     layout->addLayout(buttons);
 
-    connect(runsButton_, &QPushButton::clicked, this, &TAssisAbreForm::Button1Click);
-    connect(tree_, &QTreeWidget::itemDoubleClicked, this, &TAssisAbreForm::Button1Click);
-    connect(openButton_, &QPushButton::clicked, this, &TAssisAbreForm::Button2Click);
-    connect(runs_, &QListWidget::itemDoubleClicked, this, &TAssisAbreForm::Button2Click);
+    connect(runsButton_, &QPushButton::clicked, this, &TAssisAbreForm::listRunsClicked);
+    connect(tree_, &QTreeWidget::itemDoubleClicked, this, &TAssisAbreForm::listRunsClicked);
+    connect(openButton_, &QPushButton::clicked, this, &TAssisAbreForm::openRunsClicked);
+    connect(runs_, &QListWidget::itemDoubleClicked, this, &TAssisAbreForm::openRunsClicked);
     connect(filtered_, &QCheckBox::clicked, this, &TAssisAbreForm::FiltradoCheckBoxClick);
     connect(exitButton_, &QPushButton::clicked, this, &QDialog::close);
     frame_.installEventFilter(this);
@@ -114,7 +114,7 @@ std::optional<catalog::TreeSelection> TAssisAbreForm::selection() const {
     return chosen;
 }
 
-void TAssisAbreForm::Button1Click() {
+void TAssisAbreForm::listRunsClicked() {
     auto listing = assistant_.listRuns(selection());
     if (!listing) return;
     listing_ = std::move(*listing);
@@ -122,7 +122,7 @@ void TAssisAbreForm::Button1Click() {
     for (const std::string& line : listing_.displayed) runs_->addItem(fromUtf8(line));
 }
 
-void TAssisAbreForm::Button2Click() {
+void TAssisAbreForm::openRunsClicked() {
     std::vector<std::size_t> chosen;
     for (const QListWidgetItem* item : runs_->selectedItems()) {
         chosen.push_back(static_cast<std::size_t>(runs_->row(item)));

@@ -34,9 +34,9 @@ class TAssisAbreForm : public QDialog {
     // "Abrir Assistido...": loads the catalogue, builds the tree unless one is kept, shows.
     void AbrirAssistido1Click();
     // "Relatórios": lists the runs of the chosen group.
-    void Button1Click();
+    void listRunsClicked();
     // "Abrir": opens the chosen runs in list order.
-    void Button2Click();
+    void openRunsClicked();
     // "Filtrado": the tree is built again with the new filter.
     void FiltradoCheckBoxClick();
 
@@ -53,10 +53,10 @@ class TAssisAbreForm : public QDialog {
     const catalog::AssistedOpen& assistedOpen() const { return assistant_; }
     QTreeWidget& TreeView1() const { return *tree_; }
     QCheckBox& FiltradoCheckBox() const { return *filtered_; }
-    QPushButton& Button1() const { return *runsButton_; }
-    QListWidget& ListBox2() const { return *runs_; }
-    QPushButton& Button2() const { return *openButton_; }
-    QPushButton& Button3() const { return *exitButton_; }
+    QPushButton& runsButton() const { return *runsButton_; }
+    QListWidget& runList() const { return *runs_; }
+    QPushButton& openButton() const { return *openButton_; }
+    QPushButton& exitButton() const { return *exitButton_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -16,14 +16,14 @@ class TAvisoP : public QDialog {
     // Shows `text` in the first line without waiting, painted at once.
     void showText(const QString& text);
 
-    QLabel& Label1() const { return *label1_; }
-    QLabel& Label2() const { return *label2_; }
-    QPushButton& Button1() const { return *button1_; }
+    QLabel& noticeLine() const { return *noticeLine_; }
+    QLabel& secondLine() const { return *secondLine_; }
+    QPushButton& closeButton() const { return *closeButton_; }
 
   private:
-    QLabel* label1_;
-    QLabel* label2_;
-    QPushButton* button1_;
+    QLabel* noticeLine_;
+    QLabel* secondLine_;
+    QPushButton* closeButton_;
 };
 
 }  // namespace vellumark::gui

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -64,6 +66,30 @@ TEST_P(AccessCheckTest, AccessCheckingOffOpensWithoutEvent) {
     definition.accessChecking = false;
     EXPECT_TRUE(control().VerificaSeguranca(writeReport(reports, "LIVRE", definition)));
     EXPECT_EQ(db->eventCount(1), 0);
+}
+
+TEST_P(AccessCheckTest, DefinitionWithoutItsAccessRecordCountsAsChecked) {
+    auto definition = checkedDefinition("VENDAS", 1, 10, 100);
+    definition.accessChecking = false;
+    auto path = writeReport(reports, "CORTADO", definition);
+    // Drop the access record (type 3), as a file cut or edited by hand would lose it.
+    const auto dfn = store::definitionFilePath(path);
+    std::string bytes;
+    {
+        std::ifstream in(dfn, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string kept;
+    for (std::size_t at = 0; at + store::kDefinitionRecordSize <= bytes.size();
+         at += store::kDefinitionRecordSize) {
+        const bool access = at > 0 && bytes[at] == 3 && bytes[at + 1] == 0;
+        if (!access) kept.append(bytes, at, store::kDefinitionRecordSize);
+    }
+    ASSERT_EQ(kept.size() + store::kDefinitionRecordSize, bytes.size());
+    std::ofstream(dfn, std::ios::binary | std::ios::trunc) << kept;
+
+    EXPECT_FALSE(control().VerificaSeguranca(path)) << "no inclusion rule: a checked report";
+    EXPECT_EQ(db->eventCount(1), 1);
 }
 
 TEST_P(AccessCheckTest, AdministratorOpensWithoutRulesAndIsRecorded) {

@@ -64,6 +64,41 @@ TEST(ZlibStreamTest, InflatedSizeIsCapped) {
     EXPECT_TRUE(out.empty());
 }
 
+// The whole-page inflater gives what inflateZlib gives, bytes or message, page after page.
+TEST(ZlibStreamTest, PageInflaterAgreesWithZlib) {
+    std::string big;
+    for (int i = 0; big.size() < 3'000'000; ++i) big += std::to_string(i * 7919LL) + " ";
+    const std::string small = deflateZlib("linha\r\n");
+    std::string damaged = deflateZlib(big);
+    damaged[damaged.size() / 2] ^= 0x55;
+    const std::string inputs[] = {
+        small,
+        deflateZlib(big),                  // past the room the last page left
+        small + "lixo depois do fim",      // bytes after the stream are ignored
+        deflateZlib(big).substr(0, 1000),  // truncated
+        damaged,                           // damaged
+        "Z" + small.substr(1),             // bad header
+        "",                                // nothing
+        small,
+    };
+    PageInflater inflater;
+    for (const std::string& input : inputs) {
+        std::string expected, got = "old";
+        Status reference = inflateZlib(input, expected);
+        Status fast = inflater.inflate(input, got);
+        ASSERT_EQ(fast.ok(), reference.ok()) << input.size();
+        if (!fast.ok()) {
+            EXPECT_EQ(fast.error().message, reference.error().message);
+        }
+        EXPECT_EQ(got, expected);
+    }
+    std::string out;
+    Status capped = inflater.inflate(deflateZlib(big), out, 1000);
+    ASSERT_FALSE(capped);
+    EXPECT_EQ(capped.error().message, "inflated size over the cap");
+    EXPECT_TRUE(out.empty());
+}
+
 TEST(PackedTextTest, HexDecodingStopsAtTheFirstBadPairAndFailureKeepsOutput) {
     EXPECT_EQ(decodeHexBytes("41a2zz41"), "\x41\xA2");
     EXPECT_EQ(decodeHexBytes("414"), "A");

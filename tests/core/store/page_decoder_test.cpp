@@ -90,6 +90,42 @@ TEST(Decripta, OrigKeepsTheControlCharacters) {
     EXPECT_EQ(decoded.PaginaNormal, page);
 }
 
+TEST(Decripta, PageTextAloneEqualsTheDecodedPage) {
+    const std::string pages[] = {"",
+                                 "1A\x83"
+                                 "B\r\n-C\r\n0D\r\n",
+                                 "A\x80"
+                                 "B\xFF\r\n\r\n",
+                                 "\r\n0\r\n"};
+    std::string out, scratch;
+    for (const std::string& page : pages) {
+        for (int flags = 0; flags < 8; ++flags) {
+            const bool blanks = flags & 1, cc = flags & 2, orig = flags & 4;
+            ASSERT_TRUE(decodePageText(page, blanks, cc, orig, out, scratch));
+            EXPECT_EQ(out, decode(page, blanks, cc, orig).PaginaAcertada) << page << flags;
+        }
+    }
+}
+
+TEST(Decripta, APageExpandingPastTheBudgetFails) {
+    // A little over the budget once every run byte stands for 127 blanks.
+    const std::string runs(kMaxDecodedPageBytes / 127 + 1, '\xFF');
+    DecodedPage page;
+    page.PaginaNormal = "old";
+    EXPECT_FALSE(Decripta(runs, true, false, false, page));
+    EXPECT_TRUE(page.PaginaNormal.empty());
+    EXPECT_TRUE(page.PaginaAcertada.empty());
+    std::string out, scratch;
+    EXPECT_FALSE(decodePageText(runs, true, true, false, out, scratch));
+    EXPECT_TRUE(out.empty());
+    // Just at the budget still decodes.
+    const std::string fits(kMaxDecodedPageBytes / 128, '\x80');
+    EXPECT_TRUE(decodePageText(fits, true, false, false, out, scratch));
+    EXPECT_EQ(out.size(), fits.size() * 128);
+    EXPECT_EQ(decodedPageBudgetMessage(7),
+              "Página 7 grande demais: o texto decodificado passa de 64 MB.");
+}
+
 TEST(BlankRuns, WrittenRunsReadTheSameUnderBothRules) {
     for (std::size_t blanks : {0u, 1u, 2u, 126u, 127u, 128u, 129u, 254u, 255u, 256u, 300u, 1000u}) {
         std::string line = "A" + std::string(blanks, ' ') + "B" + std::string(blanks, ' ');

@@ -110,7 +110,8 @@ TEST(ReportDefinition, LaterRecordsReplaceEarlierOnesAndAbsentOnesKeepDefaults) 
 }
 
 TEST(ReportDefinition, TheFirstRecordIsSkippedWhateverItHolds) {
-    std::string file = indexFieldRecord(sampleField("PRIMEIRO")) + systemRecord(5);
+    std::string file = indexFieldRecord(sampleField("PRIMEIRO")) +
+                       headerRecord(sampleDefinition()) + systemRecord(5);
     auto read = parseReportDefinition(file);
     ASSERT_TRUE(read.ok());
     EXPECT_TRUE(read->indexFields.empty());
@@ -118,7 +119,7 @@ TEST(ReportDefinition, TheFirstRecordIsSkippedWhateverItHolds) {
 }
 
 TEST(ReportDefinition, FieldsPastTwoHundredAreCountedNotKept) {
-    std::string file(332, '\0');
+    std::string file = std::string(332, '\0') + headerRecord(sampleDefinition());
     for (int i = 0; i < 203; ++i) file += indexFieldRecord(sampleField("F" + std::to_string(i)));
     file += systemRecord(8);  // records after the overflow still count
     auto read = parseReportDefinition(file);
@@ -134,7 +135,8 @@ TEST(ReportDefinition, TextsAreCutToTheirRoomBothWays) {
     std::string record = indexFieldRecord(f);
     EXPECT_EQ(record[20], 23);
     record[20] = static_cast<char>(200);  // a length byte that claims more than the room
-    auto read = parseReportDefinition(std::string(332, '\0') + record);
+    auto read =
+        parseReportDefinition(std::string(332, '\0') + headerRecord(sampleDefinition()) + record);
     ASSERT_TRUE(read.ok());
     EXPECT_EQ(read->indexFields.at(0).name, std::string(23, 'N'));
 }
@@ -153,6 +155,35 @@ TEST(ReportDefinition, ShortLastRecordIsRefusedWithAMessage) {
     auto read = readReportDefinitionFile(path);
     ASSERT_FALSE(read.ok());
     EXPECT_NE(read.error().message.find(path.string()), std::string::npos);
+}
+
+// An emptied or cut file must not pass for a report without access checking.
+TEST(ReportDefinition, FileWithoutItsHeaderIsRefusedAndAMissingAccessRecordIsSaid) {
+    ReportDefinition checked = sampleDefinition();
+    checked.accessChecking = true;
+    checked.hasGroupRecord = true;  // records: skipped, group, header, access, ...
+    const std::string whole = encodeReportDefinition(checked);
+    TempFolder folder;
+    auto path = folder.path() / "VENDASDfn.Dfn";
+    // Empty, only the skipped record, and cut before the header.
+    for (std::size_t records : {0, 1, 2}) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << whole.substr(0, records * 332);
+        auto read = readReportDefinitionFile(path);
+        ASSERT_FALSE(read.ok()) << records;
+        EXPECT_EQ(read.error().code, common::ErrorCode::kFormat);
+        EXPECT_EQ(read.error().message,
+                  "Arquivo de definição do relatório sem registro de cabeçalho: " + path.string());
+        EXPECT_FALSE(parseReportDefinition(whole.substr(0, records * 332)).ok());
+    }
+    // Cut right after the header: readable, and it says the access record is missing.
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << whole.substr(0, 3 * 332);
+    auto cut = readReportDefinitionFile(path);
+    ASSERT_TRUE(cut.ok()) << cut.error().message;
+    EXPECT_FALSE(cut->accessRecordPresent);
+    auto full = parseReportDefinition(whole);
+    ASSERT_TRUE(full.ok());
+    EXPECT_TRUE(full->accessRecordPresent);
+    EXPECT_TRUE(full->accessChecking);
 }
 
 TEST(ReportDefinition, FileIsFoundBesideTheDataFileInAnyCase) {

@@ -128,18 +128,18 @@ class AssistedOpenTest : public QObject {
         QTreeWidgetItem* group = treeItem(report, 1);
         QVERIFY(group != nullptr);
         assistant().TreeView1().setCurrentItem(group);
-        assistant().Button1().click();
+        assistant().runsButton().click();
     }
     // Lists the report's runs, chooses those named and presses "Abrir".
     void openRuns(const QString& report, const QStringList& names) {
         listRuns(report);
-        QListWidget& runs = assistant().ListBox2();
+        QListWidget& runs = assistant().runList();
         for (int row = 0; row < runs.count(); ++row) {
             for (const QString& name : names) {
                 if (runs.item(row)->text().contains(name)) runs.item(row)->setSelected(true);
             }
         }
-        assistant().Button2().click();
+        assistant().openButton().click();
     }
     QStringList treeTexts() const {
         QStringList texts;
@@ -208,7 +208,7 @@ class AssistedOpenTest : public QObject {
         startFrame();
         QTRY_VERIFY(assistant().isVisible());
         listRuns(QStringLiteral("VENDAS"));
-        QListWidget& runs = assistant().ListBox2();
+        QListWidget& runs = assistant().runList();
         QCOMPARE(runs.count(), 3);
         QCOMPARE(runs.item(0)->text(), datePrefix(1700900000) + " VENDAS03.DAT ->       1 Pgns");
         QCOMPARE(runs.item(1)->text(), datePrefix(1700500000) + " VENDAS02.DAT ->       2 Pgns");
@@ -234,9 +234,9 @@ class AssistedOpenTest : public QObject {
         QTRY_VERIFY(assistant().isVisible());
         assistant().TreeView1().setCurrentItem(report.isEmpty() ? nullptr
                                                                 : treeItem(report, child));
-        assistant().Button1().click();
+        assistant().runsButton().click();
         QVERIFY2(shown(notice.toStdString()), qPrintable(notice));
-        assistant().Button2().click();
+        assistant().openButton().click();
         QVERIFY(shown("Nenhum relatório selecionado para abertura"));
         QVERIFY(frame_->reports().isEmpty());
     }
@@ -314,7 +314,7 @@ class AssistedOpenTest : public QObject {
         startFrame();
         QTRY_VERIFY(assistant().isVisible());
         openRuns(QStringLiteral("VENDAS"), {QStringLiteral("VENDAS01")});
-        assistant().Button3().click();
+        assistant().exitButton().click();
         QVERIFY(!assistant().isVisible());
         frame_->actions().fechar->trigger();
         QTRY_VERIFY(frame_->reports().isEmpty());
@@ -339,13 +339,13 @@ class AssistedOpenTest : public QObject {
         QVERIFY(notice != nullptr);
         QVERIFY(notice->isVisible());
         QVERIFY(!notice->isModal());
-        QCOMPARE(notice->Label1().text(), QStringLiteral("Montando árvore, aguarde..."));
-        QCOMPARE(notice->Button1().text(), QStringLiteral("Fechar"));
+        QCOMPARE(notice->noticeLine().text(), QStringLiteral("Montando árvore, aguarde..."));
+        QCOMPARE(notice->closeButton().text(), QStringLiteral("Fechar"));
         interaction.closeNotice();
         QVERIFY(!notice->isVisible());
         interaction.showNotice("Carregando dados...");
         QCOMPARE(owner.findChildren<TAvisoP*>().size(), 1);
-        notice->Button1().click();
+        notice->closeButton().click();
         QVERIFY(!notice->isVisible());
     }
 

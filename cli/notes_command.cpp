@@ -1,0 +1,106 @@
+#include <charconv>
+#include <iostream>
+#include <optional>
+
+#include "cli/annotated_report.h"
+#include "cli/cli_interaction.h"
+#include "cli/commands.h"
+#include "cli/page_range.h"
+#include "core/annotations/annotation_messages.h"
+
+namespace vellumark::cli {
+
+namespace {
+
+// One note per line: line breaks (CR LF, LF or CR) become "\n", backslashes "\\".
+std::string oneLine(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\r' || c == '\n') {
+            out += "\\n";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<std::int64_t> noteId(std::string_view text) {
+    std::int64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+int runNotes(const Arguments& args) {
+    std::optional<std::string> report, text;
+    std::optional<std::int32_t> page;
+    std::optional<std::int64_t> deleteId;
+    bool add = false, isPrivate = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--page" && i + 1 < args.size()) {
+            page = pageNumber(args[++i]);
+            if (!page) return kExitUsage;
+        } else if (arg == "--delete" && i + 1 < args.size()) {
+            deleteId = noteId(args[++i]);
+            if (!deleteId) return kExitUsage;
+        } else if (arg == "--add") {
+            add = true;
+        } else if (arg == "--private") {
+            isPrivate = true;
+        } else if (!report) {
+            report = arg;
+        } else if (add && !text) {
+            text = arg;
+        } else {
+            return kExitUsage;
+        }
+    }
+    if (!report || (add && (!page || !text || text->empty())) || (add && deleteId) ||
+        (isPrivate && !add) || (deleteId && page)) {
+        return kExitUsage;
+    }
+
+    CliInteraction interaction;
+    auto target = openAnnotatedReport(*report, page, interaction);
+    if (!target) return kExitFailure;
+    annotations::AnnotationRepository& repository = target->repository;
+    if (add) {
+        auto id = repository.addNote({target->key, *page}, !isPrivate, *text);
+        if (!id) {
+            interaction.showMessage(annotations::kNoteSaveError + id.error().message);
+            return kExitFailure;
+        }
+        std::cout << *id << '\n';
+        return kExitSuccess;
+    }
+    if (deleteId) {
+        if (!repository.deleteNote(target->key, *deleteId)) {
+            interaction.showMessage(annotations::kNoteDeleteError);
+            return kExitFailure;
+        }
+        return kExitSuccess;
+    }
+    auto notes = repository.visibleNotes(target->key, page);
+    if (!notes) {
+        interaction.showMessage(notes.error().message);
+        return kExitFailure;
+    }
+    for (const annotations::TextNote& note : *notes) {
+        std::cout << note.id << '\t' << note.page << '\t' << note.user << '\t'
+                  << (note.isPublic() ? annotations::kPublicFlag : annotations::kPrivateFlag)
+                  << '\t' << oneLine(note.text) << '\n';
+    }
+    std::cout.flush();
+    return kExitSuccess;
+}
+
+}  // namespace vellumark::cli

@@ -1,0 +1,42 @@
+#pragma once
+// Opening a file that comes from outside (a report, index, definition file, spool, form,
+// settings or control file). A FIFO or a device would block the reader or never end, so the
+// file is opened without blocking, checked to be a regular file, and only then read.
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "core/common/result.h"
+
+namespace vellumark::common {
+
+// Text of the refusal of anything but a regular file.
+inline constexpr std::string_view kNotRegularFileMessage = "não é um arquivo regular";
+
+// An open read-only descriptor, closed when the object goes.
+class InputFile {
+  public:
+    InputFile(InputFile&& other) noexcept;
+    InputFile& operator=(InputFile&& other) noexcept;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    ~InputFile();
+
+    int fd() const { return fd_; }
+    std::int64_t size() const { return size_; }
+    // Hands the descriptor to the caller, who then closes it.
+    int release();
+
+  private:
+    friend Result<InputFile> openInputFile(const std::filesystem::path& path, int* errorNumber);
+    InputFile(int fd, std::int64_t size) : fd_(fd), size_(size) {}
+    int fd_ = -1;
+    std::int64_t size_ = 0;
+};
+
+// Opens `path` for reading. On failure the message is the failing call's own text
+// (strerror of its errno, kept in `errorNumber` when given) or kNotRegularFileMessage
+// (`errorNumber` then EINVAL).
+Result<InputFile> openInputFile(const std::filesystem::path& path, int* errorNumber = nullptr);
+
+}  // namespace vellumark::common
