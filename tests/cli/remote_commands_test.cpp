@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <thread>
 
 #include "core/common/private_directory.h"
@@ -75,11 +74,14 @@ class RemoteCommands : public ::testing::Test {
             ::_exit(127);
         }
         // The port is in the server's first line.
-        std::regex bound(R"(em 127\.0\.0\.1:(\d+))");
+        const std::string marker = "em 127.0.0.1:";
         for (int i = 0; i < 200 && port.empty(); ++i) {
-            std::smatch m;
             std::string text = slurp(log);
-            if (std::regex_search(text, m, bound)) port = m[1];
+            auto at = text.find(marker);
+            if (at != std::string::npos) {
+                auto digits = text.substr(at + marker.size());
+                port = digits.substr(0, digits.find_first_not_of("0123456789"));
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ASSERT_FALSE(port.empty()) << slurp(log);
