@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto lists = vellumark::remote::readRemoteCatalogue(text);
     if (lists.ok()) {
         // What was read writes back to a catalogue that reads the same.
-        auto again = vellumark::remote::readRemoteCatalogue(
-            vellumark::remote::writeRemoteCatalogue(*lists));
+        auto again =
+            vellumark::remote::readRemoteCatalogue(vellumark::remote::writeRemoteCatalogue(*lists));
         if (!again.ok() || again->reports.size() != lists->reports.size()) __builtin_trap();
     }
     return 0;
