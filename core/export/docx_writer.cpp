@@ -200,7 +200,7 @@ common::Status DocxWriter::finish() {
         return failure();
     }
     if (zip_close(archive.get()) != 0) return failure();
-    archive.release();  // zip_close freed it
+    (void)archive.release();  // zip_close freed it
     return common::Ok{};
 }
 

@@ -11,7 +11,7 @@ namespace vellumark::remote {
 
 // No packed text of the service inflates past this: a catalogue or run list of this size
 // would already be far beyond any real archive.
-inline constexpr std::size_t kMaxUnpackedTextBytes = 32u * 1024u * 1024u;
+inline constexpr std::size_t kMaxUnpackedTextBytes = std::size_t{32} * 1024 * 1024;
 
 // Deflated (level 9) and written as upper-case hex digits.
 std::string packText(std::string_view text);

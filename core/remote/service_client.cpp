@@ -13,7 +13,7 @@ namespace {
 using common::ErrorCode;
 using common::makeError;
 
-constexpr std::size_t kMaxWsdlBytes = 1024 * 1024;
+constexpr std::size_t kMaxWsdlBytes = std::size_t{1024} * 1024;
 
 std::string_view localName(std::string_view name) {
     auto colon = name.find(':');
@@ -77,7 +77,7 @@ common::Result<ServiceClient> ServiceClient::connect(const std::string& wsdlUrl,
 }
 
 common::Result<SoapMessage> ServiceClient::call(std::string_view operation,
-                                                SoapMessage inputs) const {
+                                                const SoapMessage& inputs) const {
     const Operation* op = findOperation(operation);
     if (op == nullptr) return makeError(ErrorCode::kInvalidArgument, "Operação desconhecida");
     auto reply = transport_.postSoap(endpoint_, soapAction(op->name), buildRequest(*op, inputs),

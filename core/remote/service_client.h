@@ -52,7 +52,7 @@ class ServiceClient {
         const std::string& pattern);
 
     // One operation with `inputs`; a SOAP fault or a transport error is the error.
-    common::Result<SoapMessage> call(std::string_view operation, SoapMessage inputs) const;
+    common::Result<SoapMessage> call(std::string_view operation, const SoapMessage& inputs) const;
 
   private:
     ServiceClient(HttpTransport transport, std::string endpoint)

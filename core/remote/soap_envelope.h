@@ -16,8 +16,8 @@ namespace vellumark::remote {
 inline constexpr std::string_view kSoapEnvelopeNamespace =
     "http://schemas.xmlsoap.org/soap/envelope/";
 // A request is a few short texts; a page response is at most the hex of the largest page.
-inline constexpr std::size_t kMaxRequestBytes = 4u * 1024u * 1024u;
-inline constexpr std::size_t kMaxResponseBytes = 160u * 1024u * 1024u;
+inline constexpr std::size_t kMaxRequestBytes = std::size_t{4} * 1024 * 1024;
+inline constexpr std::size_t kMaxResponseBytes = std::size_t{160} * 1024 * 1024;
 // The result element of a response.
 inline constexpr std::string_view kResultName = "return";
 

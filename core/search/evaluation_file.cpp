@@ -13,7 +13,7 @@ namespace {
 using common::ErrorCode;
 using common::makeError;
 
-constexpr std::size_t kBufferBytes = 64 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{64} * 1024;
 
 common::Error ioError(const char* what, const std::filesystem::path& path) {
     return makeError(ErrorCode::kIo,

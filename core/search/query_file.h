@@ -13,7 +13,7 @@
 namespace vellumark::search {
 
 // Largest saved query read; a real one is a few kilobytes.
-inline constexpr std::size_t kMaxQueryFileBytes = 1024 * 1024;
+inline constexpr std::size_t kMaxQueryFileBytes = std::size_t{1024} * 1024;
 
 common::Result<std::string> formatQueryFile(const EasyQuery& query);
 common::Status writeQueryFile(const std::filesystem::path& path, const EasyQuery& query);

@@ -19,7 +19,7 @@ using common::makeError;
 using std::filesystem::path;
 
 // Hits of one condition sorted in memory before they go to a run file: 4 MiB.
-constexpr std::size_t kSortChunkHits = 256 * 1024;
+constexpr std::size_t kSortChunkHits = std::size_t{256} * 1024;
 
 struct PreparedCondition {
     char16_t letter;

@@ -67,8 +67,8 @@ FindOutcome TextFind::search(const FindBoxes& boxes, bool fresh, std::int32_t pa
         }
         lastPage_ = std::min(lastPage_, pageCount);
         if (hitPages != nullptr) {
-            lastPage_ =
-                std::min<std::int64_t>(lastPage_, static_cast<std::int64_t>(hitPages->size()));
+            lastPage_ = static_cast<std::int32_t>(
+                std::min<std::int64_t>(lastPage_, static_cast<std::int64_t>(hitPages->size())));
         }
         if (!isStar(boxes.firstPage)) {
             auto n = wholeNumber(boxes.firstPage);
@@ -125,10 +125,9 @@ FindOutcome TextFind::search(const FindBoxes& boxes, bool fresh, std::int32_t pa
             std::size_t at = std::string::npos;
             if (column_) {
                 auto from = static_cast<std::size_t>(*column_ - 1);
-                if (from <= text.size() && text.compare(from, wanted.size(), wanted) == 0 &&
-                    (from + wanted.size() <= text.size())) {
-                    at = from;
-                } else if (wanted.empty()) {
+                if (wanted.empty() ||
+                    (from <= text.size() && text.compare(from, wanted.size(), wanted) == 0 &&
+                     from + wanted.size() <= text.size())) {
                     at = from;
                 }
             } else if (!wanted.empty()) {

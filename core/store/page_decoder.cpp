@@ -141,7 +141,7 @@ bool decodePageText(std::string_view bytes, bool comprimeBrancos, bool report133
 
 std::string decodedPageBudgetMessage(std::int32_t page) {
     return "Página " + std::to_string(page) + " grande demais: o texto decodificado passa de " +
-           std::to_string(kMaxDecodedPageBytes / (1024 * 1024)) + " MB.";
+           std::to_string(kMaxDecodedPageBytes / (std::size_t{1024} * 1024)) + " MB.";
 }
 
 }  // namespace vellumark::store

@@ -118,7 +118,7 @@ class ParallelRange {
                            nextToClaim_ - nextToDeliver_ < static_cast<std::int64_t>(slots_.size());
                 });
                 if (stopping_ || nextToClaim_ > last_) return;
-                page = nextToClaim_++;
+                page = static_cast<std::int32_t>(nextToClaim_++);
             }
             // The slot is this worker's alone until it is marked ready.
             Slot& slot = slotOf(page);
