@@ -103,7 +103,7 @@ common::Result<ServiceClient::Login> ServiceClient::LogIn(const std::string& use
     SoapMessage in;
     in.values["Usuario"] = user;
     in.values["Senha"] = password;
-    auto out = call("LogIn", std::move(in));
+    auto out = call("LogIn", in);
     if (!out) {
         connectionId_ = 0;
         return out.error();
@@ -124,7 +124,7 @@ common::Result<RunLists> ServiceClient::GetRelatorio(const std::string& codRel,
     SoapMessage in = credentials();
     in.values["ListaCodRel"] = codRel + "\r\n";
     in.values["FullPaths"] = fullPaths;
-    auto out = call("GetRelatorio", std::move(in));
+    auto out = call("GetRelatorio", in);
     if (!out) return out.error();
     RunLists lists;
     lists.displayed = sortedDescending(splitLines(unpackUtf8(out->text(kResultName))));
@@ -136,7 +136,7 @@ common::Result<std::pair<std::int32_t, OpenedReport>> ServiceClient::AbreRelator
     const std::string& path) {
     SoapMessage in = credentials();
     in.values["FullPath"] = path;
-    auto out = call("AbreRelatorio", std::move(in));
+    auto out = call("AbreRelatorio", in);
     if (!out) return out.error();
     OpenedReport opened;
     opened.QtdPaginas = static_cast<std::int32_t>(out->number("QtdPaginas"));
@@ -151,7 +151,7 @@ common::Result<FetchedPage> ServiceClient::GetPagina(const std::string& path, st
     SoapMessage in = credentials();
     in.values["Relatorio"] = path;
     in.values["PagNum"] = std::to_string(page);
-    auto out = call("GetPagina", std::move(in));
+    auto out = call("GetPagina", in);
     if (!out) return out.error();
     FetchedPage fetched;
     fetched.QtdBytes = static_cast<std::int32_t>(out->number("QtdBytes"));
@@ -168,7 +168,7 @@ common::Result<std::optional<std::vector<RemoteHit>>> ServiceClient::ExecutaNova
     in.values["usuario"] = osUser;
     in.values["mensagem"] = pattern;
     in.values["xmlData"] = "";
-    auto out = call("ExecutaNovaQueryFacil", std::move(in));
+    auto out = call("ExecutaNovaQueryFacil", in);
     if (!out) return out.error();
     if (!out->flag(kResultName)) return std::optional<std::vector<RemoteHit>>();
     auto hits = readHitPacket(unpackText(out->text("xmlData")));
