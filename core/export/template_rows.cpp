@@ -4,6 +4,7 @@
 
 #include "core/common/text_routines.h"
 #include "core/export/date_mask.h"
+#include "core/render/display_lines.h"
 
 namespace vellumark::exporting {
 namespace {
@@ -148,7 +149,10 @@ common::Result<PreparedTemplate> PreparedTemplate::prepare(ExportTemplate export
             return templateError(
                 fieldMessage("Erro no template, Coluna Do Campo", n, field, " inválida"));
         }
-        if (!readInteger(field.cell(kRowWidth), numbers.width)) {
+        // No line is wider than the display-line budget, so a wider field is a damaged file,
+        // not a reason to allocate its width in every row.
+        if (!readInteger(field.cell(kRowWidth), numbers.width) ||
+            numbers.width > static_cast<int>(render::kMaxDisplayLineWidth)) {
             return templateError(
                 fieldMessage("Erro no template, Tamanho Do Campo", n, field, " inválido"));
         }

@@ -136,6 +136,7 @@ TEST(TemplateValidation, GivesTheFirstFailureMessage) {
          "Erro no template, Linha Final Do Campo1 \"VALOR\" está inválido, verifique..."},
         {kRowColumn, "1a", "Erro no template, Coluna Do Campo1 \"VALOR\" inválida"},
         {kRowWidth, "", "Erro no template, Tamanho Do Campo1 \"VALOR\" inválido"},
+        {kRowWidth, "192437309", "Erro no template, Tamanho Do Campo1 \"VALOR\" inválido"},
         {kRowBlanks, "12",
          "Erro no template, Número de Caracteres Do Tratamento de Brancos Do Campo1 \"VALOR\" está "
          "inválido, verifique..."},
