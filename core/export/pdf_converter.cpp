@@ -219,15 +219,19 @@ std::string TDF6toPDFConverter::frameOps(const render::Frame& f) const {
         out += "[24 8] 0 d\r\n";
 
     const bool clear = f.BrushStyle == BrushFill::bsClear;
-    const int L = f.Left, W = f.Width, H = f.Height;
-    const int Y = pageTop_ - f.Top, B = pageTop_ - (f.Top + H), R = L + W;
+    // Coordinates far outside any page are held at a bound so the sums below cannot overflow.
+    constexpr int kBound = 1'000'000;
+    auto bounded = [](int v) { return std::clamp(v, -kBound, kBound); };
+    const int top = bounded(pageTop_), frameTop = bounded(f.Top);
+    const int L = bounded(f.Left), W = bounded(f.Width), H = bounded(f.Height);
+    const int Y = top - frameTop, B = top - (frameTop + H), R = L + W;
     switch (f.FrameType) {
         case FrameShape::dfSquare:
             out += pathLine({L, B, W, H}, "re");
             out += clear ? "S\r\n" : "B\r\n";
             break;
         case FrameShape::dfRound: {
-            const int k = f.Corner / 2;
+            const int k = bounded(f.Corner) / 2;
             out += pathLine({L, Y - k}, "m");
             out += pathLine({L, Y, L + k, Y}, "v");
             out += pathLine({R - k, Y}, "l");
