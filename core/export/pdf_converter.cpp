@@ -220,7 +220,7 @@ std::string TDF6toPDFConverter::frameOps(const render::Frame& f) const {
 
     const bool clear = f.BrushStyle == BrushFill::bsClear;
     // Coordinates far outside any page are held at a bound so the sums below cannot overflow.
-    constexpr int kBound = 1'000'000;
+    static constexpr int kBound = 1'000'000;
     auto bounded = [](int v) { return std::clamp(v, -kBound, kBound); };
     const int top = bounded(pageTop_), frameTop = bounded(f.Top);
     const int L = bounded(f.Left), W = bounded(f.Width), H = bounded(f.Height);
