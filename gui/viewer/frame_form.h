@@ -22,6 +22,7 @@ class QPushButton;
 namespace vellumark::gui {
 
 class FrameRemote;
+class FrameSearch;
 class PositionControls;
 class QtInteraction;
 class TAssisAbreForm;
@@ -65,6 +66,7 @@ class TFrameForm : public QMainWindow {
     TAssisAbreForm* assisAbre() const { return assisAbre_; }
     // The remote open and its windows.
     FrameRemote& remote() const { return *remote_; }
+    FrameSearch& search() const { return *search_; }
 
     // Program-wide display settings: printer font and band colour.
     render::DisplaySettings& displaySettings() { return displaySettings_; }
@@ -119,6 +121,7 @@ class TFrameForm : public QMainWindow {
     FrameActions actions_;
     TAssisAbreForm* assisAbre_ = nullptr;
     FrameRemote* remote_;
+    FrameSearch* search_ = nullptr;
 };
 
 }  // namespace vellumark::gui
