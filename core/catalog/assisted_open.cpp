@@ -176,13 +176,14 @@ bool hasSecureDestination(DatabaseConnections& databases, const std::string& cod
     return counted && count > 0;
 }
 
-std::optional<ReportRunListing> AssistedOpen::listRuns(std::optional<TreeSelection> selection) {
-    common::Interaction& ui = access_.interaction();
-    if (!selection || selection->report >= tree_.size()) {
+std::optional<ChosenGroup> chosenGroup(const std::vector<TreeNode>& tree,
+                                       std::optional<TreeSelection> selection,
+                                       common::Interaction& ui) {
+    if (!selection || selection->report >= tree.size()) {
         ui.showNotice("Nenhum código de relatório selecionado!");
         return std::nullopt;
     }
-    const TreeNode& report = tree_[selection->report];
+    const TreeNode& report = tree[selection->report];
     if (!selection->child || *selection->child >= report.children.size()) {
         ui.showNotice("Selecione um Grupo abaixo do relatório desejado...");
         return std::nullopt;
@@ -192,8 +193,16 @@ std::optional<ReportRunListing> AssistedOpen::listRuns(std::optional<TreeSelecti
         ui.showNotice("Módulo do Relatório...");
         return std::nullopt;
     }
+    return ChosenGroup{&report, &node};
+}
+
+std::optional<ReportRunListing> AssistedOpen::listRuns(std::optional<TreeSelection> selection) {
+    common::Interaction& ui = access_.interaction();
+    auto chosen = chosenGroup(tree_, selection, ui);
+    if (!chosen) return std::nullopt;
+    const TreeNode& report = *chosen->report;
     ReportRunListing listing;
-    auto folder = catalogueFolder(report.text, report.children.front(), node);
+    auto folder = catalogueFolder(report.text, report.children.front(), *chosen->group);
     if (folder) {
         listing.folder = *folder;
         ui.showNotice(folder->string());

@@ -30,6 +30,16 @@ struct TreeSelection {
     std::optional<std::size_t> child;
 };
 
+// The report node and the group node of a "Relatórios" request, or nothing after the notice
+// that says what is wrong with the selection (none, a report node, a module node).
+struct ChosenGroup {
+    const TreeNode* report = nullptr;
+    const TreeNode* group = nullptr;
+};
+std::optional<ChosenGroup> chosenGroup(const std::vector<TreeNode>& tree,
+                                       std::optional<TreeSelection> selection,
+                                       common::Interaction& ui);
+
 class AssistedOpen {
   public:
     // `archiveRoot`: where catalogue folders (system/group/subgroup/report code) start.
