@@ -165,10 +165,10 @@ std::optional<fs::path> AssistedOpen::catalogueFolder(const std::string& codRel,
     return folder;
 }
 
-bool AssistedOpen::hasSecureDestination(const std::string& codRel) {
+bool hasSecureDestination(DatabaseConnections& databases, const std::string& codRel) {
     long long count = 0;
     const std::string tipo = "Dir", seguranca = "S";
-    auto counted = access_.databases().catalogue().run([&](soci::session& sql) {
+    auto counted = databases.catalogue().run([&](soci::session& sql) {
         sql << "SELECT COUNT(*) FROM DESTINOSDFN WHERE CODREL = :c AND TIPODESTINO = :t "
                "AND SEGURANCA = :s",
             soci::into(count), soci::use(codRel), soci::use(tipo), soci::use(seguranca);
@@ -206,7 +206,8 @@ std::optional<ReportRunListing> AssistedOpen::listRuns(std::optional<TreeSelecti
     if (folder) {
         listing.folder = *folder;
         ui.showNotice(folder->string());
-        if (hasSecureDestination(report.text)) listing = listReportRunsIn(*folder);
+        if (hasSecureDestination(access_.databases(), report.text))
+            listing = listReportRunsIn(*folder);
     }
     if (listing.displayed.empty()) ui.showNotice("Nenhum relatório encontrado...");
     return listing;
