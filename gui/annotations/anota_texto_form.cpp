@@ -134,9 +134,16 @@ void TAnotaTextoForm::ScrollBar1Scroll(int position) {
     showRow(std::min(static_cast<std::size_t>(position), notes_.size()) - 1);
 }
 
-void TAnotaTextoForm::offerToSaveBeforeLeaving() {
-    if (!typed_ || memo_->document()->isEmpty()) return;
-    if (interaction_.askYesNo(annotations::kSaveNotesQuestion)) SalvarButtonClick();
+std::optional<TAnotaTextoForm::PendingNote> TAnotaTextoForm::pendingNote() const {
+    if (!typed_ || memo_->document()->isEmpty()) return std::nullopt;
+    return PendingNote{memo_->toPlainText(), public_->isChecked()};
+}
+
+void TAnotaTextoForm::offerToSaveBeforeLeaving(const std::optional<PendingNote>& note) {
+    if (!note || !interaction_.askYesNo(annotations::kSaveNotesQuestion)) return;
+    if (memo_->toPlainText() != note->text) memo_->setPlainText(note->text);
+    (note->isPublic ? public_ : private_)->setChecked(true);
+    SalvarButtonClick();
 }
 
 bool TAnotaTextoForm::eventFilter(QObject* watched, QEvent* event) {

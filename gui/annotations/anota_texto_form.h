@@ -5,6 +5,8 @@
 // saving and deleting ask for the page to be shown again (`pageRenderRequested`), which runs
 // the check that reloads it.
 #include <QDialog>
+#include <QString>
+#include <optional>
 #include <vector>
 
 #include "core/annotations/annotation_repository.h"
@@ -33,8 +35,16 @@ class TAnotaTextoForm : public QDialog {
     // The user typed a note on this page (`FezAnotacoesDeTexto`); a page render clears it.
     bool FezAnotacoesDeTexto() const { return typed_; }
     void clearTyping() { typed_ = false; }
-    // The page-leave prompt: offers to save a typed note; Yes saves it.
-    void offerToSaveBeforeLeaving();
+    // A typed note not saved yet: the memo's text and visibility.
+    struct PendingNote {
+        QString text;
+        bool isPublic = true;
+    };
+    std::optional<PendingNote> pendingNote() const;
+    // The page-leave prompt: offers to save a typed note; Yes saves it. A note taken before a
+    // render that emptied the memo (saving the page's drawing first) is put back to be saved.
+    void offerToSaveBeforeLeaving(const std::optional<PendingNote>& note);
+    void offerToSaveBeforeLeaving() { offerToSaveBeforeLeaving(pendingNote()); }
 
     QPlainTextEdit& Memo1() const { return *memo_; }
     QLabel& Label1() const { return *counter_; }

@@ -21,6 +21,7 @@ class QPushButton;
 
 namespace vellumark::gui {
 
+class FrameAnnotations;
 class PositionControls;
 class QtInteraction;
 class TAssisAbreForm;
@@ -115,6 +116,8 @@ class TFrameForm : public QMainWindow {
     TSobreForm* about_;
     FrameActions actions_;
     TAssisAbreForm* assisAbre_ = nullptr;
+    // Gone before the windows, so nothing it hears runs on a frame being taken down.
+    std::unique_ptr<FrameAnnotations> annotations_;
 };
 
 }  // namespace vellumark::gui
