@@ -225,8 +225,7 @@ void TEditForm::CarregaImagem(bool marca, int pagAtu) {
     std::string bytes;
     if (!readPageBytes(pagAtu, bytes)) return;
 
-    render::DisplayLineOptions options =
-        render::displayLineOptionsFor(document_->flags(), context_.blocker);
+    render::DisplayLineOptions options = pageLineOptions();
     options.bandColour = context_.displaySettings.bandColour;
     options.marca = marca;
     if (marca) options.hits = pageHits_;
@@ -342,7 +341,10 @@ std::optional<int> TEditForm::showOnForm(const std::filesystem::path& formPath,
 }
 
 void TEditForm::showPage(int page, bool marks) {
+    // Saving unsaved work draws the page shown again; a find mark waits for the new page.
+    std::optional<render::FindMark> pending = std::exchange(findMark_, std::nullopt);
     emit leavingPage();
+    findMark_ = pending;
     positions_.pages.position = page - 1;
     CarregaImagem(marks, page);
     positions_.pages.label = QStringLiteral("%1 de %2").arg(page).arg(Paginas());
@@ -423,6 +425,15 @@ void TEditForm::setSearchMarks(std::vector<render::LineHit> hits,
                                const render::FieldPositionTable& fieldPositions) {
     pageHits_ = std::move(hits);
     fieldPositions_ = fieldPositions;
+}
+
+void TEditForm::setHitPositions(const ScrollState& state) {
+    positions_.hits = state;
+    emit hitPositionChanged();
+}
+
+render::DisplayLineOptions TEditForm::pageLineOptions() const {
+    return render::displayLineOptionsFor(document_->flags(), context_.blocker);
 }
 
 void TEditForm::copyPage() {

@@ -23,6 +23,7 @@
 #include "core/store/store_session.h"
 #include "gui/viewer/position_controls.h"
 #include "gui/viewer/qt_font_metrics.h"
+#include "gui/viewer/report_hits.h"
 
 class QAction;
 class QLabel;
@@ -83,6 +84,8 @@ class TEditForm : public QWidget {
     // The search hits of the page and the columns of their fields, for pages shown with marks.
     void setSearchMarks(std::vector<render::LineHit> hits,
                         const render::FieldPositionTable& fieldPositions);
+    // Keeps the frame's hit row for this window and tells the frame (hitPositionChanged).
+    void setHitPositions(const ScrollState& state);
     // "Copiar Página": the page's display lines, as masked, to the clipboard.
     void copyPage();
     void copySelection();
@@ -105,6 +108,15 @@ class TEditForm : public QWidget {
     const ReportPositions& positions() const { return positions_; }
     const render::PageDisplayLines& displayLines() const { return *lines_; }
     const store::ReportDocument& document() const { return *document_; }
+    store::ReportDocument& document() { return *document_; }
+    // False once the window has closed its report.
+    bool isOpen() const { return document_.has_value(); }
+    // How this user's display lines are laid out, masked: for readers of whole pages.
+    render::DisplayLineOptions pageLineOptions() const;
+    const render::FieldBlocker& blocker() const { return context_.blocker; }
+    // The last easy query run in this window and the hit page it shows.
+    ReportHits& searchHits() { return searchHits_; }
+    const ReportHits& searchHits() const { return searchHits_; }
     // The page model shown in graphic mode, and the last page bitmap drawn.
     const render::Page& shownPage() const;
     QImage shownPageImage() const;
@@ -128,6 +140,8 @@ class TEditForm : public QWidget {
     void textModeChanged(bool text);
     // The window's own scale was applied again while drawing.
     void scaleApplied(int index);
+    // The window's hit row (positions().hits) changed.
+    void hitPositionChanged();
     void closing(TEditForm* report);
     // Before the window moves to another page or closes: unsaved work of the page may be saved.
     void leavingPage();
@@ -177,6 +191,7 @@ class TEditForm : public QWidget {
     std::optional<render::FindMark> findMark_;
     std::vector<render::LineHit> pageHits_;
     render::FieldPositionTable fieldPositions_{};
+    ReportHits searchHits_;
     bool textMode_ = false;
 
     QTextEdit* textBox_;

@@ -22,6 +22,7 @@
 #include "gui/viewer/about_box.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_annotations.h"
+#include "gui/viewer/frame_search.h"
 #include "gui/viewer/frame_size.h"
 #include "gui/viewer/help_location.h"
 #include "gui/viewer/override_cursor.h"
@@ -70,9 +71,6 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     positions->addWidget(pageControls_);
     statusLabel_->setMinimumWidth(140);
     positions->addWidget(statusLabel_);
-    // The search-result row belongs to the search commands, not offered yet.
-    searchControls_->setEnabled(false);
-    searchControls_->setToolTip(notAvailableYetHint());
 
     std::error_code error;
     currentDirectory_ = std::filesystem::current_path(error);
@@ -97,6 +95,7 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     if (access_)
         annotations_ =
             std::make_unique<FrameAnnotations>(*this, databases_->catalogue(), access_->userCode());
+    search_ = new FrameSearch(*this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(initialFrameSize(frameSizeFile(), screen ? screen->availableSize() : QSize()));
 }
@@ -297,6 +296,7 @@ void TFrameForm::listenTo(TEditForm& report) {
         if (active()) actions_.scales.at(index)->setChecked(true);
     });
     connect(&report, &TEditForm::closing, this, &TFrameForm::reportClosed);
+    search_->watch(report);
 }
 
 void TFrameForm::showPositionsOf(const TEditForm& report) {

@@ -22,6 +22,7 @@ class QPushButton;
 namespace vellumark::gui {
 
 class FrameAnnotations;
+class FrameSearch;
 class PositionControls;
 class QtInteraction;
 class TAssisAbreForm;
@@ -63,6 +64,7 @@ class TFrameForm : public QMainWindow {
     QAction* scale100() const { return actions_.scales.at(kScale100); }
     // The assisted open; null when the user running the program cannot be named.
     TAssisAbreForm* assisAbre() const { return assisAbre_; }
+    FrameSearch& search() const { return *search_; }
 
     // Program-wide display settings: printer font and band colour.
     render::DisplaySettings& displaySettings() { return displaySettings_; }
@@ -118,6 +120,7 @@ class TFrameForm : public QMainWindow {
     TAssisAbreForm* assisAbre_ = nullptr;
     // Gone before the windows, so nothing it hears runs on a frame being taken down.
     std::unique_ptr<FrameAnnotations> annotations_;
+    FrameSearch* search_ = nullptr;
 };
 
 }  // namespace vellumark::gui
