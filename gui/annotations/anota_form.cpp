@@ -7,16 +7,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/annotations/annotation_messages.h"
-#include "core/annotations/page_check.h"
 #include "core/annotations/stored_drawing.h"
 
 namespace vellumark::gui {
@@ -121,10 +117,7 @@ TAnotaForm::TAnotaForm(annotations::AnnotationRepository& repository,
       penColour_(new QPushButton(QStringLiteral("Cor do Lápis"), this)),
       brushColour_(new QPushButton(QStringLiteral("Cor do Pincel"), this)),
       penWidth_(new QSpinBox(this)),
-      counter_(new QLabel(QString::fromStdString(annotations::PageCheck::counter(0, 0)), this)),
-      scrollBar_(new QScrollBar(Qt::Horizontal, this)),
-      public_(new QRadioButton(QStringLiteral("Pública"), this)),
-      private_(new QRadioButton(QStringLiteral("Privada"), this)),
+      browser_(new AnnotationBrowser(this)),
       ok_(new QPushButton(QStringLiteral("&Ok"), this)),
       close_(new QPushButton(QStringLiteral("&Sair"), this)),
       hide_(new QPushButton(QStringLiteral("O&cultar"), this)),
@@ -189,21 +182,6 @@ TAnotaForm::TAnotaForm(annotations::AnnotationRepository& repository,
     penSettings->addWidget(brushColour_);
     penSettings->addStretch();
 
-    counter_->setObjectName(QStringLiteral("Label1"));
-    counter_->setStyleSheet(QStringLiteral("background-color: yellow"));
-    scrollBar_->setObjectName(QStringLiteral("ScrollBar1"));
-    scrollBar_->setRange(0, 0);
-    // Only a finished scroll action moves the browse set, straight to the row at the position.
-    scrollBar_->setTracking(false);
-    auto* browse = new QHBoxLayout;
-    browse->addWidget(new QLabel(QStringLiteral("Anotação:"), this));
-    browse->addWidget(counter_);
-    browse->addWidget(scrollBar_, 1);
-    public_->setChecked(true);
-    auto* visibility = new QHBoxLayout;
-    visibility->addWidget(public_);
-    visibility->addWidget(private_);
-    visibility->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* button : {ok_, close_, hide_, save_, delete_}) {
@@ -216,8 +194,7 @@ TAnotaForm::TAnotaForm(annotations::AnnotationRepository& repository,
     layout->addWidget(penBar);
     layout->addWidget(brushBar);
     layout->addLayout(penSettings);
-    layout->addLayout(browse);
-    layout->addLayout(visibility);
+    layout->addWidget(browser_);
     layout->addLayout(buttons);
 
     toolButton(TDrawingTool::dtFree).setChecked(true);
@@ -238,7 +215,7 @@ TAnotaForm::TAnotaForm(annotations::AnnotationRepository& repository,
     });
     connect(penWidth_, &QSpinBox::valueChanged, this,
             [this](int width) { overlay_.pen.setWidth(width); });
-    connect(scrollBar_, &QScrollBar::valueChanged, this, &TAnotaForm::ScrollBar1Scroll);
+    connect(browser_, &AnnotationBrowser::rowChosen, this, &TAnotaForm::LoadImage2);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(close_, &QPushButton::clicked, this, [this] {
         RestoreStyles();
@@ -267,38 +244,22 @@ QToolButton& TAnotaForm::brushStyleButton(Qt::BrushStyle style) const {
 void TAnotaForm::loadDrawings(std::vector<annotations::StoredDrawing> drawings) {
     drawings_ = std::move(drawings);
     current_ = 0;
-    const QSignalBlocker quiet(scrollBar_);
-    if (drawings_.empty()) {
-        scrollBar_->setRange(0, 0);
-        scrollBar_->setValue(0);
-        counter_->setText(QString::fromStdString(annotations::PageCheck::counter(0, 0)));
-        return;
-    }
-    scrollBar_->setRange(1, static_cast<int>(drawings_.size()));
-    scrollBar_->setValue(1);
-    counter_->setText(QString::fromStdString(
-        annotations::PageCheck::counter(1, static_cast<std::size_t>(drawings_.size()))));
-    showFlag(drawings_.front());
+    browser_->setRowCount(drawings_.size());
+    // The page check has put the first drawing in the overlay already.
+    if (!drawings_.empty()) browser_->showRow(0, drawings_.front().isPublic());
 }
 
 const annotations::StoredDrawing* TAnotaForm::shown() const {
     return drawings_.empty() ? nullptr : &drawings_[current_];
 }
 
-void TAnotaForm::showFlag(const annotations::StoredDrawing& drawing) {
-    (drawing.isPublic() ? public_ : private_)->setChecked(true);
-}
-
 void TAnotaForm::LoadImage2(std::size_t row) {
+    if (row >= drawings_.size()) return;
     current_ = row;
     const annotations::StoredDrawing& drawing = drawings_[row];
     // The page check decoded every listed drawing already; one that fails now stays unshown.
     if (auto picture = annotations::decodeStoredDrawing(drawing.bytes)) overlay_.load(*picture);
-    showFlag(drawing);
-    const QSignalBlocker quiet(scrollBar_);
-    scrollBar_->setValue(static_cast<int>(row) + 1);
-    counter_->setText(QString::fromStdString(
-        annotations::PageCheck::counter(row + 1, static_cast<std::size_t>(scrollBar_->maximum()))));
+    browser_->showRow(row, drawing.isPublic());
 }
 
 void TAnotaForm::save() {
@@ -313,13 +274,13 @@ void TAnotaForm::save() {
         }
     }
     auto bytes = annotations::compressDrawing(picture);
-    auto id = bytes ? repository_.addDrawing(page_, public_->isChecked(), *bytes)
+    auto id = bytes ? repository_.addDrawing(page_, browser_->isPublic(), *bytes)
                     : common::Result<std::int64_t>(bytes.error());
     if (!id) {
         interaction_.showMessage(annotations::kDrawingSaveError);
         return;
     }
-    const int position = scrollBar_->value();
+    const int position = browser_->position();
     emit pageRenderRequested();
     if (!drawings_.empty()) {
         LoadImage2(std::min(static_cast<std::size_t>(position) + 1, drawings_.size()) - 1);
@@ -335,13 +296,8 @@ void TAnotaForm::ExcluirButtonClick() {
         return;
     }
     emit pageRenderRequested();
-    if (scrollBar_->maximum() != 0) emit overlayShowRequested();
+    if (!drawings_.empty()) emit overlayShowRequested();
     interaction_.showMessage(annotations::kDrawingDeleted);
-}
-
-void TAnotaForm::ScrollBar1Scroll(int position) {
-    if (drawings_.empty() || position < 1) return;
-    LoadImage2(std::min(static_cast<std::size_t>(position), drawings_.size()) - 1);
 }
 
 void TAnotaForm::SaveStyles() {

@@ -12,14 +12,12 @@
 
 #include "core/annotations/annotation_repository.h"
 #include "core/common/interaction.h"
+#include "gui/annotations/annotation_browser.h"
 #include "gui/annotations/drawing_overlay.h"
 
 class QAbstractButton;
 class QButtonGroup;
-class QLabel;
 class QPushButton;
-class QRadioButton;
-class QScrollBar;
 class QSpinBox;
 class QToolButton;
 
@@ -52,10 +50,10 @@ class TAnotaForm : public QDialog {
     QPushButton& PenColor() const { return *penColour_; }
     QPushButton& BrushColor() const { return *brushColour_; }
     QSpinBox& PenWidth() const { return *penWidth_; }
-    QLabel& Label1() const { return *counter_; }
-    QScrollBar& ScrollBar1() const { return *scrollBar_; }
-    QRadioButton& PublicaRadioButton() const { return *public_; }
-    QRadioButton& PrivadaRadioButton() const { return *private_; }
+    QLabel& Label1() const { return browser_->Label1(); }
+    QScrollBar& ScrollBar1() const { return browser_->ScrollBar1(); }
+    QRadioButton& PublicaRadioButton() const { return browser_->PublicaRadioButton(); }
+    QRadioButton& PrivadaRadioButton() const { return browser_->PrivadaRadioButton(); }
     QPushButton& OkButton() const { return *ok_; }
     QPushButton& SairBut() const { return *close_; }
     QPushButton& OcultarButton() const { return *hide_; }
@@ -75,10 +73,8 @@ class TAnotaForm : public QDialog {
 
   private:
     void ExcluirButtonClick();
-    void ScrollBar1Scroll(int position);
     // Loads browse row `row` into the overlay (`LoadImage2`) and shows its place.
     void LoadImage2(std::size_t row);
-    void showFlag(const annotations::StoredDrawing& drawing);
     const annotations::StoredDrawing* shown() const;
 
     annotations::AnnotationRepository& repository_;
@@ -94,10 +90,7 @@ class TAnotaForm : public QDialog {
     QPushButton* penColour_;
     QPushButton* brushColour_;
     QSpinBox* penWidth_;
-    QLabel* counter_;
-    QScrollBar* scrollBar_;
-    QRadioButton* public_;
-    QRadioButton* private_;
+    AnnotationBrowser* browser_;
     QPushButton* ok_;
     QPushButton* close_;
     QPushButton* hide_;

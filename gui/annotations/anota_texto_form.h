@@ -11,12 +11,10 @@
 
 #include "core/annotations/annotation_repository.h"
 #include "core/common/interaction.h"
+#include "gui/annotations/annotation_browser.h"
 
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
-class QScrollBar;
 
 namespace vellumark::gui {
 
@@ -47,10 +45,10 @@ class TAnotaTextoForm : public QDialog {
     void offerToSaveBeforeLeaving() { offerToSaveBeforeLeaving(pendingNote()); }
 
     QPlainTextEdit& Memo1() const { return *memo_; }
-    QLabel& Label1() const { return *counter_; }
-    QScrollBar& ScrollBar1() const { return *scrollBar_; }
-    QRadioButton& PublicaRadioButton() const { return *public_; }
-    QRadioButton& PrivadaRadioButton() const { return *private_; }
+    QLabel& Label1() const { return browser_->Label1(); }
+    QScrollBar& ScrollBar1() const { return browser_->ScrollBar1(); }
+    QRadioButton& PublicaRadioButton() const { return browser_->PublicaRadioButton(); }
+    QRadioButton& PrivadaRadioButton() const { return browser_->PrivadaRadioButton(); }
     QPushButton& SalvarButton() const { return *save_; }
     QPushButton& ExcluirButton() const { return *delete_; }
     QPushButton& SairBut() const { return *close_; }
@@ -64,7 +62,6 @@ class TAnotaTextoForm : public QDialog {
   private:
     void SalvarButtonClick();
     void ExcluirButtonClick();
-    void ScrollBar1Scroll(int position);
     void showRow(std::size_t row);
     const annotations::TextNote* shown() const;
 
@@ -75,10 +72,7 @@ class TAnotaTextoForm : public QDialog {
     std::size_t current_ = 0;
     bool typed_ = false;
     QPlainTextEdit* memo_;
-    QLabel* counter_;
-    QScrollBar* scrollBar_;
-    QRadioButton* public_;
-    QRadioButton* private_;
+    AnnotationBrowser* browser_;
     QPushButton* save_;
     QPushButton* delete_;
     QPushButton* close_;

@@ -19,45 +19,18 @@
 #include "core/catalog/schema.h"
 #include "core/common/private_directory.h"
 #include "gui/annotations/anota_form.h"
+#include "tests/gui/annotations/annotation_catalogue.h"
 
 namespace vellumark::gui {
 
 namespace {
 
-class MessageLog : public common::Interaction {
-  public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    void showNotice(const std::string& text) override { messages.push_back(text); }
-    common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kCancel; }
-    bool askYesNo(const std::string&) override { return false; }
-    std::optional<std::filesystem::path> chooseFileToOpen(const std::string&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> chooseFileToSave(const std::string&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    void progress(long long, long long) override {}
-    bool keepResponsiveAndCheckCancel() override { return false; }
-
-    std::vector<std::string> messages;
-};
-
 const annotations::PageKey kPage{{"VENDAS", "VENDAS01.DAT"}, 3};
 
 // A catalogue with the annotation tables, the window over an overlay, and a report window
 // stand-in that re-renders the page as the viewer does: a fresh overlay, then the page check.
-struct Fixture {
+struct Fixture : AnnotationCatalogue {
     Fixture() {
-        setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
-        std::ofstream(folder.path() / catalog::kCatalogueDataLink, std::ios::binary)
-            << "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
-            << "Provider=SQLite;Data Source=catalogo.db\r\n";
-        soci::session sql(*soci::factory_sqlite3(),
-                          "db=\"" + (folder.path() / "catalogo.db").string() + "\"");
-        if (!catalog::createSchema(sql, catalog::DatabaseRole::kCatalogue))
-            throw std::runtime_error("schema");
         form.setPage(kPage);
         QObject::connect(&form, &TAnotaForm::pageRenderRequested, [this] { render(); });
     }
@@ -84,11 +57,8 @@ struct Fixture {
     }
     QString counter() const { return form.Label1().text(); }
 
-    common::PrivateDirectory folder = common::PrivateDirectory::create().value();
-    catalog::DatabaseConnection connection{catalog::kCatalogueDataLink,
-                                           catalog::DataLinkFolders::standard(folder.path())};
     annotations::AnnotationRepository me{connection, "MARIA"};
-    MessageLog ui;
+    AnsweringInteraction ui;
     DrawingOverlay overlay;
     std::optional<QColor> colourToChoose;
     TAnotaForm form{me, ui, overlay, [this](const QColor&) { return colourToChoose; }};
@@ -224,7 +194,7 @@ class AnotaFormTest : public QObject {
         f.render();
         {
             soci::session other(*soci::factory_sqlite3(),
-                                "db=\"" + (f.folder.path() / "catalogo.db").string() + "\"");
+                                "db=\"" + f.databaseFile().string() + "\"");
             other << "DROP TABLE COMENTARIOSBIN";
         }
         QSignalSpy rendered(&f.form, &TAnotaForm::pageRenderRequested);
