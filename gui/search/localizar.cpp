@@ -138,13 +138,16 @@ void TLocalizar::run(bool fresh) {
     // Held here: the target may be cleared by events that run between pages.
     const std::optional<std::vector<search::TgRegPsq>> hitPages = target_.hitPages;
     // "Página Atual" follows the report page being read.
-    search::FindPageReader reader = [this](std::int32_t page, render::PageDisplayLines& out) {
-        current_->setText(QString::number(page));
-        if (!target_.readPage) {
-            out = {};
-            return common::Status(common::Ok{});
-        }
-        return target_.readPage(page, out);
+    // Held here too: clearing the target between pages must not destroy the running reader.
+    const search::FindPageReader read = target_.readPage;
+    search::FindPageReader reader = [this, &read](std::int32_t first, std::int32_t last,
+                                                  const search::FindPageConsumer& consume) {
+        read(first, last,
+             [&](std::int32_t page, const common::Status& status,
+                 const render::DisplayLineTexts& lines) {
+                 current_->setText(QString::number(page));
+                 return consume(page, status, lines);
+             });
     };
     search::FindOutcome outcome = finder_.search(boxes(), fresh, target_.pageCount,
                                                  resultsMode ? &*hitPages : nullptr, reader, pacer);

@@ -110,12 +110,12 @@ TEditForm::~TEditForm() = default;
 
 bool TEditForm::Open(const QString& fileName, bool ehRemoto) {
     OverrideCursor hourglass;
-    if (ehRemoto) {
-        showMessage(notAvailableYetHint().toStdString());
-        return false;
-    }
-    auto opened = store::ReportDocument::open(std::filesystem::path(fileName.toStdString()),
-                                              context_.session);
+    // Only the frame's remote open hands a page source over.
+    if (ehRemoto && !remotePages_) return false;
+    auto opened = ehRemoto ? store::ReportDocument::open(fileName.toStdString(),
+                                                         std::move(remotePages_), context_.session)
+                           : store::ReportDocument::open(
+                                 std::filesystem::path(fileName.toStdString()), context_.session);
     if (!opened) {
         showMessage(opened.error().message);
         return false;

@@ -64,7 +64,11 @@ class TEditForm : public QWidget {
     ~TEditForm() override;
 
     // Opens the report and shows page 1; false (after the message) when it cannot be opened.
+    // A remote report (`ehRemoto`) reads its pages from the source given just before.
     bool Open(const QString& fileName, bool ehRemoto);
+    void setRemotePages(std::unique_ptr<store::PageSource> pages) {
+        remotePages_ = std::move(pages);
+    }
 
     // Intents.
     // Shows page `page` (from 1); `marks` draws the search marks.
@@ -171,6 +175,7 @@ class TEditForm : public QWidget {
     void showMessage(const std::string& text) const { context_.interaction.showMessage(text); }
 
     ReportWindowContext context_;
+    std::unique_ptr<store::PageSource> remotePages_;
     std::optional<store::ReportDocument> document_;
     std::unique_ptr<render::PageDisplayLines> lines_;
     // The inflated page shown, held here instead of the page cache file while rules apply.

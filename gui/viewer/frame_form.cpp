@@ -22,6 +22,7 @@
 #include "gui/viewer/about_box.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_annotations.h"
+#include "gui/viewer/frame_remote.h"
 #include "gui/viewer/frame_search.h"
 #include "gui/viewer/frame_size.h"
 #include "gui/viewer/help_location.h"
@@ -91,6 +92,7 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
                 AbreRel(QString::fromStdString(report.string()), false);
             });
     }
+    remote_ = new FrameRemote(*this, assisAbre_);
     connectCommands();
     if (access_)
         annotations_ =
@@ -119,6 +121,7 @@ void TFrameForm::connectCommands() {
     connect(a.abrirAssistido, &QAction::triggered, this, [this] {
         if (assisAbre_) assisAbre_->AbrirAssistido1Click();
     });
+    connect(a.abrirRemoto, &QAction::triggered, remote_, &FrameRemote::AbrirRemoto1Click);
     connect(a.fechar, &QAction::triggered, this, [this] {
         if (QMdiSubWindow* window = mdiArea_->activeSubWindow()) window->close();
     });
@@ -267,6 +270,7 @@ bool TFrameForm::AbreRel(const QString& nomeRel, bool ehRemoto) {
     window->showMaximized();
     listenTo(*report);
     if (annotations_) annotations_->attach(*report);
+    if (ehRemoto) report->setRemotePages(remote_->takePageSource());
     if (!report->Open(nomeRel, ehRemoto)) {
         window->close();
         return false;
@@ -330,6 +334,7 @@ void TFrameForm::reportClosed(TEditForm* report) {
     setOpenCommandsEnabled(false);
     actions_.modoTexto->setChecked(false);
     actions_.localizarProxima->setEnabled(false);
+    if (remote_->lastReportClosed()) return;
     if (assisAbre_) assisAbre_->lastReportClosed();
 }
 

@@ -22,6 +22,7 @@ class QPushButton;
 namespace vellumark::gui {
 
 class FrameAnnotations;
+class FrameRemote;
 class FrameSearch;
 class PositionControls;
 class QtInteraction;
@@ -64,6 +65,8 @@ class TFrameForm : public QMainWindow {
     QAction* scale100() const { return actions_.scales.at(kScale100); }
     // The assisted open; null when the user running the program cannot be named.
     TAssisAbreForm* assisAbre() const { return assisAbre_; }
+    // The remote open and its windows.
+    FrameRemote& remote() const { return *remote_; }
     FrameSearch& search() const { return *search_; }
 
     // Program-wide display settings: printer font and band colour.
@@ -120,6 +123,7 @@ class TFrameForm : public QMainWindow {
     TAssisAbreForm* assisAbre_ = nullptr;
     // Gone before the windows, so nothing it hears runs on a frame being taken down.
     std::unique_ptr<FrameAnnotations> annotations_;
+    FrameRemote* remote_;
     FrameSearch* search_ = nullptr;
 };
 

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
+#include "core/render/page_lines.h"
 #include "core/search/query_runner.h"
 #include "core/search/text_find.h"
 #include "gui/search/localizar.h"
@@ -231,7 +232,18 @@ void FrameSearch::VaiPesquisaClick() {
 void FrameSearch::aimFindAt(TEditForm& report) {
     TLocalizar::Target target;
     target.pageCount = report.Paginas();
-    target.readPage = search::documentPageReader(report.document(), report.pageLineOptions());
+    // One page at a time, each read only while the window still holds its report: events
+    // run between pages and may close it.
+    target.readPage =
+        search::pageByPageReader([window = QPointer<TEditForm>(&report), scratch = std::string()](
+                                     std::int32_t page, render::DisplayLineTexts& out) mutable {
+            if (!window || !window->isOpen()) {
+                render::buildDisplayLineTexts({}, {}, out);
+                return common::Status(common::Ok{});
+            }
+            return render::readPageLineTexts(window->document(), page, window->pageLineOptions(),
+                                             scratch, out);
+        });
     if (report.searchHits().temPesquisa) {
         target.hitPages = search::searchResultRecords(report.searchHits().gridQueryFacil);
     }
