@@ -175,8 +175,8 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.toolRepete = b.tool(QStringLiteral("Repete Pesquisa"), QStyle::SP_BrowserReload);
     a.toolEspecial = b.tool(QStringLiteral("Pesquisa Especial"), "system-search", kNotYet);
     a.toolScript = b.tool(QStringLiteral("Montar Script de Exportação"), "text-x-script", kNotYet);
-    a.toolAnotacaoGrafica = b.tool(QStringLiteral("Anotação Gráfica"), "insert-image", kNotYet);
-    a.toolAnotacaoTexto = b.tool(QStringLiteral("Anotação de Texto"), "insert-text", kNotYet);
+    a.toolAnotacaoGrafica = b.tool(QStringLiteral("Anotação Gráfica"), "insert-image");
+    a.toolAnotacaoTexto = b.tool(QStringLiteral("Anotação de Texto"), "insert-text");
     a.indicadorGrafica = b.tool(QStringLiteral("Página tem anotações Gráficas"), "image-x-generic");
     a.indicadorTexto = b.tool(QStringLiteral("Página tem anotações de Texto"), "text-x-generic");
     a.indicadorGrafica->setVisible(false);

@@ -21,6 +21,7 @@ class QPushButton;
 
 namespace vellumark::gui {
 
+class FrameAnnotations;
 class FrameRemote;
 class FrameSearch;
 class PositionControls;
@@ -120,6 +121,8 @@ class TFrameForm : public QMainWindow {
     TSobreForm* about_;
     FrameActions actions_;
     TAssisAbreForm* assisAbre_ = nullptr;
+    // Gone before the windows, so nothing it hears runs on a frame being taken down.
+    std::unique_ptr<FrameAnnotations> annotations_;
     FrameRemote* remote_;
     FrameSearch* search_ = nullptr;
 };
