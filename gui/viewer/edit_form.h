@@ -101,6 +101,9 @@ class TEditForm : public QWidget {
     const ReportPositions& positions() const { return positions_; }
     const render::PageDisplayLines& displayLines() const { return *lines_; }
     const store::ReportDocument& document() const { return *document_; }
+    // For commands that read pages of their own (export); the page shown is not touched.
+    store::ReportDocument& document() { return *document_; }
+    const render::FieldBlocker& blocker() const { return context_.blocker; }
     // The page model shown in graphic mode, and the last page bitmap drawn.
     const render::Page& shownPage() const;
     QImage shownPageImage() const;

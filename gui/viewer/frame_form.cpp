@@ -21,6 +21,7 @@
 #include "gui/catalog/assis_abre_form.h"
 #include "gui/viewer/about_box.h"
 #include "gui/viewer/edit_form.h"
+#include "gui/viewer/frame_export.h"
 #include "gui/viewer/frame_size.h"
 #include "gui/viewer/help_location.h"
 #include "gui/viewer/override_cursor.h"
@@ -93,6 +94,7 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
             });
     }
     connectCommands();
+    exportCommands_ = new FrameExport(*this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(initialFrameSize(frameSizeFile(), screen ? screen->availableSize() : QSize()));
 }

@@ -21,6 +21,7 @@ class QPushButton;
 
 namespace vellumark::gui {
 
+class FrameExport;
 class PositionControls;
 class QtInteraction;
 class TAssisAbreForm;
@@ -62,6 +63,7 @@ class TFrameForm : public QMainWindow {
     QAction* scale100() const { return actions_.scales.at(kScale100); }
     // The assisted open; null when the user running the program cannot be named.
     TAssisAbreForm* assisAbre() const { return assisAbre_; }
+    FrameExport& exportCommands() const { return *exportCommands_; }
 
     // Program-wide display settings: printer font and band colour.
     render::DisplaySettings& displaySettings() { return displaySettings_; }
@@ -115,6 +117,7 @@ class TFrameForm : public QMainWindow {
     TSobreForm* about_;
     FrameActions actions_;
     TAssisAbreForm* assisAbre_ = nullptr;
+    FrameExport* exportCommands_ = nullptr;
 };
 
 }  // namespace vellumark::gui
