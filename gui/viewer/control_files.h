@@ -8,22 +8,19 @@
 #include <string>
 #include <string_view>
 
-namespace vellumark::gui {
+#include "core/remote/remote_assistant.h"
 
-struct RemoteControl {
-    std::string serviceAddress;
-    std::string user;
-    std::string password;  // empty unless the file is readable by its owner alone
-};
+namespace vellumark::gui {
 
 struct ControlFiles {
     bool comandoPresent = false;
-    RemoteControl remote;
+    // The password is emptied unless the file is readable by its owner alone.
+    remote::RemoteAddress remote;
 };
 
 ControlFiles readControlFiles(const std::filesystem::path& programDirectory);
 
 // The content of "URLREMOTE.DAT"; `ownerOnly` tells whether its password may be used.
-RemoteControl parseRemoteControl(std::string_view bytes, bool ownerOnly);
+remote::RemoteAddress parseRemoteControl(std::string_view bytes, bool ownerOnly);
 
 }  // namespace vellumark::gui

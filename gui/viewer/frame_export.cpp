@@ -19,7 +19,13 @@ FrameExport::FrameExport(TFrameForm& frame) : QObject(&frame), frame_(frame) {
         ExportSource source;
         source.document = &report->document();
         source.currentPage = report->currentPage();
-        // The window holds no search results yet: the hit scope answers that none was run.
+        const ReportHits& found = report->searchHits();
+        hits_.reset();
+        if (found.temPesquisa && found.Ocorre > 0) {
+            hits_.emplace(found.gridQueryFacil, report->document().workFiles().searchResultFile(),
+                          found.Ocorre);
+            source.hits = &*hits_;
+        }
         source.blocker = report->blocker();
         source.hasBlockingRules = static_cast<bool>(source.blocker);
         const render::FontSetting& font = report->screenFont();

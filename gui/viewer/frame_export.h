@@ -4,6 +4,9 @@
 // dialog reads the window at the moment a target is pressed, so it always exports the report
 // the person is looking at.
 #include <QObject>
+#include <optional>
+
+#include "core/export/search_hits.h"
 
 namespace vellumark::gui {
 
@@ -27,6 +30,8 @@ class FrameExport : public QObject {
     TFrameForm& frame_;
     TFrmDescom* descom_;
     TFrmTemplate* template_;
+    // The active window's search results, for the export running now.
+    std::optional<exporting::SearchResultHits> hits_;
 };
 
 }  // namespace vellumark::gui

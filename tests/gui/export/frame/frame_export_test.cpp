@@ -1,6 +1,7 @@
 // "Descompactar Relatório..." and "Montar Template de Exportação..." driven through the real
 // frame, its actions and the windows they show, on reports the archiver made.
 #include <QAction>
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -15,6 +16,7 @@
 #include "gui/export/t_frm_template.h"
 #include "gui/search/pickers.h"
 #include "gui/search/q_help.h"
+#include "gui/search/query_dlg.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_export.h"
 #include "gui/viewer/frame_form.h"
@@ -38,6 +40,10 @@ class ExportInteraction : public ScriptedInteraction {
         if (auto* picker = qobject_cast<PickerDialog*>(&dialog); picker && pickRow > 0) {
             emit picker->grid().cellClicked(pickRow - 1, 0);
         }
+        if (auto* dialogQuery = qobject_cast<TQueryDlg*>(&dialog)) {
+            dialogQuery->setQuery(query);
+            dialogQuery->accept(false);
+        }
         if (auto* help = qobject_cast<TQHelp*>(&dialog)) {
             QStringList lines;
             for (int i = 0; i < TQHelp::kLines; ++i) lines.append(help->line(i));
@@ -47,6 +53,7 @@ class ExportInteraction : public ScriptedInteraction {
 
     std::optional<fs::path> fileToSave;
     int pickRow = 0;
+    search::EasyQuery query;
     QList<QStringList> helpShown;
 };
 
@@ -55,6 +62,10 @@ std::string slurp(const fs::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+std::string padded(const std::string& line) {
+    return line + std::string(133 - line.size(), ' ');
 }
 
 }  // namespace
@@ -148,13 +159,53 @@ class FrameExportTest : public QObject {
         QCOMPARE(interaction_->opened,
                  QStringList{QString::fromStdString((dir() / "tudo.docx").string())});
 
-        // The hit scope of a window without a search says so and writes nothing.
+        // The hit scope of a window without a search says so and writes nothing; after a
+        // query it exports the hit pages, or only their hit lines.
         interaction_->messages.clear();
         interaction_->fileToSave = dir() / "pesquisa.txt";
         descom().RadioPesq->click();
         QTest::mouseClick(descom().ButtonArquivo, Qt::LeftButton);
         QCOMPARE(interaction_->messages, std::vector<std::string>{"Nenhuma pesquisa realizada???"});
         QVERIFY(!fs::exists(dir() / "pesquisa.txt"));
+    }
+
+    void exportsTheHitsOfTheWindowsQuery() {
+        store::ArchiveOptions options;
+        options.index = store::IndexFormat::kIapx;
+        store::IndexField cliente;
+        cliente.name = "CLIENTE";
+        cliente.type = "C";
+        cliente.firstLine = 2;
+        cliente.lastLine = 60;
+        cliente.column = 10;
+        cliente.width = 4;
+        options.definition.indexFields = {cliente};
+        open(archiveReport(dir(), "VENDAS",
+                           {{"VENDAS 1", " CLIENTE ACME 100", " CLIENTE BETA 200"},
+                            {"VENDAS 2", " CLIENTE GAMA 70"},
+                            {"VENDAS 3", " CLIENTE BETA 10", " CLIENTE ACME 20"}},
+                           options));
+        interaction_->query.rows[0] = {"CLIENTE", "=", "ACME", ""};
+        actions().montarQuery->trigger();
+        QCOMPARE(frame_->activeReport()->searchHits().Ocorre, 2);
+
+        actions().descompactar->trigger();
+        descom().CheckPesq->click();
+        QVERIFY(descom().RadioPesq->isChecked());
+        interaction_->fileToSave = dir() / "linhas.txt";
+        QTest::mouseClick(descom().ButtonArquivo, Qt::LeftButton);
+        const std::string lines = slurp(dir() / "linhas.txt");
+        QCOMPARE(QString::fromStdString(lines),
+                 QString::fromStdString(padded(" CLIENTE ACME 100") + "\r\n" +
+                                        padded(" CLIENTE ACME 20") + "\r\n"));
+
+        descom().CheckPesq->click();
+        interaction_->fileToSave = dir() / "paginas.txt";
+        QTest::mouseClick(descom().ButtonArquivo, Qt::LeftButton);
+        const std::string pages = slurp(dir() / "paginas.txt");
+        QVERIFY(pages.find("VENDAS 1") != std::string::npos);
+        QVERIFY(pages.find("VENDAS 2") == std::string::npos);
+        QVERIFY(pages.find("VENDAS 3") != std::string::npos);
     }
 
     void importsAnIndexFieldAndExplainsEachRow() {
