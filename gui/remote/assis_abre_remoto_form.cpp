@@ -13,16 +13,12 @@
 #include "core/remote/remote_assistant.h"
 #include "core/remote/remote_catalogue.h"
 #include "core/remote/service_contract.h"
+#include "gui/catalog/tree_widget_nodes.h"
 #include "gui/remote/log_in_remoto_form.h"
 #include "gui/viewer/override_cursor.h"
 
 namespace vellumark::gui {
 namespace {
-
-// Where a tree item sits in the tree: the report node's index, and the child's index under it
-// (-1 on the report node itself).
-constexpr int kReportRole = Qt::UserRole;
-constexpr int kChildRole = Qt::UserRole + 1;
 
 bool blank(const std::string& text) {
     return text.find_first_not_of(" \r\n\t") == std::string::npos;
@@ -96,7 +92,7 @@ bool TAssisAbreRemotoForm::AbrirRemoto1Click() {
     ui().showNotice("Montando árvore de relatórios remotos, aguarde...");
     // The remote tree matches the system code as the local one does.
     nodes_ = catalog::buildAssistedOpenTree(catalogue_, false);
-    fillTree();
+    fillTreeWidget(*tree_, nodes_);
     ui().closeNotice();
     clearRuns();
     catalogueBuilt_ = true;
@@ -136,39 +132,13 @@ std::optional<std::string> TAssisAbreRemotoForm::logIn() {
     return result;
 }
 
-void TAssisAbreRemotoForm::fillTree() {
-    tree_->clear();
-    for (std::size_t r = 0; r < nodes_.size(); ++r) {
-        auto* report = new QTreeWidgetItem(tree_, {QString::fromStdString(nodes_[r].text)});
-        report->setData(0, kReportRole, static_cast<qulonglong>(r));
-        report->setData(0, kChildRole, -1);
-        for (std::size_t c = 0; c < nodes_[r].children.size(); ++c) {
-            auto* child =
-                new QTreeWidgetItem(report, {QString::fromStdString(nodes_[r].children[c].text)});
-            child->setData(0, kReportRole, static_cast<qulonglong>(r));
-            child->setData(0, kChildRole, static_cast<qlonglong>(c));
-        }
-    }
-    tree_->expandAll();
-}
-
-std::optional<catalog::TreeSelection> TAssisAbreRemotoForm::selection() const {
-    const QTreeWidgetItem* item = tree_->currentItem();
-    if (item == nullptr || !item->isSelected()) return std::nullopt;
-    catalog::TreeSelection chosen;
-    chosen.report = item->data(0, kReportRole).toULongLong();
-    const qlonglong child = item->data(0, kChildRole).toLongLong();
-    if (child >= 0) chosen.child = static_cast<std::size_t>(child);
-    return chosen;
-}
-
 void TAssisAbreRemotoForm::clearRuns() {
     runs_->clear();
     paths_.clear();
 }
 
 void TAssisAbreRemotoForm::Button1Click() {
-    auto chosen = catalog::chosenGroup(nodes_, selection(), ui());
+    auto chosen = catalog::chosenGroup(nodes_, selectedTreeNode(*tree_), ui());
     if (!chosen || !service_) return;
     clearRuns();
     const std::string& codRel = chosen->report->text;

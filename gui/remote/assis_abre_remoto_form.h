@@ -63,8 +63,6 @@ class TAssisAbreRemotoForm : public QDialog {
   private:
     // The unpacked catalogue of a successful login, or nothing after the messages.
     std::optional<std::string> logIn();
-    void fillTree();
-    std::optional<catalog::TreeSelection> selection() const;
     void clearRuns();
     common::Interaction& ui() const { return context_.interaction; }
 

@@ -344,6 +344,20 @@ class FrameSearchTest : public QObject {
         QCOMPARE(hitRow().scrollBar()->value(), 2);
     }
 
+    void findOnTheOnlyHitPageShowsItsOccurrence() {
+        TEditForm& window = open(reportWithIndex({{"ACME", 4, 1, 1}}));
+        runQuery(oneCondition("CLIENTE", "=", "ACME"));
+        window.setTextMode(true);
+        QCOMPARE(markedLines(), (std::vector<int>{1}));
+        actions().localizar->trigger();
+        TLocalizar& find = frame_->search().findWindow();
+        find.NaPesquisa().setChecked(true);
+        QTest::keyClicks(&find.LocalizarEdit(), "LINHA 3");
+        find.LocBut().click();
+        QCOMPARE(window.currentPage(), 4);
+        QCOMPARE(markedLines(), (std::vector<int>{1, 3}));  // the hit and the occurrence
+    }
+
     void closingTheWindowUnderTheFindLeavesNothingBehind() {
         open(archiveReport(dir(), "F", numberedPages(3, 2)));
         actions().localizar->trigger();
