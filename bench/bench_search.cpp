@@ -185,16 +185,27 @@ int main(int argc, char** argv) {
 
     const double reference = inflateAndMemmem(document, dat);
     Quiet quiet;
-    search::TextFind finder;
-    start = Clock::now();
-    auto outcome = finder.search(
-        {"XYZZY"}, true, document.Paginas(), nullptr,
-        search::documentPageReader(document, render::displayLineOptionsFor(document.flags())),
-        quiet);
-    const double find = seconds(start);
+    // On the calling thread alone, then with the page-range reader's workers.
+    auto timeFind = [&](unsigned threads, std::string& message) {
+        search::TextFind finder;
+        const auto begin = Clock::now();
+        auto outcome =
+            finder.search({"XYZZY"}, true, document.Paginas(), nullptr,
+                          search::documentPageReader(
+                              document, render::displayLineOptionsFor(document.flags()), threads),
+                          quiet);
+        message = outcome.message;
+        return seconds(begin);
+    };
+    std::string message;
+    const double single = timeFind(0, message);
+    const double parallel = timeFind(store::PageRangeOptions::defaultThreads(), message);
     std::cout << "inflate + memmem over " << kPages << " pages: " << reference << " s\n"
-              << "find (" << outcome.message << "): speed " << reference / find
+              << "find on one thread (" << message << "): speed " << reference / single
               << " of the loop (target >= 0.8)\n"
+              << "find with " << store::PageRangeOptions::defaultThreads()
+              << " page-range workers: speed " << reference / parallel
+              << " of the loop (target >= 1.5 on 2 cores)\n"
               << "peak memory: " << peakMegabytes() << " MB (target < 64)\n";
     return 0;
 }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli_run.h"
 #include "core/common/private_directory.h"
 #include "core/store/local_file_set.h"
 #include "core/store/page_decoder.h"
@@ -34,6 +35,8 @@ namespace {
 using namespace vellumark;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using bench::CliRun;
+using bench::runCli;
 
 double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
@@ -202,42 +205,6 @@ double rangePass(const fs::path& dat, store::StoreSession& session, unsigned thr
     const double elapsed = seconds(start);
     if (bytes == 0) std::cerr << "range pass decoded nothing\n";
     return elapsed;
-}
-
-struct CliRun {
-    double seconds = 0;
-    long peakKb = 0;
-    bool ok = false;
-};
-
-// The command run as a user runs it, output to /dev/null, with its own config folders (no
-// catalogue: the report is opened as one without access checking).
-CliRun runCli(const std::vector<std::string>& args, const fs::path& home) {
-    std::vector<char*> argv;
-    std::string program = VELLUMARK_CLI_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    const std::string config = (home / "config").string(), data = (home / "data").string();
-    auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, STDOUT_FILENO);
-        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    CliRun run;
-    run.seconds = seconds(start);
-    run.peakKb = usage.ru_maxrss;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return run;
 }
 
 std::string loadAverage() {

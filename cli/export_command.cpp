@@ -5,8 +5,11 @@
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/page_range.h"
+#include "cli/saved_query.h"
 #include "core/common/paths.h"
 #include "core/export/export_engine.h"
+#include "core/export/search_hits.h"
+#include "core/search/search_results.h"
 
 namespace vellumark::cli {
 namespace {
@@ -125,16 +128,31 @@ int runExport(const Arguments& args) {
     if (*options->scope == "page" && !pageNumber(options->scopeValue)) return kExitUsage;
 
     CliInteraction interaction;
-    if (*options->scope == "query") {
-        interaction.showMessage("Exportação da pesquisa (--query) ainda não disponível.");
-        return kExitFailure;
-    }
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;
     auto document =
         openReportForCommand(*options->report, *session, interaction, PageTextUse::kExported);
     if (!document) return kExitFailure;
-    auto scope = scopeFor(*options, document->Paginas(), interaction);
+    // The hit pages come as the window holds them: the hit list and its search-result file.
+    std::optional<search::HitList> hitList;
+    std::optional<exporting::SearchResultHits> hits;
+    std::optional<ExportScope> scope;
+    if (*options->scope == "query") {
+        hitList = runSavedQuery(options->scopeValue, *document, *session,
+                                search::DateFormat::dayMonthYear(), {}, interaction);
+        if (!hitList) return kExitFailure;
+        const auto& file = document->workFiles().searchResultFile();
+        const auto records = search::searchResultRecords(*hitList);
+        if (auto written = search::writeSearchResultFile(file, records); !written) {
+            interaction.showMessage(written.error().message);
+            return kExitFailure;
+        }
+        hits.emplace(*hitList, file, static_cast<std::int64_t>(records.size()));
+        scope = ExportScope{
+            .kind = ExportScope::Kind::kHits, .hits = &*hits, .onlyHitLines = options->hitLines};
+    } else {
+        scope = scopeFor(*options, document->Paginas(), interaction);
+    }
     if (!scope) return kExitFailure;
 
     exporting::ExportRequest request;

@@ -3,6 +3,7 @@
 #include "cli/command_catalogue.h"
 #include "core/catalog/field_blocking.h"
 #include "core/common/paths.h"
+#include "core/export/extraction.h"
 
 namespace vellumark::cli {
 
@@ -23,6 +24,10 @@ std::optional<store::ReportDocument> openReportForCommand(const std::string& pat
     if (use == PageTextUse::kExported && !rules.empty()) {
         interaction.showMessage(
             "Você tem bloqueio de campos neste relatório, não poderá exportar dados...");
+        return std::nullopt;
+    }
+    if (use == PageTextUse::kExtracted && !rules.empty()) {
+        interaction.showMessage(std::string(exporting::kExtractionBlockedMessage));
         return std::nullopt;
     }
     if (blocker != nullptr) *blocker = catalog::fieldBlockerFor(rules);

@@ -14,9 +14,10 @@ namespace vellumark::cli {
 
 // What the command does with page text; it decides how field blocking applies.
 enum class PageTextUse {
-    kNone,      // no page text is output
-    kShown,     // page text is output through the blocker given
-    kExported,  // page text leaves as an export: refused while blocking rules exist
+    kNone,       // no page text is output
+    kShown,      // page text is output through the blocker given
+    kExported,   // page text leaves as an export: refused while blocking rules exist
+    kExtracted,  // page text leaves as extracted records: refused while blocking rules exist
 };
 
 // Opens the report named on the command line; on failure or refusal shows the system's

@@ -22,6 +22,7 @@
 #include "core/remote/remote_assistant.h"
 #include "core/remote/remote_catalogue.h"
 #include "core/remote/service_client.h"
+#include "core/search/query_file.h"
 #include "core/store/report_document.h"
 
 namespace vellumark::cli {
@@ -182,6 +183,37 @@ std::optional<remote::OpenedReport> open(Connected& c, const std::string& path,
     return opened->second;
 }
 
+// The easy query of a saved query file, run by the server; hits as the local query prints them.
+int query(Connected& c, const std::string& path, const std::string& queryFile, CliInteraction& ui) {
+    auto saved = search::readQueryFile(common::pathFromOutside(queryFile));
+    if (!saved) {
+        ui.showMessage(saved.error().message);
+        return kExitFailure;
+    }
+    auto osUser = common::currentUserName();
+    auto hits = c.client.ExecutaNovaQueryFacil(
+        remote::queryGridRows(*saved), path, osUser.ok() ? osUser.value() : std::string(),
+        search::evaluationExpression(saved->connectorExpression()));
+    if (!hits) {
+        ui.showMessage(hits.error().message);
+        return kExitFailure;
+    }
+    if (!*hits) {
+        ui.showMessage(remote::kNoQuerySupport);
+        return kExitFailure;
+    }
+    if ((*hits)->empty()) {
+        ui.showMessage("Nada encontrado.");
+        return kExitFailure;
+    }
+    for (const remote::RemoteHit& hit : **hits) {
+        std::cout << hit.Campo << '\t' << hit.Pagina << '\t' << hit.Relativo << '\t' << hit.Linha
+                  << '\n';
+    }
+    std::cout.flush();
+    return kExitSuccess;
+}
+
 }  // namespace
 
 int runRemote(const Arguments& args) {
@@ -202,11 +234,7 @@ int runRemote(const Arguments& args) {
         return kExitSuccess;
     }
     if (action == "runs") return runs(*connected, options->operands[1], options->operands[2], ui);
-    if (action == "query") {
-        // The remote easy query needs the query files of the search core, not built yet.
-        ui.showMessage(remote::kNoQuerySupport);
-        return kExitFailure;
-    }
+    if (action == "query") return query(*connected, options->operands[1], options->operands[2], ui);
 
     const std::string& path = options->operands[1];
     auto opened = open(*connected, path, user, ui);

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::permissions(file,
                                  std::filesystem::perms(size > 0 && data[0] % 2 ? 0600 : 0644));
     auto files = remote::readControlFiles(folder.path());
-    if (files.remote.serviceAddress.size() > 255 || files.remote.user.size() > 255)
-        __builtin_trap();
+    // The file is read up to a cap, so nothing in it outgrows the input.
+    if (files.remote.url.size() > size) __builtin_trap();
     return 0;
 }

@@ -1,4 +1,5 @@
-// Page bytes come from report files: any bytes must parse into at most 513 lines.
+// Page bytes come from report files: any bytes must parse into at most 513 lines, and the
+// texts-only layout readers search must be exactly the display lines.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -21,5 +22,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::optional<FindMark> mark = FindMark{1, 2, 3};
     GraphicPage page = buildGraphicPage(lines, GraphicPageInput{}, mark);
     if (page.page.texts.size() != static_cast<std::size_t>(lines.ILinha + 1)) std::abort();
+    static DisplayLineTexts texts;  // kept between inputs, as readers keep it between pages
+    buildDisplayLineTexts(bytes, options, texts);
+    if (texts.lineCount != lines.lineCount() || texts.budgetExceeded != lines.budgetExceeded)
+        std::abort();
+    for (int i = 0; i < texts.lineCount; ++i) {
+        if (texts.lines[static_cast<std::size_t>(i)] !=
+            lines.ArrPag[static_cast<std::size_t>(i)].LinhaRel)
+            std::abort();
+    }
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "core/remote/report_opening.h"
 #include "core/remote/service_contract.h"
 #include "core/store/local_file_set.h"
+#include "server/remote_easy_query.h"
 #include "server/server_interaction.h"
 
 namespace vellumark::server {
@@ -74,18 +75,10 @@ common::Result<remote::SoapMessage> ReportService::handle(const remote::SoapMess
     if (name == "GetRelatorio") return getRelatorio(call, outcome);
     if (name == "GetPagina") return getPagina(call, outcome);
     if (name == "AbreRelatorio") return abreRelatorio(call, outcome);
+    if (name == "ExecutaNovaQueryFacil") return executaNovaQueryFacil(call, outcome);
+    // ExecutaQueryFacil: SQL from a client is never run.
     remote::SoapMessage out = reply(call);
-    if (name == "ExecutaQueryFacil") {
-        // SQL from a client is never run.
-        set(out, remote::kResultName, "");
-        return out;
-    }
-    // ExecutaNovaQueryFacil: the easy query is not served yet; the viewer then says so.
-    outcome.user = call.text("usuario");
-    outcome.status = "false";
-    set(out, remote::kResultName, "false");
-    set(out, "mensagem", call.text("mensagem"));
-    set(out, "xmlData", "");
+    set(out, remote::kResultName, "");
     return out;
 }
 
@@ -164,11 +157,13 @@ common::Result<remote::SoapMessage> ReportService::getRelatorio(const remote::So
     bool safe = true;
     std::string folderText = call.text("FullPaths");
     std::size_t start = 0;
+    std::string lastName;
     while (safe && start < folderText.size()) {
         std::size_t end = folderText.find('\\', start);
         if (end == std::string::npos) end = folderText.size();
         std::string name = folderText.substr(start, end - start);
         start = end + 1;
+        lastName = name;
         if (!catalog::isSafeFolderName(name)) {
             safe = false;
             break;
@@ -176,9 +171,18 @@ common::Result<remote::SoapMessage> ReportService::getRelatorio(const remote::So
         auto found = common::findFileIgnoringCase(folder, name);
         folder = found ? *found : folder / name;
     }
+    // As the local assistant does: only the folder of the code asked for, and only when the
+    // catalogue names a secured destination for that code.
+    const std::vector<std::string> codes = remote::splitLines(call.text("ListaCodRel"));
+    const std::string codRel = codes.empty() ? std::string() : codes.front();
+    safe = safe && !codRel.empty() && lastName == codRel;
     remote::SoapMessage out = reply(call);
     catalog::ReportRunListing listing;
-    if (safe && folderText.size() > 0) listing = catalog::listReportRunsIn(folder);
+    if (safe && catalogue_.with([&](catalog::DatabaseConnections& dbs) {
+            return catalog::hasSecureDestination(dbs, codRel);
+        })) {
+        listing = catalog::listReportRunsIn(folder);
+    }
     auto pack = [](const std::vector<std::string>& lines) {
         return remote::packText(common::utf8ToCp1252(remote::joinLines(lines)));
     };
@@ -219,11 +223,10 @@ remote::SoapMessage ReportService::abreRelatorio(const remote::SoapMessage& call
     return status(remote::kOpened);
 }
 
-common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapMessage& call,
-                                                             CallOutcome& outcome) {
+common::Result<std::pair<fs::path, Grant>> ReportService::authorised(
+    const remote::SoapMessage& call, const std::string& path, CallOutcome& outcome) {
     const std::string userCode = common::upperCaseAscii(call.text("Usuario"));
     outcome.user = userCode;
-    const std::string& path = call.text("Relatorio");
     auto refused = [&]() -> common::Error {
         outcome.status = "refused";
         return makeError(ErrorCode::kRefused, *remote::statusMessage(remote::kNotAuthorised,
@@ -235,8 +238,17 @@ common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapM
     if (!report) return refused();
     auto grant = access(id, userCode, *report);
     if (!grant) return refused();
+    return std::pair{std::move(*report), std::move(*grant)};
+}
 
-    auto fileSet = store::LocalFileSet::open(*report);
+common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapMessage& call,
+                                                             CallOutcome& outcome) {
+    const std::string& path = call.text("Relatorio");
+    auto allowed = authorised(call, path, outcome);
+    if (!allowed) return allowed.error();
+    const auto& [report, grant] = *allowed;
+
+    auto fileSet = store::LocalFileSet::open(report);
     if (!fileSet) return makeError(ErrorCode::kIo, fileSet.error().message);
     const auto page = static_cast<std::int32_t>(call.number("PagNum"));
     if (page < 1 || page > (*fileSet)->pageCount()) {
@@ -245,7 +257,7 @@ common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapM
     }
     std::string stored;
     if (auto read = (*fileSet)->readCompressedPage(page, stored); !read) return read.error();
-    if (!grant->rules.empty()) {
+    if (!grant.rules.empty()) {
         std::string inflated;
         if (auto s = common::inflateZlib(stored, inflated); !s) {
             // A page that cannot be masked is not sent at all.
@@ -253,7 +265,7 @@ common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapM
                              (*fileSet)->inflateErrorMessage(page, s.error().message));
         }
         auto masked = remote::maskedPageBytes(inflated, (*fileSet)->flags(),
-                                              catalog::fieldBlockerFor(grant->rules), page);
+                                              catalog::fieldBlockerFor(grant.rules), page);
         if (!masked) return masked.error();
         stored = common::deflateZlib(*masked, 6);
         outcome.status = "masked";
@@ -263,6 +275,36 @@ common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapM
     set(out, "QtdBytes", std::to_string(hex.size()));
     set(out, "Pagina", std::move(hex));
     set(out, remote::kResultName, "");
+    return out;
+}
+
+common::Result<remote::SoapMessage> ReportService::executaNovaQueryFacil(
+    const remote::SoapMessage& call, CallOutcome& outcome) {
+    const std::string& path = call.text("fileName");
+    auto allowed = authorised(call, path, outcome);
+    if (!allowed) return allowed.error();
+    const auto& [report, grant] = *allowed;
+    auto fileSet = store::LocalFileSet::open(report);
+    if (!fileSet) return makeError(ErrorCode::kIo, fileSet.error().message);
+    auto hits =
+        runRemoteEasyQuery(common::utf8ToCp1252(call.text("gridXML")), call.text("mensagem"),
+                           report, (*fileSet)->defChave(), catalog::fieldBlockerFor(grant.rules));
+    if (!hits) {
+        outcome.status = "refused";
+        return makeError(ErrorCode::kRefused, hits.error().message);
+    }
+    std::string packet = remote::writeHitPacket(*hits);
+    if (packet.size() > remote::kMaxUnpackedTextBytes) {
+        outcome.status = "refused";
+        return makeError(ErrorCode::kRefused,
+                         "A pesquisa encontrou " + std::to_string(hits->size()) +
+                             " ocorrências, mais do que o servidor envia; refine a query");
+    }
+    remote::SoapMessage out = reply(call);
+    set(out, remote::kResultName, "true");
+    set(out, "mensagem", call.text("mensagem"));
+    set(out, "xmlData", remote::packText(packet));
+    outcome.status = std::to_string(hits->size()) + " hits";
     return out;
 }
 

@@ -41,6 +41,12 @@ class ReportService {
     remote::SoapMessage abreRelatorio(const remote::SoapMessage& call, CallOutcome& outcome);
     common::Result<remote::SoapMessage> getPagina(const remote::SoapMessage& call,
                                                   CallOutcome& outcome);
+    common::Result<remote::SoapMessage> executaNovaQueryFacil(const remote::SoapMessage& call,
+                                                              CallOutcome& outcome);
+    // The report at `path` that connection `id` of `userCode` may read, with its grant, or
+    // the fault of an unauthorised open.
+    common::Result<std::pair<std::filesystem::path, Grant>> authorised(
+        const remote::SoapMessage& call, const std::string& path, CallOutcome& outcome);
 
     // The report inside the archive root that `path` names (links resolved), a regular file.
     std::optional<std::filesystem::path> insideArchive(const std::string& path) const;

@@ -33,6 +33,20 @@ std::string buildWsdl(const std::string& endpoint) {
 
     auto schema = defs.append_child("types").append_child("xs:schema");
     schema.append_attribute("targetNamespace") = ns.c_str();
+    const std::string header = str(remote::kCredentialsHeader);
+    auto credentials = schema.append_child("xs:element");
+    credentials.append_attribute("name") = header.c_str();
+    auto sequence = credentials.append_child("xs:complexType").append_child("xs:sequence");
+    for (std::string_view name : remote::kCredentialNames) {
+        auto e = sequence.append_child("xs:element");
+        e.append_attribute("name") = str(name).c_str();
+        e.append_attribute("type") = name == "ConnectionID" ? "xs:int" : "xs:string";
+    }
+    auto headerMessage = defs.append_child("message");
+    headerMessage.append_attribute("name") = header.c_str();
+    auto headerPart = headerMessage.append_child("part");
+    headerPart.append_attribute("name") = header.c_str();
+    headerPart.append_attribute("element") = ("tns:" + header).c_str();
 
     for (const remote::Operation& op : remote::operations()) {
         for (bool response : {false, true}) {
@@ -76,9 +90,16 @@ std::string buildWsdl(const std::string& endpoint) {
         soapOp.append_attribute("soapAction") = remote::soapAction(op.name).c_str();
         soapOp.append_attribute("style") = "rpc";
         for (const char* direction : {"input", "output"}) {
-            auto body = concrete.append_child(direction).append_child("soap:body");
+            auto message = concrete.append_child(direction);
+            auto body = message.append_child("soap:body");
             body.append_attribute("use") = "literal";
             body.append_attribute("namespace") = ns.c_str();
+            if (op.credentialsInHeader && std::string_view(direction) == "input") {
+                auto soapHeader = message.append_child("soap:header");
+                soapHeader.append_attribute("message") = ("tns:" + header).c_str();
+                soapHeader.append_attribute("part") = header.c_str();
+                soapHeader.append_attribute("use") = "literal";
+            }
         }
     }
 

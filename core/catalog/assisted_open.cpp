@@ -165,10 +165,10 @@ std::optional<fs::path> AssistedOpen::catalogueFolder(const std::string& codRel,
     return folder;
 }
 
-bool AssistedOpen::hasSecureDestination(const std::string& codRel) {
+bool hasSecureDestination(DatabaseConnections& databases, const std::string& codRel) {
     long long count = 0;
     const std::string tipo = "Dir", seguranca = "S";
-    auto counted = access_.databases().catalogue().run([&](soci::session& sql) {
+    auto counted = databases.catalogue().run([&](soci::session& sql) {
         sql << "SELECT COUNT(*) FROM DESTINOSDFN WHERE CODREL = :c AND TIPODESTINO = :t "
                "AND SEGURANCA = :s",
             soci::into(count), soci::use(codRel), soci::use(tipo), soci::use(seguranca);
@@ -176,13 +176,14 @@ bool AssistedOpen::hasSecureDestination(const std::string& codRel) {
     return counted && count > 0;
 }
 
-std::optional<ReportRunListing> AssistedOpen::listRuns(std::optional<TreeSelection> selection) {
-    common::Interaction& ui = access_.interaction();
-    if (!selection || selection->report >= tree_.size()) {
+std::optional<ChosenGroup> chosenGroup(const std::vector<TreeNode>& tree,
+                                       std::optional<TreeSelection> selection,
+                                       common::Interaction& ui) {
+    if (!selection || selection->report >= tree.size()) {
         ui.showNotice("Nenhum código de relatório selecionado!");
         return std::nullopt;
     }
-    const TreeNode& report = tree_[selection->report];
+    const TreeNode& report = tree[selection->report];
     if (!selection->child || *selection->child >= report.children.size()) {
         ui.showNotice("Selecione um Grupo abaixo do relatório desejado...");
         return std::nullopt;
@@ -192,12 +193,21 @@ std::optional<ReportRunListing> AssistedOpen::listRuns(std::optional<TreeSelecti
         ui.showNotice("Módulo do Relatório...");
         return std::nullopt;
     }
+    return ChosenGroup{&report, &node};
+}
+
+std::optional<ReportRunListing> AssistedOpen::listRuns(std::optional<TreeSelection> selection) {
+    common::Interaction& ui = access_.interaction();
+    auto chosen = chosenGroup(tree_, selection, ui);
+    if (!chosen) return std::nullopt;
+    const TreeNode& report = *chosen->report;
     ReportRunListing listing;
-    auto folder = catalogueFolder(report.text, report.children.front(), node);
+    auto folder = catalogueFolder(report.text, report.children.front(), *chosen->group);
     if (folder) {
         listing.folder = *folder;
         ui.showNotice(folder->string());
-        if (hasSecureDestination(report.text)) listing = listReportRunsIn(*folder);
+        if (hasSecureDestination(access_.databases(), report.text))
+            listing = listReportRunsIn(*folder);
     }
     if (listing.displayed.empty()) ui.showNotice("Nenhum relatório encontrado...");
     return listing;

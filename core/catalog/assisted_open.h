@@ -30,6 +30,16 @@ struct TreeSelection {
     std::optional<std::size_t> child;
 };
 
+// The report node and the group node of a "Relatórios" request, or nothing after the notice
+// that says what is wrong with the selection (none, a report node, a module node).
+struct ChosenGroup {
+    const TreeNode* report = nullptr;
+    const TreeNode* group = nullptr;
+};
+std::optional<ChosenGroup> chosenGroup(const std::vector<TreeNode>& tree,
+                                       std::optional<TreeSelection> selection,
+                                       common::Interaction& ui);
+
 class AssistedOpen {
   public:
     // `archiveRoot`: where catalogue folders (system/group/subgroup/report code) start.
@@ -55,7 +65,6 @@ class AssistedOpen {
     std::optional<std::filesystem::path> catalogueFolder(const std::string& codRel,
                                                          const TreeNode& module,
                                                          const TreeNode& group) const;
-    bool hasSecureDestination(const std::string& codRel);
 
     AccessControl& access_;
     std::filesystem::path archiveRoot_;
@@ -66,6 +75,10 @@ class AssistedOpen {
 
 // The runs (*.DAT) of one catalogue folder, newest first, with their page counts.
 ReportRunListing listReportRunsIn(const std::filesystem::path& folder);
+
+// Whether the catalogue names a secured folder destination for `codRel` (DESTINOSDFN:
+// TIPODESTINO "Dir", SEGURANCA "S"); runs are listed only then. False when it cannot tell.
+bool hasSecureDestination(DatabaseConnections& databases, const std::string& codRel);
 
 // Where catalogue folders start unless a caller names another root: the archive folder in
 // the user's data folder, where the demo archive is laid out.

@@ -56,8 +56,8 @@ std::string twoDigits(int value) {
 
 }  // namespace
 
-std::optional<CalendarDate> readMaskedDate(std::string_view value, std::string_view mask) {
-    std::string day, month, year;
+MaskedDateParts maskedDateParts(std::string_view value, std::string_view mask) {
+    MaskedDateParts parts;
     std::size_t p = 0;
     for (int part = 0; part < 3; ++part) {
         if (p < mask.size()) {
@@ -66,22 +66,29 @@ std::optional<CalendarDate> readMaskedDate(std::string_view value, std::string_v
             for (; p < mask.size() && mask[p] == c; ++p) {
                 if (p < value.size()) collected += value[p];
             }
-            if (c == 'D') day = collected;
-            if (c == 'M') month = collected;
-            if (c == 'Y') year = collected;
+            if (c == 'D') parts.day = collected;
+            if (c == 'M') parts.month = collected;
+            if (c == 'Y') parts.year = collected;
         }
         if (p + 1 < mask.size() && mask[p] != 'D' && mask[p] != 'M' && mask[p] != 'Y') ++p;
     }
+    return parts;
+}
+
+bool dateExists(const CalendarDate& date) {
+    return date.year >= 1 && date.year <= 9999 && date.month >= 1 && date.month <= 12 &&
+           date.day >= 1 && date.day <= daysInMonth(date.year, date.month);
+}
+
+std::optional<CalendarDate> readMaskedDate(std::string_view value, std::string_view mask) {
+    const MaskedDateParts parts = maskedDateParts(value, mask);
     CalendarDate date;
-    if (!readInteger(day, date.day) || !readInteger(month, date.month) ||
-        !readInteger(year, date.year)) {
+    if (!readInteger(parts.day, date.day) || !readInteger(parts.month, date.month) ||
+        !readInteger(parts.year, date.year)) {
         return std::nullopt;
     }
-    if (year.size() == 2) date.year += date.year > 50 ? 1900 : 2000;
-    if (date.year < 1 || date.year > 9999 || date.month < 1 || date.month > 12 || date.day < 1 ||
-        date.day > daysInMonth(date.year, date.month)) {
-        return std::nullopt;
-    }
+    if (parts.year.size() == 2) date.year += date.year > 50 ? 1900 : 2000;
+    if (!dateExists(date)) return std::nullopt;
     return date;
 }
 

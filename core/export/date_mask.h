@@ -13,6 +13,15 @@ struct CalendarDate {
     int year = 0, month = 0, day = 0;
 };
 
+// The texts under the day, month and year runs of `reportMask`: three runs are read, one
+// separator skipped between them; a part the mask lacks stays empty.
+struct MaskedDateParts {
+    std::string day, month, year;
+};
+MaskedDateParts maskedDateParts(std::string_view value, std::string_view reportMask);
+// Year 1 to 9999, month 1 to 12, day within the month.
+bool dateExists(const CalendarDate& date);
+
 // Nothing when a day, month or year part is not a number or the date does not exist.
 std::optional<CalendarDate> readMaskedDate(std::string_view value, std::string_view reportMask);
 // Hours, minutes and seconds are 0. Day and month names are Brazilian Portuguese.

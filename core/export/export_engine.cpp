@@ -16,10 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view kReplaceOrAppendQuestion =
-    "O arquivo informado já existe. Deseja substituir o arquivo atual com os dados desta "
-    "descompactação ? \nClique: [Yes] para substituir; [No] para adcionar novos dados ao "
-    "arquivo existente; [Cancel] para cancelar a operação.";
 constexpr std::string_view kContinueQuestion = "Arquivo já Existe, Continua?";
 constexpr std::string_view kBlockedMessage =
     "Você tem bloqueio de campos neste relatório, não poderá exportar dados...";

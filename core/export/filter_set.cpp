@@ -3,10 +3,8 @@
 #include <charconv>
 
 namespace vellumark::exporting {
-namespace {
 
-// Copy(line, col, width) with 1-based `col`: what lies there, shorter at the end of the line.
-std::string_view columns(std::string_view line, int col, int width) {
+std::string_view lineColumns(std::string_view line, int col, int width) {
     if (width <= 0) return {};
     std::size_t start = col < 1 ? 0 : static_cast<std::size_t>(col - 1);
     if (start >= line.size()) return {};
@@ -14,10 +12,8 @@ std::string_view columns(std::string_view line, int col, int width) {
 }
 
 bool stringFilterMatches(const TgStrStr& filter, std::string_view line) {
-    return columns(line, filter.Col, filter.Tam) == filter.FilStr;
+    return lineColumns(line, filter.Col, filter.Tam) == filter.FilStr;
 }
-
-}  // namespace
 
 bool readInteger(std::string_view text, int& value) {
     std::size_t start = text.find_first_not_of(' ');

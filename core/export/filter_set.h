@@ -40,6 +40,12 @@ class TFiltro {
     bool accepts(std::size_t n, std::string_view v, std::string_view line) const;
 };
 
+// Copy(line, col, width) with `col` from 1: what lies there, shorter at the end of the line;
+// a column below 1 reads from the start.
+std::string_view lineColumns(std::string_view line, int col, int width);
+// True when `line` holds the filter's text at its column (case counts).
+bool stringFilterMatches(const TgStrStr& filter, std::string_view line);
+
 // An integer as the template rules read one: optional blanks, an optional sign, decimal
 // digits, within 32 bits.
 bool readInteger(std::string_view text, int& value);

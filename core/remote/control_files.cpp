@@ -8,14 +8,6 @@
 namespace vellumark::remote {
 namespace {
 
-std::string_view nextLine(std::string_view& bytes) {
-    std::size_t end = bytes.find('\n');
-    std::string_view line = bytes.substr(0, end);
-    bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    return line.substr(0, 255);
-}
-
 constexpr std::size_t kMaxControlFileBytes = 4096;
 
 // The permissions are those of the very file read, so a file swapped after the check cannot
@@ -35,15 +27,11 @@ bool readableByOwnerOnly(unsigned permissions) {
 
 }  // namespace
 
-RemoteControl parseRemoteControl(std::string_view bytes, bool ownerOnly) {
-    RemoteControl remote;
-    remote.serviceAddress = nextLine(bytes);
-    std::string_view login = nextLine(bytes);
-    std::size_t slash = login.find('/');
-    remote.user = login.substr(0, slash);
+RemoteAddress parseRemoteControl(std::string_view bytes, bool ownerOnly) {
+    RemoteAddress address = parseRemoteAddressFile(bytes);
     // A password in a file others can read is not used.
-    if (slash != std::string_view::npos && ownerOnly) remote.password = login.substr(slash + 1);
-    return remote;
+    if (address.password && !ownerOnly) address.password->clear();
+    return address;
 }
 
 ControlFiles readControlFiles(const std::filesystem::path& programDirectory) {

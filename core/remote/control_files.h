@@ -6,27 +6,22 @@
 // regular file reached without a symbolic link: a FIFO, a device or a link in its place is
 // ignored without being waited on.
 #include <filesystem>
-#include <string>
 #include <string_view>
+
+#include "core/remote/remote_assistant.h"
 
 namespace vellumark::remote {
 
-struct RemoteControl {
-    std::string serviceAddress;
-    std::string user;
-    std::string password;  // empty unless the file is readable by its owner alone
-};
-
 struct ControlFiles {
     bool comandoPresent = false;
-    RemoteControl remote;
+    // The password is emptied unless the file is readable by its owner alone.
+    RemoteAddress remote;
 };
 
 // `programDirectory` may be empty when unknown.
 ControlFiles readControlFiles(const std::filesystem::path& programDirectory);
 
-// The content of "URLREMOTE.DAT"; `ownerOnly` tells whether its password may be used. Lines
-// end in LF or CR LF; each is cut at 255 bytes.
-RemoteControl parseRemoteControl(std::string_view bytes, bool ownerOnly);
+// The content of "URLREMOTE.DAT"; `ownerOnly` tells whether its password may be used.
+RemoteAddress parseRemoteControl(std::string_view bytes, bool ownerOnly);
 
 }  // namespace vellumark::remote

@@ -162,7 +162,7 @@ common::Result<FetchedPage> ServiceClient::GetPagina(const std::string& path, st
 common::Result<std::optional<std::vector<RemoteHit>>> ServiceClient::ExecutaNovaQueryFacil(
     const std::vector<QueryGridRow>& grid, const std::string& path, const std::string& osUser,
     const std::string& pattern) {
-    SoapMessage in;
+    SoapMessage in = credentials();  // sent in the header: the operation names no login
     in.values["gridXML"] = common::cp1252ToUtf8(writeQueryGridText(grid));
     in.values["fileName"] = path;
     in.values["usuario"] = osUser;

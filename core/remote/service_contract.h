@@ -34,7 +34,14 @@ struct Operation {
     std::string_view name;
     std::vector<Parameter> parameters;  // in order
     ValueType result;
+    // The operation's parameters name no login, so the caller's user, password and connection
+    // number travel in the SOAP header `kCredentialsHeader` (children named as in LogIn).
+    bool credentialsInHeader;
 };
+
+inline constexpr std::string_view kCredentialsHeader = "Credenciais";
+inline constexpr std::array<std::string_view, 3> kCredentialNames = {"Usuario", "Senha",
+                                                                     "ConnectionID"};
 
 // The six operations in slot order.
 const std::vector<Operation>& operations();

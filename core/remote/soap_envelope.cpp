@@ -137,6 +137,35 @@ pugi::xml_node startEnvelope(pugi::xml_document& doc) {
     return envelope.append_child("SOAP-ENV:Body");
 }
 
+void addCredentialsHeader(pugi::xml_node body, const SoapMessage& values) {
+    auto header = body.parent().insert_child_before("SOAP-ENV:Header", body);
+    auto credentials = header.append_child(("NS1:" + std::string(kCredentialsHeader)).c_str());
+    credentials.append_attribute("xmlns:NS1") = std::string(kNamespace).c_str();
+    for (std::string_view name : kCredentialNames) {
+        credentials.append_child(std::string(name).c_str()).text().set(values.text(name).c_str());
+    }
+}
+
+// The header's credentials, when the request has them; a caller without them is refused by
+// the service like any other unknown connection.
+common::Status readCredentialsHeader(pugi::xml_node envelope, SoapMessage& message) {
+    pugi::xml_node header = childByLocalName(envelope, "Header");
+    if (!header || namespaceOf(header) != kSoapEnvelopeNamespace) return common::Ok{};
+    pugi::xml_node credentials = childByLocalName(header, kCredentialsHeader);
+    if (!credentials || namespaceOf(credentials) != kNamespace) return common::Ok{};
+    for (std::string_view name : kCredentialNames) {
+        pugi::xml_node node = childByLocalName(credentials, name);
+        if (!node) continue;
+        std::string text = textOf(node);
+        if (name == "ConnectionID" && !validValue(ValueType::kInt, text)) {
+            return makeError(ErrorCode::kFormat,
+                             "Valor inválido no cabeçalho " + std::string(kCredentialsHeader));
+        }
+        message.values.insert_or_assign(std::string(name), std::move(text));
+    }
+    return common::Ok{};
+}
+
 std::string save(const pugi::xml_document& doc) {
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
@@ -159,6 +188,7 @@ std::string buildCall(const Operation& op, const SoapMessage& values, bool respo
     std::string name = "NS1:" + std::string(op.name) + (response ? "Response" : "");
     auto call = body.append_child(name.c_str());
     call.append_attribute("xmlns:NS1") = std::string(kNamespace).c_str();
+    if (!response && op.credentialsInHeader) addCredentialsHeader(body, values);
     auto add = [&](std::string_view param) {
         std::string n(param);
         call.append_child(n.c_str()).text().set(values.text(param).c_str());
@@ -222,6 +252,9 @@ common::Result<SoapMessage> parseRequest(std::string_view body, std::size_t maxB
                          "Operação desconhecida: " + std::string(localName(call.name())));
     }
     if (auto s = readValues(call, *message.operation, false, message); !s) return s.error();
+    if (message.operation->credentialsInHeader) {
+        if (auto s = readCredentialsHeader(envelope.body.parent(), message); !s) return s.error();
+    }
     return message;
 }
 

@@ -2,7 +2,8 @@
 // SOAP 1.1 envelopes of the report service, RPC style: the Body holds one element named for
 // the operation (the response: operation + "Response") in the interface's namespace, with one
 // child per parameter, unqualified. Values are UTF-8 text; integers in decimal, booleans
-// "true"/"false". Nothing here touches the network.
+// "true"/"false". An operation whose parameters name no login carries the caller's credentials
+// in the header element `kCredentialsHeader`. Nothing here touches the network.
 #include <cstddef>
 #include <map>
 #include <string>

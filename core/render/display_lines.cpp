@@ -5,23 +5,79 @@
 namespace vellumark::render {
 namespace {
 
+// Where the parse puts its lines: the whole layout (PageDisplayLines), or the texts alone
+// (DisplayLineTexts), so that readers of text get exactly the lines the screen shows.
+struct FullLayout {
+    PageDisplayLines& out;
+
+    std::string& text(int i) { return out.ArrPag[static_cast<std::size_t>(i)].LinhaRel; }
+    TgArrPag* line(int i) { return &out.ArrPag[static_cast<std::size_t>(i)]; }
+    bool* marked(int reportLine) { return &out.ArrBol[static_cast<std::size_t>(reportLine)]; }
+    void write(std::string_view text, bool marked) {
+        if (marked) out.pageText.push_back(kMarkedLinePrefix);
+        out.pageText += text;
+        out.pageText += "\r\n";
+    }
+    void clear() { out = PageDisplayLines{}; }
+    void finish(int) {}
+    int& ILinha() { return out.ILinha; }
+    bool& lineLimitExceeded() { return out.lineLimitExceeded; }
+    bool& budgetExceeded() { return out.budgetExceeded; }
+};
+
+struct TextsOnly {
+    explicit TextsOnly(DisplayLineTexts& texts) : out(texts) {}
+
+    DisplayLineTexts& out;
+    TgArrBol hitLines{};
+    int cleared = 0;  // slots below this one were emptied for this page
+
+    std::string& text(int i) {
+        reach(i);
+        return out.lines[static_cast<std::size_t>(i)];
+    }
+    static TgArrPag* line(int) { return nullptr; }
+    bool* marked(int reportLine) { return &hitLines[static_cast<std::size_t>(reportLine)]; }
+    static void write(std::string_view, bool) {}
+    void clear() {
+        cleared = 0;
+        out.lineCount = 1;
+        reach(0);
+    }
+    // Slots of lines that were never ended are empty, as in a fresh layout.
+    void finish(int last) {
+        reach(last);
+        out.lineCount = last + 1;
+    }
+    int& ILinha() { return ILinha_; }
+    bool& lineLimitExceeded() { return out.lineLimitExceeded; }
+    bool& budgetExceeded() { return out.budgetExceeded; }
+
+  private:
+    void reach(int i) {
+        if (out.lines.size() <= static_cast<std::size_t>(i))
+            out.lines.resize(static_cast<std::size_t>(i) + 1);
+        for (; cleared <= i; ++cleared) out.lines[static_cast<std::size_t>(cleared)].clear();
+    }
+    int ILinha_ = 0;
+};
+
 // Walks the page bytes once, keeping the state the parse needs between lines.
+template <class Layout>
 class DisplayLineBuilder {
   public:
-    DisplayLineBuilder(const DisplayLineOptions& options, PageDisplayLines& out)
-        : options_(options), out_(out) {}
+    DisplayLineBuilder(const DisplayLineOptions& options, Layout layout)
+        : options_(options), out_(layout) {}
 
     void markHits() {
-        out_.MarcaAtu = options_.marca;
         if (!options_.marca) return;
         for (const LineHit& hit : options_.hits) {
             if (hit.linha < 1 || hit.linha > kMaxDisplayLines) continue;
-            out_.ArrBol[hit.linha] = true;
+            *out_.marked(hit.linha) = true;
             int j = hit.campo - 'A' + 1;
-            if (j >= 1 && j <= kMarkedFields) {
-                TgArrPag& line = out_.ArrPag[hit.linha - 1];
-                line.Campos[j] = true;
-                line.CamposL[j] = true;
+            if (TgArrPag* line = out_.line(hit.linha - 1); line && j >= 1 && j <= kMarkedFields) {
+                line->Campos[j] = true;
+                line->CamposL[j] = true;
             }
         }
     }
@@ -29,13 +85,13 @@ class DisplayLineBuilder {
     void parse(std::string_view bytes) {
         // The final byte, the line feed ending the last line, is not read.
         const std::size_t end = bytes.empty() ? 0 : bytes.size() - 1;
-        for (std::size_t k = 0; k < end && !out_.budgetExceeded; ++k) {
+        for (std::size_t k = 0; k < end && !out_.budgetExceeded(); ++k) {
             const auto byte = static_cast<unsigned char>(bytes[k]);
             if (byte == '\r') {
                 completeLine();
             } else if (byte == '\n') {
                 if (roomForReportLine()) {
-                    ++out_.ILinha;
+                    ++out_.ILinha();
                     ++reportLine_;
                 }
             } else if (options_.comprimeBrancos && byte == 0x80) {
@@ -54,12 +110,13 @@ class DisplayLineBuilder {
                 overBudget();
             }
         }
-        if (out_.budgetExceeded) {
-            out_ = PageDisplayLines{};
-            out_.budgetExceeded = true;
+        if (out_.budgetExceeded()) {
+            out_.clear();
+            out_.budgetExceeded() = true;
             return;
         }
-        if (out_.lineLimitExceeded) --out_.ILinha;
+        if (out_.lineLimitExceeded()) --out_.ILinha();
+        out_.finish(out_.ILinha());
     }
 
   private:
@@ -68,14 +125,14 @@ class DisplayLineBuilder {
         text_.append(count, ' ');
     }
 
-    void overBudget() { out_.budgetExceeded = true; }
+    void overBudget() { out_.budgetExceeded() = true; }
 
-    bool roomForLine() const { return out_.ILinha + 1 < kMaxDisplayLines; }
+    bool roomForLine() { return out_.ILinha() + 1 < kMaxDisplayLines; }
 
     // At the limit the last slot is reused by every further report line.
     bool roomForReportLine() {
         if (roomForLine()) return true;
-        out_.lineLimitExceeded = true;
+        out_.lineLimitExceeded() = true;
         return false;
     }
 
@@ -86,20 +143,22 @@ class DisplayLineBuilder {
     }
 
     void addBlankLine(char control) {
-        TgArrPag& line = out_.ArrPag[out_.ILinha];
-        line.LinhaRel.assign(kReportLineWidth, ' ');
-        line.CorDeFundo = nextBand();
-        line.CorDaFonte = kBlack;
-        line.Active = true;
-        line.ComandoDeCarro = control;
-        writeText(line.LinhaRel, false);
+        std::string& text = out_.text(out_.ILinha());
+        text.assign(kReportLineWidth, ' ');
+        const Colour band = nextBand();
+        if (TgArrPag* line = out_.line(out_.ILinha())) {
+            line->CorDeFundo = band;
+            line->CorDaFonte = kBlack;
+            line->Active = true;
+            line->ComandoDeCarro = control;
+        }
+        writeText(text, false);
     }
 
     void writeText(const std::string& text, bool marked) {
-        if (out_.pageText.size() + text.size() + 3 > kMaxPageTextBytes) return overBudget();
-        if (marked) out_.pageText.push_back(kMarkedLinePrefix);
-        out_.pageText += text;
-        out_.pageText += "\r\n";
+        if (pageTextBytes_ + text.size() + 3 > kMaxPageTextBytes) return overBudget();
+        pageTextBytes_ += text.size() + 2 + (marked ? 1 : 0);
+        out_.write(text, marked);
     }
 
     void completeLine() {
@@ -109,44 +168,49 @@ class DisplayLineBuilder {
                 control = text_[0];
                 text_[0] = ' ';
             }
-            out_.ArrPag[out_.ILinha].ComandoDeCarro = control;
+            if (TgArrPag* line = out_.line(out_.ILinha())) line->ComandoDeCarro = control;
             if (control == '0' && roomForLine()) {
                 addBlankLine('0');
-                ++out_.ILinha;
-                out_.ArrPag[out_.ILinha].ComandoDeCarro = ' ';
+                ++out_.ILinha();
+                if (TgArrPag* line = out_.line(out_.ILinha())) line->ComandoDeCarro = ' ';
             }
         }
 
-        TgArrPag& line = out_.ArrPag[out_.ILinha];
-        line.TemPesquisa = false;
-        if (options_.marca && reportLine_ >= 1 && reportLine_ <= kMaxDisplayLines &&
-            out_.ArrBol[reportLine_]) {
-            line.TemPesquisa = true;
-            line.CamposT = out_.ArrPag[reportLine_ - 1].Campos;
+        const bool hitLine = options_.marca && reportLine_ >= 1 &&
+                             reportLine_ <= kMaxDisplayLines && *out_.marked(reportLine_);
+        const Colour band = nextBand();
+        if (TgArrPag* line = out_.line(out_.ILinha())) {
+            line->TemPesquisa = hitLine;
+            if (hitLine) line->CamposT = out_.line(reportLine_ - 1)->Campos;
+            line->CorDeFundo = band;
+            line->CorDaFonte = kBlack;
+            line->Active = true;
         }
-        line.CorDeFundo = nextBand();
-        line.CorDaFonte = kBlack;
-        if (text_.size() < kReportLineWidth &&
-            (!options_.marca || line.CorDeFundo == options_.bandColour)) {
+        if (text_.size() < kReportLineWidth && (!options_.marca || band == options_.bandColour)) {
             text_.append(kReportLineWidth - text_.size(), ' ');
         }
         // Masked before it is kept or written: no copy of a blocked column exists past here.
-        line.LinhaRel = applyBlocking(options_.blocker, text_, out_.ILinha + 1);
-        line.Active = true;
-        writeText(line.LinhaRel, line.TemPesquisa);
+        std::string& kept = out_.text(out_.ILinha());
+        if (options_.blocker) {
+            kept = options_.blocker(text_, out_.ILinha() + 1);
+        } else {
+            kept.assign(text_);
+        }
+        writeText(kept, hitLine);
         text_.clear();
 
         // Blank lines of carriage control that would pass the last slot are dropped: they
         // must not push the text of the last line out.
         if (options_.report133CC && control == '-' && roomForLine()) {
-            ++out_.ILinha;
+            ++out_.ILinha();
             addBlankLine(' ');
         }
     }
 
     const DisplayLineOptions& options_;
-    PageDisplayLines& out_;
+    Layout out_;
     std::string text_;
+    std::size_t pageTextBytes_ = 0;
     int reportLine_ = 1;
     bool banded_ = false;
 };
@@ -155,10 +219,22 @@ class DisplayLineBuilder {
 
 PageDisplayLines buildDisplayLines(std::string_view pageBytes, const DisplayLineOptions& options) {
     PageDisplayLines out;
-    DisplayLineBuilder builder(options, out);
+    out.MarcaAtu = options.marca;
+    DisplayLineBuilder<FullLayout> builder(options, FullLayout{out});
     builder.markHits();
     builder.parse(pageBytes);
     return out;
+}
+
+void buildDisplayLineTexts(std::string_view pageBytes, const DisplayLineOptions& options,
+                           DisplayLineTexts& out) {
+    out.lineLimitExceeded = false;
+    out.budgetExceeded = false;
+    TextsOnly layout{out};
+    layout.clear();
+    DisplayLineBuilder<TextsOnly&> builder(options, layout);
+    builder.markHits();
+    builder.parse(pageBytes);
 }
 
 std::string pageBudgetMessage(int page) {

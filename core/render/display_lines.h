@@ -86,6 +86,20 @@ struct PageDisplayLines {
 
 PageDisplayLines buildDisplayLines(std::string_view pageBytes, const DisplayLineOptions& options);
 
+// The texts alone of the display lines: `lines[i]` for i below `lineCount` is exactly
+// `ArrPag[i].LinhaRel` of buildDisplayLines with the same options (masked, overprints and
+// carriage control as on screen); nothing else is laid out. For readers that walk many pages
+// for their text; `lines` keeps its strings from page to page.
+struct DisplayLineTexts {
+    std::vector<std::string> lines;  // may hold more than lineCount slots
+    int lineCount = 1;
+    bool lineLimitExceeded = false;
+    bool budgetExceeded = false;  // the page comes out as one empty line
+};
+
+void buildDisplayLineTexts(std::string_view pageBytes, const DisplayLineOptions& options,
+                           DisplayLineTexts& out);
+
 // The message shown for a page that passed the output budget.
 std::string pageBudgetMessage(int page);
 

@@ -25,4 +25,17 @@ common::Status readPageLines(store::ReportDocument& document, std::int32_t page,
     return common::Ok{};
 }
 
+common::Status readPageLineTexts(store::ReportDocument& document, std::int32_t page,
+                                 const DisplayLineOptions& options, std::string& scratch,
+                                 DisplayLineTexts& out) {
+    auto read = document.inflatedPage(page, scratch);
+    if (!read) scratch.clear();
+    buildDisplayLineTexts(scratch, options, out);
+    if (!read) return read;
+    if (out.budgetExceeded) {
+        return common::makeError(common::ErrorCode::kFormat, pageBudgetMessage(page));
+    }
+    return common::Ok{};
+}
+
 }  // namespace vellumark::render

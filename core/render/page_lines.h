@@ -25,4 +25,9 @@ common::Status readPageLines(store::ReportDocument& document, std::int32_t page,
                              const DisplayLineOptions& options, std::string& scratch,
                              PageDisplayLines& out);
 
+// As readPageLines, for the texts of the lines alone (buildDisplayLineTexts).
+common::Status readPageLineTexts(store::ReportDocument& document, std::int32_t page,
+                                 const DisplayLineOptions& options, std::string& scratch,
+                                 DisplayLineTexts& out);
+
 }  // namespace vellumark::render

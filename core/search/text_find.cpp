@@ -24,6 +24,10 @@ std::optional<std::int32_t> wholeNumber(const std::string& text) {
     return static_cast<std::int32_t>(value);
 }
 
+common::Status pageTooLarge(std::int32_t page) {
+    return common::makeError(common::ErrorCode::kFormat, render::pageBudgetMessage(page));
+}
+
 bool isStar(const std::string& box) {
     return box == "*";
 }
@@ -31,12 +35,89 @@ bool isStar(const std::string& box) {
 }  // namespace
 
 FindPageReader documentPageReader(store::ReportDocument& document,
-                                  render::DisplayLineOptions options) {
-    auto scratch = std::make_shared<std::string>();
-    return [&document, options = std::move(options), scratch](std::int32_t page,
-                                                              render::PageDisplayLines& out) {
-        return render::readPageLines(document, page, options, *scratch, out);
+                                  render::DisplayLineOptions options, unsigned threads) {
+    return [&document, options = std::move(options), threads](std::int32_t first, std::int32_t last,
+                                                              const FindPageConsumer& consume) {
+        store::PageRangeOptions reading;
+        reading.threads = threads;
+        // Laid out on the workers; the lines travel in `text`, one '\n' after each (no
+        // display line holds one).
+        reading.prepare = [&options](store::RangePage& page) {
+            thread_local render::DisplayLineTexts lines;
+            render::buildDisplayLineTexts(page.bytes, options, lines);
+            page.text.clear();
+            for (int i = 0; i < lines.lineCount; ++i) {
+                page.text += lines.lines[static_cast<std::size_t>(i)];
+                page.text += '\n';
+            }
+            return lines.budgetExceeded ? pageTooLarge(page.page) : common::Status(common::Ok{});
+        };
+        render::DisplayLineTexts lines;
+        if (first < 1 || last > document.Paginas()) {
+            // Pages the report does not have fail one by one with the reader's own message.
+            std::string bytes;
+            for (std::int32_t page = first; page <= last; ++page) {
+                const common::Status status =
+                    render::readPageLineTexts(document, page, options, bytes, lines);
+                if (!consume(page, status, lines)) return;
+            }
+            return;
+        }
+        store::readPageRange(document, first, last, reading, [&](store::RangePage& page) {
+            lines.lineCount = 0;
+            std::string_view rest = page.text;
+            for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos;
+                 rest.remove_prefix(end + 1)) {
+                const auto slot = static_cast<std::size_t>(lines.lineCount++);
+                if (lines.lines.size() <= slot) lines.lines.resize(slot + 1);
+                lines.lines[slot].assign(rest.substr(0, end));
+            }
+            // A failed page is searched as one empty line, as the screen shows it.
+            if (lines.lineCount == 0) {
+                lines.lineCount = 1;
+                if (lines.lines.empty()) lines.lines.resize(1);
+                lines.lines[0].clear();
+            }
+            return consume(page.page, page.status, lines);
+        });
     };
+}
+
+FindPageReader pageByPageReader(
+    std::function<common::Status(std::int32_t page, render::DisplayLineTexts& out)> read) {
+    return [read = std::move(read)](std::int32_t first, std::int32_t last,
+                                    const FindPageConsumer& consume) {
+        render::DisplayLineTexts lines;
+        for (std::int32_t page = first; page <= last; ++page) {
+            const common::Status status = read(page, lines);
+            if (!consume(page, status, lines)) return;
+        }
+    };
+}
+
+bool TextFind::searchPage(const render::DisplayLineTexts& lines, std::int32_t startLine,
+                          const std::string& wanted, FindOutcome& found) const {
+    const std::int32_t lineCount = lines.lineCount;
+    const std::int32_t last = std::min(lastLine_.value_or(lineCount), lineCount);
+    for (std::int32_t line = startLine; line <= last; ++line) {
+        const std::string& text = lines.lines[static_cast<std::size_t>(line - 1)];
+        std::size_t at = std::string::npos;
+        if (column_) {
+            auto from = static_cast<std::size_t>(*column_ - 1);
+            if (wanted.empty() ||
+                (from <= text.size() && text.compare(from, wanted.size(), wanted) == 0 &&
+                 from + wanted.size() <= text.size())) {
+                at = from;
+            }
+        } else if (!wanted.empty()) {
+            at = text.find(wanted);
+        }
+        if (at == std::string::npos) continue;
+        found = {FindOutcome::Kind::kFound,      {}, 0, 0, line - 1, static_cast<int>(at) + 1,
+                 static_cast<int>(wanted.size())};
+        return true;
+    }
+    return false;
 }
 
 bool splitRange(const std::string& text, std::string& first, std::string& last) {
@@ -101,50 +182,47 @@ FindOutcome TextFind::search(const FindBoxes& boxes, bool fresh, std::int32_t pa
         lastOccurrence_ = -1;
     }
     const std::string& wanted = boxes.text;
-    render::PageDisplayLines lines;
     std::int32_t i = firstPage_;
-    for (; i >= 1 && i <= lastPage_; ++i) {
+    std::optional<FindOutcome> found;
+    // One page at position `i`: the reader's pages come in order, one position each.
+    auto searchPosition = [&](std::int32_t page, const common::Status& status,
+                              const render::DisplayLineTexts& lines) {
         if (i != firstPage_) {
             startLine = firstLine_;
             firstPage_ = i;
         }
-        std::int32_t page = i;
-        if (hitPages != nullptr) {
+        if (!status) interaction.showMessage(status.error().message);
+        if (interaction.keepResponsiveAndCheckCancel()) stop_ = true;
+        FindOutcome outcome;
+        if (searchPage(lines, startLine, wanted, outcome)) {
+            outcome.position = i;
+            outcome.page = page;
+            lastOccurrence_ = outcome.lineIndex + 1;
+            found = outcome;
+            return false;
+        }
+        if (stop_) return false;
+        ++i;
+        return true;
+    };
+    if (hitPages == nullptr) {
+        if (i >= 1 && i <= lastPage_) readPage(i, lastPage_, searchPosition);
+    } else {
+        for (bool more = true; more && i >= 1 && i <= lastPage_;) {
             if (static_cast<std::size_t>(i) > hitPages->size()) {
                 return {Kind::kEnd, "Fim da pesquisa."};
             }
-            page = (*hitPages)[static_cast<std::size_t>(i) - 1].Pagina;
+            const std::int32_t page = (*hitPages)[static_cast<std::size_t>(i) - 1].Pagina;
+            more = false;
+            readPage(page, page,
+                     [&](std::int32_t p, const common::Status& status,
+                         const render::DisplayLineTexts& lines) {
+                         more = searchPosition(p, status, lines);
+                         return false;
+                     });
         }
-        if (auto read = readPage(page, lines); !read) interaction.showMessage(read.error().message);
-        if (interaction.keepResponsiveAndCheckCancel()) stop_ = true;
-
-        const std::int32_t lineCount = lines.lineCount();
-        const std::int32_t last = std::min(lastLine_.value_or(lineCount), lineCount);
-        for (std::int32_t line = startLine; line <= last; ++line) {
-            const std::string& text = lines.ArrPag[static_cast<std::size_t>(line - 1)].LinhaRel;
-            std::size_t at = std::string::npos;
-            if (column_) {
-                auto from = static_cast<std::size_t>(*column_ - 1);
-                if (wanted.empty() ||
-                    (from <= text.size() && text.compare(from, wanted.size(), wanted) == 0 &&
-                     from + wanted.size() <= text.size())) {
-                    at = from;
-                }
-            } else if (!wanted.empty()) {
-                at = text.find(wanted);
-            }
-            if (at == std::string::npos) continue;
-            lastOccurrence_ = line;
-            return {Kind::kFound,
-                    {},
-                    i,
-                    page,
-                    line - 1,
-                    static_cast<int>(at) + 1,
-                    static_cast<int>(wanted.size())};
-        }
-        if (stop_) break;
     }
+    if (found) return *found;
     firstPage_ = i + (i <= lastPage_ ? 1 : 0);
     if (firstPage_ > lastPage_) {
         restart_ = true;

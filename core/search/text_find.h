@@ -14,6 +14,7 @@
 #include "core/common/result.h"
 #include "core/render/display_lines.h"
 #include "core/search/search_results.h"
+#include "core/store/page_range_reader.h"
 #include "core/store/report_document.h"
 
 namespace vellumark::search {
@@ -46,14 +47,24 @@ struct FindOutcome {
     int length = 0;
 };
 
-// The display lines of report page `page`, masked for the user. An error's message is
-// shown and the page searched as empty.
+// One page handed to the find: the texts of its display lines, masked for the user, or the
+// error that left it empty (its message is shown and the page searched as empty). Returning
+// false ends the walk.
+using FindPageConsumer = std::function<bool(std::int32_t page, const common::Status& status,
+                                            const render::DisplayLineTexts& lines)>;
+// Hands report pages `first` to `last` to the consumer in page order.
 using FindPageReader =
-    std::function<common::Status(std::int32_t page, render::PageDisplayLines& out)>;
+    std::function<void(std::int32_t first, std::int32_t last, const FindPageConsumer& consume)>;
 
-// Reads through render::readPageLines with `options` (which carry the user's blocker).
+// The report's pages laid out with `options` (which carry the user's blocker), read and laid
+// out ahead on `threads` workers (0: on the calling thread) while the find searches.
 FindPageReader documentPageReader(store::ReportDocument& document,
-                                  render::DisplayLineOptions options);
+                                  render::DisplayLineOptions options,
+                                  unsigned threads = store::PageRangeOptions::defaultThreads());
+
+// Pages one at a time from `read`, for pages that come from elsewhere.
+FindPageReader pageByPageReader(
+    std::function<common::Status(std::int32_t page, render::DisplayLineTexts& out)> read);
 
 class TextFind {
   public:
@@ -70,6 +81,10 @@ class TextFind {
                        common::Interaction& interaction);
 
   private:
+    // Searches report page `page` from `startLine`; true with `found` filled on a match.
+    bool searchPage(const render::DisplayLineTexts& lines, std::int32_t startLine,
+                    const std::string& wanted, FindOutcome& found) const;
+
     std::int32_t firstPage_ = 1;
     std::int32_t lastPage_ = 1;
     std::int32_t firstLine_ = 1;

@@ -12,14 +12,10 @@
 #include <algorithm>
 
 #include "core/catalog/catalogue_loader.h"
+#include "gui/catalog/tree_widget_nodes.h"
 
 namespace vellumark::gui {
 namespace {
-
-// Where a tree item sits in the assisted open's tree: the report node's index, and the child's
-// index under it (-1 on the report node itself).
-constexpr int kReportRole = Qt::UserRole;
-constexpr int kChildRole = Qt::UserRole + 1;
 
 QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -79,7 +75,7 @@ void TAssisAbreForm::AbrirAssistido1Click() {
     const bool rebuilds = assistant_.mode().empty();
     if (!assistant_.AbrirAssistido()) return;
     if (rebuilds) {
-        fillTree();
+        fillTreeWidget(*tree_, assistant_.tree());
         runs_->clear();
         listing_ = {};
     }
@@ -88,34 +84,8 @@ void TAssisAbreForm::AbrirAssistido1Click() {
     activateWindow();
 }
 
-void TAssisAbreForm::fillTree() {
-    tree_->clear();
-    const std::vector<catalog::TreeNode>& nodes = assistant_.tree();
-    for (std::size_t r = 0; r < nodes.size(); ++r) {
-        auto* report = new QTreeWidgetItem(tree_, {fromUtf8(nodes[r].text)});
-        report->setData(0, kReportRole, static_cast<qulonglong>(r));
-        report->setData(0, kChildRole, -1);
-        for (std::size_t c = 0; c < nodes[r].children.size(); ++c) {
-            auto* child = new QTreeWidgetItem(report, {fromUtf8(nodes[r].children[c].text)});
-            child->setData(0, kReportRole, static_cast<qulonglong>(r));
-            child->setData(0, kChildRole, static_cast<qlonglong>(c));
-        }
-    }
-    tree_->expandAll();
-}
-
-std::optional<catalog::TreeSelection> TAssisAbreForm::selection() const {
-    const QTreeWidgetItem* item = tree_->currentItem();
-    if (item == nullptr || !item->isSelected()) return std::nullopt;
-    catalog::TreeSelection chosen;
-    chosen.report = item->data(0, kReportRole).toULongLong();
-    const qlonglong child = item->data(0, kChildRole).toLongLong();
-    if (child >= 0) chosen.child = static_cast<std::size_t>(child);
-    return chosen;
-}
-
 void TAssisAbreForm::listRunsClicked() {
-    auto listing = assistant_.listRuns(selection());
+    auto listing = assistant_.listRuns(selectedTreeNode(*tree_));
     if (!listing) return;
     listing_ = std::move(*listing);
     runs_->clear();

@@ -68,8 +68,6 @@ class TAssisAbreForm : public QDialog {
     // Whether the catalogue's report table can be read; a closed connection is opened first
     // only with `connectWhenClosed`. Database errors are swallowed.
     bool catalogueAnswers(bool connectWhenClosed);
-    void fillTree();
-    std::optional<catalog::TreeSelection> selection() const;
 
     catalog::AccessControl& access_;
     catalog::AssistedOpen assistant_;

@@ -94,8 +94,16 @@ TLocalizar::TLocalizar(common::Interaction& interaction, QWidget* parent)
     });
 }
 
-void TLocalizar::setTarget(Target target) {
+bool TLocalizar::setTarget(Target target) {
+    if (running_) return false;
     target_ = std::move(target);
+    return true;
+}
+
+void TLocalizar::clearTarget() {
+    stopRequested_ = true;
+    finder_.requestStop();
+    target_ = {};
 }
 
 bool TLocalizar::nextAvailable() const {
@@ -127,14 +135,22 @@ void TLocalizar::run(bool fresh) {
     next_->setEnabled(true);
     emit nextAvailabilityChanged(true);
     PagePacer pacer(*this);
+    // Held here: the target may be cleared by events that run between pages.
+    const std::optional<std::vector<search::TgRegPsq>> hitPages = target_.hitPages;
     // "Página Atual" follows the report page being read.
-    search::FindPageReader reader = [this](std::int32_t page, render::PageDisplayLines& out) {
-        current_->setText(QString::number(page));
-        return target_.readPage(page, out);
+    // Held here too: clearing the target between pages must not destroy the running reader.
+    const search::FindPageReader read = target_.readPage;
+    search::FindPageReader reader = [this, &read](std::int32_t first, std::int32_t last,
+                                                  const search::FindPageConsumer& consume) {
+        read(first, last,
+             [&](std::int32_t page, const common::Status& status,
+                 const render::DisplayLineTexts& lines) {
+                 current_->setText(QString::number(page));
+                 return consume(page, status, lines);
+             });
     };
-    search::FindOutcome outcome =
-        finder_.search(boxes(), fresh, target_.pageCount,
-                       resultsMode ? &*target_.hitPages : nullptr, reader, pacer);
+    search::FindOutcome outcome = finder_.search(boxes(), fresh, target_.pageCount,
+                                                 resultsMode ? &*hitPages : nullptr, reader, pacer);
     running_ = false;
     using Kind = search::FindOutcome::Kind;
     switch (outcome.kind) {

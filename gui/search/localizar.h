@@ -31,7 +31,10 @@ class TLocalizar : public QDialog {
 
     explicit TLocalizar(common::Interaction& interaction, QWidget* parent = nullptr);
 
-    void setTarget(Target target);
+    // Aims the find at a report; refused (false) while a search runs.
+    bool setTarget(Target target);
+    // The report is going: a search under way stops and nothing is read from it again.
+    void clearTarget();
     // F3 "Localizar Próxima": shows the window and presses "Próxima".
     void localizarProxima();
     // Whether "Localizar Próxima" may be used: a search started and the boxes unchanged.

@@ -33,6 +33,7 @@ class TQueryDlg : public QDialog {
     void setFields(const store::DefChave& defChave);
     // The run's query history (the first report's ".555"); the scroll bar starts at "0 de 0".
     void setHistoryFile(const std::filesystem::path& file);
+    const std::filesystem::path& historyFile() const { return historyFile_; }
     // Where "&Salvar" and "&Abrir" start; made when missing. Default $XDG_DATA_HOME/vellumark.
     void setQueryFolder(const std::filesystem::path& folder) { queryFolder_ = folder; }
 

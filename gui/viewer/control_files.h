@@ -5,7 +5,7 @@
 namespace vellumark::gui {
 
 using remote::ControlFiles;
+using remote::parseRemoteControl;
 using remote::readControlFiles;
-using remote::RemoteControl;
 
 }  // namespace vellumark::gui

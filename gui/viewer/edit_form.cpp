@@ -110,12 +110,12 @@ TEditForm::~TEditForm() = default;
 
 bool TEditForm::Open(const QString& fileName, bool ehRemoto) {
     OverrideCursor hourglass;
-    if (ehRemoto) {
-        showMessage(notAvailableYetHint().toStdString());
-        return false;
-    }
-    auto opened = store::ReportDocument::open(std::filesystem::path(fileName.toStdString()),
-                                              context_.session);
+    // Only the frame's remote open hands a page source over.
+    if (ehRemoto && !remotePages_) return false;
+    auto opened = ehRemoto ? store::ReportDocument::open(fileName.toStdString(),
+                                                         std::move(remotePages_), context_.session)
+                           : store::ReportDocument::open(
+                                 std::filesystem::path(fileName.toStdString()), context_.session);
     if (!opened) {
         showMessage(opened.error().message);
         return false;
@@ -225,8 +225,7 @@ void TEditForm::CarregaImagem(bool marca, int pagAtu) {
     std::string bytes;
     if (!readPageBytes(pagAtu, bytes)) return;
 
-    render::DisplayLineOptions options =
-        render::displayLineOptionsFor(document_->flags(), context_.blocker);
+    render::DisplayLineOptions options = pageLineOptions();
     options.bandColour = context_.displaySettings.bandColour;
     options.marca = marca;
     if (marca) options.hits = pageHits_;
@@ -421,6 +420,15 @@ void TEditForm::setSearchMarks(std::vector<render::LineHit> hits,
                                const render::FieldPositionTable& fieldPositions) {
     pageHits_ = std::move(hits);
     fieldPositions_ = fieldPositions;
+}
+
+void TEditForm::setHitPositions(const ScrollState& state) {
+    positions_.hits = state;
+    emit hitPositionChanged();
+}
+
+render::DisplayLineOptions TEditForm::pageLineOptions() const {
+    return render::displayLineOptionsFor(document_->flags(), context_.blocker);
 }
 
 void TEditForm::copyPage() {

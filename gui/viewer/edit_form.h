@@ -23,6 +23,7 @@
 #include "core/store/store_session.h"
 #include "gui/viewer/position_controls.h"
 #include "gui/viewer/qt_font_metrics.h"
+#include "gui/viewer/report_hits.h"
 
 class QAction;
 class QLabel;
@@ -63,7 +64,11 @@ class TEditForm : public QWidget {
     ~TEditForm() override;
 
     // Opens the report and shows page 1; false (after the message) when it cannot be opened.
+    // A remote report (`ehRemoto`) reads its pages from the source given just before.
     bool Open(const QString& fileName, bool ehRemoto);
+    void setRemotePages(std::unique_ptr<store::PageSource> pages) {
+        remotePages_ = std::move(pages);
+    }
 
     // Intents.
     // Shows page `page` (from 1); `marks` draws the search marks.
@@ -83,6 +88,8 @@ class TEditForm : public QWidget {
     // The search hits of the page and the columns of their fields, for pages shown with marks.
     void setSearchMarks(std::vector<render::LineHit> hits,
                         const render::FieldPositionTable& fieldPositions);
+    // Keeps the frame's hit row for this window and tells the frame (hitPositionChanged).
+    void setHitPositions(const ScrollState& state);
     // "Copiar Página": the page's display lines, as masked, to the clipboard.
     void copyPage();
     void copySelection();
@@ -101,6 +108,15 @@ class TEditForm : public QWidget {
     const ReportPositions& positions() const { return positions_; }
     const render::PageDisplayLines& displayLines() const { return *lines_; }
     const store::ReportDocument& document() const { return *document_; }
+    store::ReportDocument& document() { return *document_; }
+    // False once the window has closed its report.
+    bool isOpen() const { return document_.has_value(); }
+    // How this user's display lines are laid out, masked: for readers of whole pages.
+    render::DisplayLineOptions pageLineOptions() const;
+    const render::FieldBlocker& blocker() const { return context_.blocker; }
+    // The last easy query run in this window and the hit page it shows.
+    ReportHits& searchHits() { return searchHits_; }
+    const ReportHits& searchHits() const { return searchHits_; }
     // The page model shown in graphic mode, and the last page bitmap drawn.
     const render::Page& shownPage() const;
     QImage shownPageImage() const;
@@ -122,6 +138,8 @@ class TEditForm : public QWidget {
     void textModeChanged(bool text);
     // The window's own scale was applied again while drawing.
     void scaleApplied(int index);
+    // The window's hit row (positions().hits) changed.
+    void hitPositionChanged();
     void closing(TEditForm* report);
 
   protected:
@@ -147,6 +165,7 @@ class TEditForm : public QWidget {
     void showMessage(const std::string& text) const { context_.interaction.showMessage(text); }
 
     ReportWindowContext context_;
+    std::unique_ptr<store::PageSource> remotePages_;
     std::optional<store::ReportDocument> document_;
     std::unique_ptr<render::PageDisplayLines> lines_;
     // The inflated page shown, held here instead of the page cache file while rules apply.
@@ -167,6 +186,7 @@ class TEditForm : public QWidget {
     std::optional<render::FindMark> findMark_;
     std::vector<render::LineHit> pageHits_;
     render::FieldPositionTable fieldPositions_{};
+    ReportHits searchHits_;
     bool textMode_ = false;
 
     QTextEdit* textBox_;

@@ -89,7 +89,7 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.abrir->setToolTip(QStringLiteral("Abrir Relatório"));
     a.abrirAssistido = b.command(QStringLiteral("Abrir Assistido..."), ctrl(Qt::Key_B), Start::kOn);
     a.abrirRemoto =
-        b.command(QStringLiteral("Abrir Remoto..."), ctrl(Qt::Key_D), Start::kOn, kNotYet);
+        b.command(QStringLiteral("Abrir Remoto..."), ctrl(Qt::Key_D), Start::kOn);
     a.fechar = b.command(QStringLiteral("&Fechar"), ctrl(Qt::Key_F), Start::kOpen);
     a.configurarImpressora =
         b.command(QStringLiteral("Configurar Impressora..."), none, Start::kOpen, kNotYet);
@@ -129,18 +129,17 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.scales.front()->setChecked(true);
 
     b.menu(QStringLiteral("Pesquisar"));
-    a.montarQuery =
-        b.command(QStringLiteral("&Montar Query Fácil"), ctrl(Qt::Key_M), Start::kOpen, kNotYet);
-    a.repetePesquisa = b.command(QStringLiteral("&Repete Última Pesquisa"), ctrl(Qt::Key_R),
-                                 Start::kOpen, kNotYet);
+    a.montarQuery = b.command(QStringLiteral("&Montar Query Fácil"), ctrl(Qt::Key_M), Start::kOpen);
+    a.repetePesquisa =
+        b.command(QStringLiteral("&Repete Última Pesquisa"), ctrl(Qt::Key_R), Start::kOpen);
     a.pesquisaProxima =
-        b.command(QStringLiteral("Próxima"), QKeySequence(Qt::Key_F2), Start::kOpen, kNotYet);
+        b.command(QStringLiteral("Próxima"), QKeySequence(Qt::Key_F2), Start::kOpen);
     a.pesquisaAnterior =
-        b.command(QStringLiteral("Anterior"), QKeySequence(Qt::Key_F4), Start::kOpen, kNotYet);
+        b.command(QStringLiteral("Anterior"), QKeySequence(Qt::Key_F4), Start::kOpen);
     a.especial = b.command(QStringLiteral("Especial..."), none, Start::kOn, kNotYet);
-    a.localizar = b.command(QStringLiteral("Localizar..."), none, Start::kOpen, kNotYet);
-    a.localizarProxima = b.command(QStringLiteral("Localizar Próxima"), QKeySequence(Qt::Key_F3),
-                                   Start::kOff, kNotYet);
+    a.localizar = b.command(QStringLiteral("Localizar..."), none, Start::kOpen);
+    a.localizarProxima =
+        b.command(QStringLiteral("Localizar Próxima"), QKeySequence(Qt::Key_F3), Start::kOff);
 
     b.menu(QStringLiteral("Página"));
     a.paginaProxima = b.command(QStringLiteral("Próxima"), QKeySequence(Qt::Key_F5), Start::kOpen);
@@ -171,9 +170,9 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.toolZoomOut = b.tool(QStringLiteral("Menos Zoom"), "zoom-out");
     a.toolNormal = b.tool(QStringLiteral("Normal"), "zoom-original");
     toolbar.addSeparator();
-    a.toolMontarQuery = b.tool(QStringLiteral("Montar Query de Pesquisa"),
-                               QStyle::SP_FileDialogContentsView, kNotYet);
-    a.toolRepete = b.tool(QStringLiteral("Repete Pesquisa"), QStyle::SP_BrowserReload, kNotYet);
+    a.toolMontarQuery =
+        b.tool(QStringLiteral("Montar Query de Pesquisa"), QStyle::SP_FileDialogContentsView);
+    a.toolRepete = b.tool(QStringLiteral("Repete Pesquisa"), QStyle::SP_BrowserReload);
     a.toolEspecial = b.tool(QStringLiteral("Pesquisa Especial"), "system-search", kNotYet);
     a.toolScript = b.tool(QStringLiteral("Montar Script de Exportação"), "text-x-script", kNotYet);
     a.toolAnotacaoGrafica = b.tool(QStringLiteral("Anotação Gráfica"), "insert-image", kNotYet);

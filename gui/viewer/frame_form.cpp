@@ -21,6 +21,8 @@
 #include "gui/catalog/assis_abre_form.h"
 #include "gui/viewer/about_box.h"
 #include "gui/viewer/edit_form.h"
+#include "gui/viewer/frame_remote.h"
+#include "gui/viewer/frame_search.h"
 #include "gui/viewer/frame_size.h"
 #include "gui/viewer/help_location.h"
 #include "gui/viewer/override_cursor.h"
@@ -69,9 +71,6 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     positions->addWidget(pageControls_);
     statusLabel_->setMinimumWidth(140);
     positions->addWidget(statusLabel_);
-    // The search-result row belongs to the search commands, not offered yet.
-    searchControls_->setEnabled(false);
-    searchControls_->setToolTip(notAvailableYetHint());
 
     std::error_code error;
     currentDirectory_ = std::filesystem::current_path(error);
@@ -92,7 +91,9 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
                 AbreRel(QString::fromStdString(report.string()), false);
             });
     }
+    remote_ = new FrameRemote(*this, assisAbre_);
     connectCommands();
+    search_ = new FrameSearch(*this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(initialFrameSize(frameSizeFile(), screen ? screen->availableSize() : QSize()));
 }
@@ -116,6 +117,7 @@ void TFrameForm::connectCommands() {
     connect(a.abrirAssistido, &QAction::triggered, this, [this] {
         if (assisAbre_) assisAbre_->AbrirAssistido1Click();
     });
+    connect(a.abrirRemoto, &QAction::triggered, remote_, &FrameRemote::AbrirRemoto1Click);
     connect(a.fechar, &QAction::triggered, this, [this] {
         if (QMdiSubWindow* window = mdiArea_->activeSubWindow()) window->close();
     });
@@ -263,6 +265,7 @@ bool TFrameForm::AbreRel(const QString& nomeRel, bool ehRemoto) {
     window->setWindowTitle(QString::fromStdString(path.filename().string()));
     window->showMaximized();
     listenTo(*report);
+    if (ehRemoto) report->setRemotePages(remote_->takePageSource());
     if (!report->Open(nomeRel, ehRemoto)) {
         window->close();
         return false;
@@ -292,6 +295,7 @@ void TFrameForm::listenTo(TEditForm& report) {
         if (active()) actions_.scales.at(index)->setChecked(true);
     });
     connect(&report, &TEditForm::closing, this, &TFrameForm::reportClosed);
+    search_->watch(report);
 }
 
 void TFrameForm::showPositionsOf(const TEditForm& report) {
@@ -325,6 +329,7 @@ void TFrameForm::reportClosed(TEditForm* report) {
     setOpenCommandsEnabled(false);
     actions_.modoTexto->setChecked(false);
     actions_.localizarProxima->setEnabled(false);
+    if (remote_->lastReportClosed()) return;
     if (assisAbre_) assisAbre_->lastReportClosed();
 }
 

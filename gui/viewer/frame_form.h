@@ -21,6 +21,8 @@ class QPushButton;
 
 namespace vellumark::gui {
 
+class FrameRemote;
+class FrameSearch;
 class PositionControls;
 class QtInteraction;
 class TAssisAbreForm;
@@ -62,6 +64,9 @@ class TFrameForm : public QMainWindow {
     QAction* scale100() const { return actions_.scales.at(kScale100); }
     // The assisted open; null when the user running the program cannot be named.
     TAssisAbreForm* assisAbre() const { return assisAbre_; }
+    // The remote open and its windows.
+    FrameRemote& remote() const { return *remote_; }
+    FrameSearch& search() const { return *search_; }
 
     // Program-wide display settings: printer font and band colour.
     render::DisplaySettings& displaySettings() { return displaySettings_; }
@@ -115,6 +120,8 @@ class TFrameForm : public QMainWindow {
     TSobreForm* about_;
     FrameActions actions_;
     TAssisAbreForm* assisAbre_ = nullptr;
+    FrameRemote* remote_;
+    FrameSearch* search_ = nullptr;
 };
 
 }  // namespace vellumark::gui

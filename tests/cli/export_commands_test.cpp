@@ -252,5 +252,40 @@ TEST_F(ExportCommands, FieldBlockingRefusesTheExport) {
     EXPECT_FALSE(fs::exists(dir() / "folha.txt"));
 }
 
+TEST_F(ExportCommands, QueryScopeExportsTheHitPagesOrOnlyTheirHitLines) {
+    std::string report = archive(
+        "VENDAS 1\n CLIENTE ACME      100\n CLIENTE BETA      200\n\f"
+        "VENDAS 2\n CLIENTE GAMA       70\n\f"
+        "VENDAS 3\n CLIENTE BETA       50\n CLIENTE ACME       20\n",
+        {"--field", "CLIENTE:2-60:10:4"});
+    std::ofstream(dir() / "acme.sql", std::ios::binary) << "CLIENTE\r\n=\r\nACME\r\n\r\n";
+    std::ofstream(dir() / "none.sql", std::ios::binary) << "CLIENTE\r\n=\r\nZETA\r\n\r\n";
+
+    CliRun lines = run({"export", report, "--to", "txt", "--out", "-", "--query", path("acme.sql"),
+                        "--hit-lines"});
+    ASSERT_EQ(lines.exitCode, 0) << lines.err;
+    EXPECT_EQ(lines.out, padded(" CLIENTE ACME      100") + "\r\n" +
+                             padded(" CLIENTE ACME       20") + "\r\n");
+
+    CliRun pages =
+        run({"export", report, "--to", "txt", "--out", "-", "--query", path("acme.sql")});
+    ASSERT_EQ(pages.exitCode, 0) << pages.err;
+    EXPECT_NE(pages.out.find("VENDAS 1"), std::string::npos);
+    EXPECT_EQ(pages.out.find("VENDAS 2"), std::string::npos);
+    EXPECT_NE(pages.out.find("VENDAS 3"), std::string::npos);
+
+    CliRun pdf = run({"export", report, "--to", "pdf", "--out", path("hits.pdf"), "--query",
+                      path("acme.sql"), "--hit-lines"});
+    EXPECT_EQ(pdf.exitCode, 1);
+    EXPECT_EQ(pdf.err, "PDF não pode ser gerado com estes parâmetros...\n");
+    EXPECT_FALSE(fs::exists(dir() / "hits.pdf"));
+
+    CliRun none = run(
+        {"export", report, "--to", "txt", "--out", path("none.txt"), "--query", path("none.sql")});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_EQ(none.err, "Nada encontrado.\n");
+    EXPECT_FALSE(fs::exists(dir() / "none.txt"));
+}
+
 }  // namespace
 }  // namespace vellumark::cli_test

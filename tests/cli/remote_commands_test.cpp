@@ -40,7 +40,8 @@ class RemoteCommands : public ::testing::Test {
         std::ofstream(spool, std::ios::binary) << text;
         payroll = (archive / "FOLHA" / "FOLHA01.DAT").string();
         ASSERT_EQ(run({"archive", spool.string(), "--out", payroll, "--index", "iapx", "--code",
-                       "FOLHA", "--access", "on", "--system", "2"})
+                       "FOLHA", "--access", "on", "--system", "2", "--field",
+                       "SALARIO:4-40:53:10:N", "--field", "MATRICULA:4-40:1:6"})
                       .exitCode,
                   0);
         ASSERT_EQ(run({"catalog", "demo", "--archive", archive.string()}).exitCode, 0);
@@ -131,6 +132,32 @@ TEST_F(RemoteCommands, TreeRunsOpenAndPageMatchTheLocalCommands) {
     std::string logged = slurp(log);
     EXPECT_NE(logged.find(" LogIn " + user + " ok "), std::string::npos) << logged;
     EXPECT_EQ(logged.find("senha-remota"), std::string::npos);
+}
+
+TEST_F(RemoteCommands, TheEasyQueryRunsOnTheServerAndPrintsAsTheLocalQuery) {
+    const std::string path = fs::canonical(payroll).string();
+    std::ofstream(dir() / "m.sql", std::ios::binary)
+        << "MATRICULA\r\n>=\r\n000502\r\nOR\r\nMATRICULA\r\n=\r\n000501\r\n\r\n";
+    std::ofstream(dir() / "s.sql", std::ios::binary) << "SALARIO\r\n>\r\n0\r\n\r\n";
+    std::ofstream(dir() / "n.sql", std::ios::binary) << "MATRICULA\r\n=\r\n999999\r\n\r\n";
+
+    CliRun hits = remote({"query", path, (dir() / "m.sql").string()});
+    ASSERT_EQ(hits.exitCode, 0) << hits.err;
+    EXPECT_EQ(hits.out, run({"query", payroll, (dir() / "m.sql").string()}).out);
+    // OR on one page: a left hit, then a right one, then the rest.
+    EXPECT_EQ(hits.out, "A\t1\t2\t5\nB\t1\t1\t4\nA\t1\t3\t6\n");
+
+    // The demo rule blocks the salaries for this user, on the server as locally.
+    CliRun blocked = remote({"query", path, (dir() / "s.sql").string()});
+    EXPECT_EQ(blocked.exitCode, 1);
+    EXPECT_EQ(blocked.out, "");
+    EXPECT_NE(blocked.err.find("O campo SALARIO está bloqueado para este usuário"),
+              std::string::npos)
+        << blocked.err;
+
+    CliRun nothing = remote({"query", path, (dir() / "n.sql").string()});
+    EXPECT_EQ(nothing.exitCode, 1);
+    EXPECT_EQ(nothing.err, "Nada encontrado.\n");
 }
 
 TEST_F(RemoteCommands, RefusalsAndBadPasswordsAreReported) {

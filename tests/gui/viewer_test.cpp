@@ -208,8 +208,10 @@ class ViewerTest : public QObject {
         QVERIFY(a.toolZoomIn->isEnabled());
         QCOMPARE(frame_->pageControls().goButton()->toolTip(), QStringLiteral("Vai Para Página"));
         // Commands of later work say so instead of pretending.
-        QVERIFY(!a.abrirRemoto->isEnabled());
-        QVERIFY(a.abrirRemoto->toolTip().contains(QStringLiteral("não disponível")));
+        QVERIFY(!a.especial->isEnabled());
+        QVERIFY(a.especial->toolTip().contains(QStringLiteral("não disponível")));
+        QVERIFY(a.abrirRemoto->isEnabled());
+        QCOMPARE(a.abrirRemoto->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
         QCOMPARE(a.scales.size(), 7);
         QVERIFY(a.scales.front()->isChecked());
         QVERIFY(!a.scales.front()->isEnabled());
@@ -715,7 +717,7 @@ class ViewerTest : public QObject {
         makeFifo(dir() / "URLREMOTE.DAT");
         makeFrame(dir());
         QVERIFY(!actions().infoMenu->isVisible());
-        QVERIFY(frame_->controlFiles().remote.serviceAddress.empty());
+        QVERIFY(frame_->controlFiles().remote.url.empty());
         // A settings file and a designed form.
         std::filesystem::create_directories(configDir());
         makeFifo(configDir() / "Video.Cfg");
@@ -737,9 +739,9 @@ class ViewerTest : public QObject {
                 << "https://arquivo/servico?wsdl\r\nANA/segredo\r\n";
             std::filesystem::permissions(file, permissions);
             const ControlFiles files = readControlFiles(dir());
-            QCOMPARE(files.remote.serviceAddress, std::string("https://arquivo/servico?wsdl"));
-            QCOMPARE(files.remote.user, std::string("ANA"));
-            QCOMPARE(files.remote.password, std::string(password));
+            QCOMPARE(files.remote.url, std::string("https://arquivo/servico?wsdl"));
+            QCOMPARE(files.remote.user.value_or(""), std::string("ANA"));
+            QCOMPARE(files.remote.password.value_or(""), std::string(password));
         }
     }
 

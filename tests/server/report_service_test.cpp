@@ -1,8 +1,12 @@
 // The service end to end: the client of core/remote against a real server on a loopback port.
 #include <gtest/gtest.h>
 
+#include "core/common/private_directory.h"
 #include "core/remote/packed_text.h"
+#include "core/remote/query_grid_text.h"
 #include "core/remote/remote_catalogue.h"
+#include "core/search/query_runner.h"
+#include "core/store/local_file_set.h"
 #include "core/store/report_document.h"
 #include "core/store/store_session.h"
 #include "tests/server/service_fixture.h"
@@ -78,13 +82,28 @@ TEST_F(ReportServiceTest, RunsOfACatalogueFolderNewestFirstAndNothingOutsideTheR
     EXPECT_EQ(runs->paths[0].substr(20),
               (fs::canonical(archive) / "FINANCEIRO/CONTAS/DIARIO/VENDAS/VENDAS02.DAT").string());
 
-    for (std::string folder :
-         {"..\\..\\", "FINANCEIRO\\..\\..\\", "FINANCEIRO/CONTAS\\", ".\\", ""}) {
-        auto none = client.GetRelatorio("VENDAS", folder);
+    const std::string vendas = "FINANCEIRO\\CONTAS\\DIARIO\\VENDAS\\";
+    struct Case {
+        std::string code;
+        std::string folder;
+    } nothing[] = {{"VENDAS", "..\\..\\"},
+                   {"VENDAS", "FINANCEIRO\\..\\..\\"},
+                   {"VENDAS", "FINANCEIRO/CONTAS\\"},
+                   {"VENDAS", ".\\"},
+                   {"VENDAS", ""},
+                   // The folder must be the one of the code asked for.
+                   {"ESTOQUE", vendas}};
+    for (const Case& c : nothing) {
+        auto none = client.GetRelatorio(c.code, c.folder);
         ASSERT_TRUE(none.ok());
-        EXPECT_TRUE(none->displayed.empty()) << folder;
-        EXPECT_TRUE(none->paths.empty()) << folder;
+        EXPECT_TRUE(none->displayed.empty()) << c.folder;
+        EXPECT_TRUE(none->paths.empty()) << c.folder;
     }
+    // Without a secured folder destination for the code, its runs are not listed.
+    db->catalogue() << "DELETE FROM DESTINOSDFN WHERE CODREL = 'VENDAS'";
+    auto unsecured = client.GetRelatorio("VENDAS", vendas);
+    ASSERT_TRUE(unsecured.ok());
+    EXPECT_TRUE(unsecured->displayed.empty() && unsecured->paths.empty());
 }
 
 TEST_F(ReportServiceTest, PagesArriveAsTheStoredBytesAndDecodeAsLocally) {
@@ -184,6 +203,98 @@ TEST_F(ReportServiceTest, ExecutaQueryFacilRunsNothing) {
     long long reports = 0;
     db->catalogue() << "SELECT COUNT(*) FROM DFN", soci::into(reports);
     EXPECT_EQ(reports, 2);
+}
+
+TEST_F(ReportServiceTest, TheEasyQueryRunsOnTheServerAsLocallyUnderTheUsersRights) {
+    fs::path report = fs::canonical(archiveReport("VENDAS", "VENDAS01"));
+    fs::path excluded = fs::canonical(archiveReport("ESTOQUE", "ESTOQUE01"));
+    db->addMask(kUser, "VENDAS", "SEGREDO", 1, 1, 15, 8);
+    start();
+    ServiceClient client = loggedIn();
+    using Grid = std::vector<remote::QueryGridRow>;
+    auto query = [&](ServiceClient& c, const Grid& grid, const std::string& pattern,
+                     const fs::path& path = {}) {
+        return c.ExecutaNovaQueryFacil(grid, (path.empty() ? report : path).string(), "ana",
+                                       pattern);
+    };
+
+    // NUMERO >= 2 OR NUMERO = 1: what the search core gives on the report itself.
+    const Grid grid = {{"A", "NUMERO", "4", "2", "OR"}, {"B", "NUMERO", "1", "1", ""}};
+    auto rows = remote::queryRowsFromGrid(grid);
+    ASSERT_TRUE(rows.ok());
+    auto local = store::LocalFileSet::open(report);
+    ASSERT_TRUE(local.ok());
+    auto work = common::PrivateDirectory::create().value();
+    search::QueryContext context;
+    context.dataFile = report;
+    context.defChave = &(*local)->defChave();
+    context.workDirectory = work.path();
+    auto expected = search::runQueryExpression("AB-", *rows, context);
+    ASSERT_TRUE(expected.ok()) << expected.error().message;
+    ASSERT_EQ(expected->size(), 3u);
+    // The pattern is the viewer's; a blank one is rebuilt from the rows' connectors.
+    for (std::string pattern : {"AB-", ""}) {
+        auto hits = query(client, grid, pattern);
+        ASSERT_TRUE(hits.ok()) << hits.error().message;
+        ASSERT_TRUE(hits->has_value());
+        ASSERT_EQ((*hits)->size(), expected->size());
+        for (std::size_t i = 0; i < expected->size(); ++i) {
+            const remote::RemoteHit& got = (**hits)[i];
+            const search::TPesquisa& want = (*expected)[i];
+            EXPECT_EQ(got.Campo, static_cast<char>(want.Campo));
+            EXPECT_EQ(got.Pagina, want.Pagina);
+            EXPECT_EQ(got.Relativo, want.Relativo);
+            EXPECT_EQ(got.Linha, want.Linha);
+        }
+        EXPECT_EQ((**hits)[0].Campo, 'B');
+        EXPECT_EQ((**hits)[0].Pagina, 1);
+    }
+    auto none = query(client, {{"A", "NUMERO", "2", "9", ""}}, "(A)");
+    ASSERT_TRUE(none.ok() && none->has_value());
+    EXPECT_TRUE((*none)->empty());
+
+    // A user without the blocking rule may search the secret column; ANA may not.
+    auto beto = ServiceClient::connect(wsdlUrl(), transport);
+    ASSERT_TRUE(beto.ok() && beto->LogIn("BETO", "senha-do-beto").ok());
+    const Grid secret = {{"A", "SEGREDO", "1", "SEGREDO2", ""}};
+    auto found = query(*beto, secret, "(A)");
+    ASSERT_TRUE(found.ok()) << found.error().message;
+    ASSERT_TRUE(found->has_value() && (*found)->size() == 1);
+    EXPECT_EQ((**found)[0].Pagina, 2);
+
+    struct Case {
+        Grid grid;
+        std::string pattern;
+        fs::path path;
+        std::string reason;
+    } refused[] = {
+        {secret, "(A)", {}, "está bloqueado para este usuário"},
+        {{{"A", "NOME", "1", "X", ""}}, "(A)", {}, "não é campo de índice"},
+        {{{"A", "NUMERO", "", "1", ""}}, "(A)", {}, "Operador inválido"},
+        {{{"AB", "NUMERO", "1", "1", ""}}, "(A)", {}, "letra inválida"},
+        {{{"A", "NUMERO", "1", "1", ""}, {"A", "NUMERO", "1", "2", ""}}, "AA-", {}, "letra"},
+        {grid, "AB" + std::string(60, '-'), {}, "Conectores"},
+        {grid, "AB-", excluded, "não autorizado"},
+        {grid, "AB-", db->root() / "fora.DAT", "não autorizado"},
+    };
+    for (const Case& c : refused) {
+        auto hits = query(client, c.grid, c.pattern, c.path);
+        ASSERT_FALSE(hits.ok()) << c.reason;
+        EXPECT_NE(hits.error().message.find(c.reason), std::string::npos) << hits.error().message;
+    }
+
+    // The operation names no login: the header's credentials must name a live connection.
+    remote::SoapMessage unconnected;
+    unconnected.values = {{"Usuario", kUser},
+                          {"Senha", kPassword},
+                          {"ConnectionID", "0"},
+                          {"gridXML", remote::writeQueryGridText(grid)},
+                          {"fileName", report.string()},
+                          {"usuario", "ana"},
+                          {"mensagem", "AB-"}};
+    auto out = client.call("ExecutaNovaQueryFacil", unconnected);
+    ASSERT_FALSE(out.ok());
+    EXPECT_NE(out.error().message.find("não autorizado"), std::string::npos);
 }
 
 // `text` with every `from` replaced by `to`.

@@ -25,6 +25,11 @@ void ServiceFixture::SetUp() {
         << "INSERT INTO GRUPOSDFN (CODSIS, CODGRUPO, NOMEGRUPO) VALUES (1, 10, 'CONTAS')";
     db->catalogue() << "INSERT INTO SUBGRUPOSDFN (CODSIS, CODGRUPO, CODSUBGRUPO, NOMESUBGRUPO) "
                        "VALUES (1, 10, 100, 'DIARIO')";
+    for (const std::string code : {"VENDAS", "ESTOQUE"}) {
+        db->catalogue() << "INSERT INTO DESTINOSDFN (CODREL, TIPODESTINO, SEGURANCA) VALUES "
+                           "(:c, 'Dir', 'S')",
+            soci::use(code);
+    }
     archive = db->root() / "archive";
     fs::create_directories(archive);
     usersFile = db->root() / "users";
@@ -77,6 +82,18 @@ fs::path ServiceFixture::archiveReport(const std::string& codRel, const std::str
     store::ArchiveOptions options;
     options.index = store::IndexFormat::kIapx;
     options.definition = catalog::testing::checkedDefinition(codRel, 1, 10, 100);
+    store::IndexField numero;
+    numero.firstLine = numero.lastLine = 1;
+    numero.column = 8;
+    numero.width = 1;
+    numero.name = "NUMERO";
+    numero.type = "N";
+    store::IndexField segredo = numero;
+    segredo.column = 15;
+    segredo.width = 8;
+    segredo.name = "SEGREDO";
+    segredo.type = "C";
+    options.definition.indexFields = {numero, segredo};
     fs::path data = folder / (baseName + ".DAT");
     auto writer = store::ReportWriter::create(data, options);
     EXPECT_TRUE(writer.ok()) << writer.error().message;

@@ -30,7 +30,8 @@ class ServiceFixture : public ::testing::Test {
     remote::ServiceClient loggedIn();
 
     // A report of `codRel` (system 1, group 10, subgroup 100, access checked) with real pages
-    // "PAGINA n" and a secret column, archived in the catalogue folder of those codes.
+    // "PAGINA n" and a secret column, archived in the catalogue folder of those codes; the
+    // index fields NUMERO (n, numeric) and SEGREDO (the secret) have their tables.
     std::filesystem::path archiveReport(const std::string& codRel, const std::string& baseName,
                                         int pages = 3);
 

@@ -118,6 +118,31 @@ TEST(QueryGridText, LengthPrefixedItemsAndTheLongItemMark) {
     EXPECT_EQ(readQueryGridText("0x1A"), std::nullopt);
 }
 
+TEST(QueryGridText, RowsOfAQueryAndBackByLetter) {
+    search::EasyQuery query;
+    query.rows[0] = {"CLIENTE", " like ", "AC%", "AND"};
+    query.rows[1] = {"VALOR", "NOT LIKE", "1", "OR"};
+    query.rows[3] = {"DATA", "BETWEEN", "01/01/2024 AND 31/01/2024", ""};  // after a blank row
+    std::vector<QueryGridRow> grid = queryGridRows(query);
+    ASSERT_EQ(grid.size(), 3u);
+    EXPECT_EQ(grid[0], (QueryGridRow{"A", "CLIENTE", "10", "AC%", "AND"}));
+    EXPECT_EQ(grid[1][2], "");  // no code for NOT LIKE
+    EXPECT_EQ(grid[2], (QueryGridRow{"D", "DATA", "9", "01/01/2024 AND 31/01/2024", ""}));
+
+    auto rows = queryRowsFromGrid(grid);
+    ASSERT_TRUE(rows.ok());
+    ASSERT_EQ(rows->size(), search::kQueryRows);
+    EXPECT_EQ((*rows)[0].operador, "LIKE");
+    EXPECT_EQ((*rows)[1].operador, "");
+    EXPECT_TRUE((*rows)[2].campo.empty());
+    EXPECT_EQ((*rows)[3].operador, "BETWEEN");
+
+    for (std::string letter : {"", "a", "AB", "["}) {
+        EXPECT_FALSE(queryRowsFromGrid({{letter, "X", "1", "1", ""}}).ok()) << letter;
+    }
+    EXPECT_FALSE(queryRowsFromGrid({{"A", "X", "1", "1", ""}, {"A", "Y", "1", "1", ""}}).ok());
+}
+
 TEST(HitPacket, RowsReadBackByPosition) {
     std::vector<RemoteHit> hits = {{'A', 2, 1, 5}, {'B', 7, 3, 12}};
     auto read = readHitPacket(writeHitPacket(hits));

@@ -32,6 +32,32 @@ TEST(SoapEnvelope, RequestCarriesOnlyInputsAndParsesBack) {
     EXPECT_EQ(parsed->number("PagNum"), 3);
 }
 
+TEST(SoapEnvelope, TheEasyQueryCarriesItsCredentialsInTheHeader) {
+    std::string request = buildRequest(
+        op("ExecutaNovaQueryFacil"),
+        values(
+            {{"Usuario", "ANA"}, {"Senha", "s"}, {"ConnectionID", "7"}, {"fileName", "/R.DAT"}}));
+    EXPECT_LT(request.find("<NS1:Credenciais"), request.find("<NS1:ExecutaNovaQueryFacil"));
+    auto parsed = parseRequest(request);
+    ASSERT_TRUE(parsed.ok()) << parsed.error().message;
+    EXPECT_EQ(parsed->text("Usuario"), "ANA");
+    EXPECT_EQ(parsed->number("ConnectionID"), 7);
+    EXPECT_EQ(parsed->text("fileName"), "/R.DAT");
+
+    // Another operation's header is not read, and a header in another namespace neither.
+    std::string foreign = request;
+    foreign.replace(foreign.find("ExecutaNovaQueryFacil"), 21, "ExecutaQueryFacil");
+    EXPECT_FALSE(parseRequest(foreign).ok());  // its own inputs are missing
+    std::string otherNamespace = request;
+    otherNamespace.replace(otherNamespace.find("urn:Vellumark"), 13, "urn:Outro");
+    auto anonymous = parseRequest(otherNamespace);
+    ASSERT_TRUE(anonymous.ok()) << anonymous.error().message;
+    EXPECT_EQ(anonymous->text("Usuario"), "");
+    std::string badNumber = request;
+    badNumber.replace(badNumber.find("<ConnectionID>7<"), 16, "<ConnectionID>x<");
+    EXPECT_FALSE(parseRequest(badNumber).ok());
+}
+
 TEST(SoapEnvelope, AnotherToolkitsPrefixesAndTypeAttributesAreRead) {
     std::string request =
         "<?xml version='1.0' encoding='utf-8'?>"

@@ -4,7 +4,11 @@
 
 #include <map>
 
+#include "core/common/private_directory.h"
+#include "core/render/page_lines.h"
 #include "core/search/text_find.h"
+#include "core/store/report_writer.h"
+#include "core/store/store_session.h"
 #include "tests/core/search/scripted_answers.h"
 
 namespace vellumark::search {
@@ -13,12 +17,12 @@ namespace {
 class TextFindTest : public ::testing::Test {
   protected:
     FindPageReader reader() {
-        return [this](std::int32_t page, render::PageDisplayLines& out) {
+        return pageByPageReader([this](std::int32_t page, render::DisplayLineTexts& out) {
             render::DisplayLineOptions options;
             options.blocker = blocker;
-            out = render::buildDisplayLines(pages[page], options);
+            render::buildDisplayLineTexts(pages[page], options, out);
             return common::Status(common::Ok{});
-        };
+        });
     }
     FindOutcome find(const FindBoxes& boxes, bool fresh,
                      const std::vector<TgRegPsq>* hitPages = nullptr) {
@@ -105,6 +109,125 @@ TEST_F(TextFindTest, StopEndsAfterThePageAndNextGoesOn) {
     EXPECT_EQ(stopped.kind, FindOutcome::Kind::kStopped);
     EXPECT_EQ(where(find({"NADA"}, false)), "4/4:1:1");
     EXPECT_EQ(interaction.pagesLetRun, 4);  // page 1, then pages 2 to 4
+}
+
+// The find's line texts are the screen's display lines, whatever the page holds.
+TEST(FindLineTexts, AreTheMaskedDisplayLines) {
+    const render::FieldBlocker maskLine2 = [](const std::string& line, int number) {
+        std::string out = line;
+        if (number == 2 && out.size() > 6) out.replace(2, 4, "****");
+        return out;
+    };
+    std::string manyLines;
+    for (int i = 0; i < 530; ++i) manyLines += "L" + std::to_string(i) + "\r\n";
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool blanks, carriageControl, masked, marks;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "AB\r\nCD TOTAL\r\n", false, false, false, false},
+        {"masked", "AB\r\nCD TOTAL XY\r\nEF\r\n", false, false, true, false},
+        {"overprint keeps the last piece", "FIRST\rSECOND\r\nX\r\n", false, false, true, false},
+        {"blank runs",
+         "A\x83"
+         "B\x80\x05"
+         "C\x80\x00"
+         "D\r\n",
+         true, false, false, false},
+        {"0x80 bytes without runs",
+         "A\x83"
+         "B\r\n",
+         false, false, false, false},
+        {"carriage control", "1AAA\r\n0BBB\r\n-CCC\r\n DDD\r\n", false, true, true, false},
+        {"line without a carriage return", "AAA\nBBB\r\n\nCCC\r\n", false, false, false, false},
+        {"hit lines", "AAA\r\nBBB\r\nCCC\r\n", false, false, false, true},
+        {"over the line limit", manyLines, false, false, true, false},
+        {"over the width budget", std::string(render::kMaxDisplayLineWidth + 1, 'x') + "\r\n",
+         false, false, false, false},
+        {"empty page", "", false, false, false, false},
+    };
+    render::DisplayLineTexts texts;  // reused from case to case, as readers do
+    for (const Case& c : cases) {
+        render::DisplayLineOptions options;
+        options.comprimeBrancos = c.blanks;
+        options.report133CC = c.carriageControl;
+        if (c.masked) options.blocker = maskLine2;
+        options.marca = c.marks;
+        options.hits = {{'A', 2}};
+        options.bandColour = render::rgb(1, 2, 3);
+        const render::PageDisplayLines lines = render::buildDisplayLines(c.bytes, options);
+        render::buildDisplayLineTexts(c.bytes, options, texts);
+        ASSERT_EQ(texts.lineCount, lines.lineCount()) << c.name;
+        EXPECT_EQ(texts.lineLimitExceeded, lines.lineLimitExceeded) << c.name;
+        EXPECT_EQ(texts.budgetExceeded, lines.budgetExceeded) << c.name;
+        for (int i = 0; i < lines.lineCount(); ++i) {
+            EXPECT_EQ(texts.lines[static_cast<std::size_t>(i)],
+                      lines.ArrPag[static_cast<std::size_t>(i)].LinhaRel)
+                << c.name << " line " << i;
+        }
+    }
+}
+
+// Pages read ahead on workers come in order, each as the window would show it.
+TEST(FindLineTexts, DocumentReaderWalksThePagesAsTheScreenShowsThem) {
+    auto folder = common::PrivateDirectory::create().value();
+    store::ArchiveOptions archive;
+    archive.index = store::IndexFormat::kIapx;
+    archive.carriageControl = true;
+    const auto data = folder.path() / "R.DAT";
+    auto writer = store::ReportWriter::create(data, archive).value();
+    for (int page = 1; page <= 40; ++page) {
+        for (const std::string& line :
+             {std::string("1PAGE ") + std::to_string(page), std::string("0   TOTAL      10"),
+              std::string("-") + std::string(static_cast<std::size_t>(page), ' ') + "X",
+              std::string(" ") + std::to_string(page * 7)}) {
+            ASSERT_TRUE(writer->addLine(line).ok());
+        }
+        ASSERT_TRUE(writer->endPage().ok());
+    }
+    ASSERT_TRUE(writer->finish().ok());
+    auto session = store::StoreSession::create(folder.path()).value();
+    auto document = store::ReportDocument::open(data, session).value();
+    render::DisplayLineOptions options =
+        render::displayLineOptionsFor(document.flags(), [](const std::string& line, int number) {
+            std::string out = line;
+            if (number == 3 && out.size() > 8) out.replace(4, 4, "####");
+            return out;
+        });
+
+    for (unsigned threads : {0u, 2u}) {
+        std::vector<std::int32_t> seen;
+        std::string scratch;
+        documentPageReader(document, options, threads)(
+            3, 40,
+            [&](std::int32_t page, const common::Status& status,
+                const render::DisplayLineTexts& texts) {
+                EXPECT_TRUE(status.ok());
+                seen.push_back(page);
+                render::PageDisplayLines lines;
+                EXPECT_TRUE(render::readPageLines(document, page, options, scratch, lines).ok());
+                EXPECT_EQ(texts.lineCount, lines.lineCount());
+                for (int i = 0; i < lines.lineCount(); ++i) {
+                    EXPECT_EQ(texts.lines[static_cast<std::size_t>(i)],
+                              lines.ArrPag[static_cast<std::size_t>(i)].LinhaRel)
+                        << "page " << page << " line " << i;
+                }
+                return page < 30;  // the walk ends when the find says so
+            });
+        ASSERT_EQ(seen.size(), 28u) << threads;
+        EXPECT_EQ(seen.front(), 3);
+        EXPECT_EQ(seen.back(), 30);
+        // Pages the report does not have come with the reader's message.
+        std::vector<std::int32_t> missing;
+        documentPageReader(document, options, threads)(
+            41, 42, [&](std::int32_t page, const common::Status& status, const auto&) {
+                EXPECT_FALSE(status.ok());
+                missing.push_back(page);
+                return true;
+            });
+        EXPECT_EQ(missing, (std::vector<std::int32_t>{41, 42}));
+    }
 }
 
 }  // namespace

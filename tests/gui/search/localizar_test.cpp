@@ -22,10 +22,11 @@ class LocalizarTest : public QObject {
     TLocalizar::Target target(const std::vector<search::TgRegPsq>* hitPages = nullptr) {
         TLocalizar::Target t;
         t.pageCount = static_cast<std::int32_t>(pages.size());
-        t.readPage = [this](std::int32_t page, render::PageDisplayLines& out) {
-            out = render::buildDisplayLines(pages[page], {});
-            return common::Status(common::Ok{});
-        };
+        t.readPage =
+            search::pageByPageReader([this](std::int32_t page, render::DisplayLineTexts& out) {
+                render::buildDisplayLineTexts(pages[page], {}, out);
+                return common::Status(common::Ok{});
+            });
         if (hitPages != nullptr) t.hitPages = *hitPages;
         return t;
     }

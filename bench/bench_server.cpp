@@ -1,0 +1,253 @@
+// Report server figures under load, on 127.0.0.1 only, each beside a reference measured in
+// this run: CLIENTS concurrent clients (50) fetch random pages of a 100 000-page report
+// through GetPagina of the real vellumark-server program for SECONDS (20), and the same number
+// of clients fetch the same stored page bytes (as hexadecimal digits) from a plain static-file
+// HTTP server with as many threads. Reported: pages per second, p50 and p99 latency, errors.
+// Usage: bench_server DATA_FOLDER [SECONDS] (the report is made there once and reused).
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/common/packed_text.h"
+#include "core/common/user_name.h"
+#include "core/remote/service_client.h"
+#include "core/store/local_file_set.h"
+#include "core/store/report_writer.h"
+
+namespace {
+
+using namespace vellumark;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kPages = 100000;
+constexpr int kClients = 50;
+constexpr int kThreads = 8;
+constexpr int kStaticFiles = 1000;
+constexpr const char* kPassword = "senha-do-bench";
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A listing whose numbers are random, so pages do not compress to nothing.
+void ensureReport(const fs::path& dat) {
+    fs::path done = dat.parent_path() / "GRANDE.complete";
+    if (fs::exists(done)) return;
+    std::cout << "making " << dat << " (" << kPages << " pages)..." << std::flush;
+    fs::create_directories(dat.parent_path());
+    store::ArchiveOptions options;
+    options.index = store::IndexFormat::kIap;
+    auto writer = store::ReportWriter::create(dat, options).value();
+    std::mt19937 random(7);
+    std::string line;
+    for (int p = 1; p <= kPages; ++p) {
+        line = "GRANDE01            MOVIMENTO DO DIA                PAGINA " + std::to_string(p);
+        writer->addLine(line).value();
+        for (int l = 0; l < 60; ++l) {
+            line.assign(1, ' ');
+            for (int k = 0; k < 6; ++k) line += std::to_string(random() % 10000000) + "    ";
+            writer->addLine(line).value();
+        }
+        writer->endPage().value();
+    }
+    writer->finish().value();
+    std::ofstream(done) << kPages;
+    std::cout << " done\n";
+}
+
+struct LoadFigures {
+    long long pages = 0;
+    long long errors = 0;
+    double seconds = 0;
+    double p50 = 0, p99 = 0;  // milliseconds
+};
+
+// `clients` threads call `fetch(client, page)` on random pages until `seconds` have passed.
+template <typename Fetch>
+LoadFigures load(int clients, double seconds, int pageCount, Fetch fetch) {
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
+    std::atomic<long long> errors{0};
+    const auto start = Clock::now();
+    const auto end =
+        start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    std::vector<std::thread> threads;
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            std::mt19937 random(static_cast<unsigned>(c) + 1);
+            std::uniform_int_distribution<int> page(1, pageCount);
+            auto& mine = latencies[static_cast<std::size_t>(c)];
+            while (Clock::now() < end) {
+                auto t0 = Clock::now();
+                bool ok = fetch(c, page(random));
+                mine.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                if (!ok) ++errors;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    LoadFigures f;
+    f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> all;
+    for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
+    std::sort(all.begin(), all.end());
+    f.pages = static_cast<long long>(all.size()) - errors.load();
+    f.errors = errors.load();
+    if (!all.empty()) {
+        f.p50 = all[all.size() / 2];
+        f.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
+    }
+    return f;
+}
+
+void print(const char* what, const LoadFigures& f) {
+    std::printf("%-34s %9.0f pages/s  p50 %6.2f ms  p99 %6.2f ms  errors %lld\n", what,
+                static_cast<double>(f.pages) / f.seconds, f.p50, f.p99, f.errors);
+}
+
+// The real server program on a free loopback port; its log goes to `log`.
+pid_t startServer(const fs::path& archive, const fs::path& users, const fs::path& log, int& port) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (!std::freopen(log.c_str(), "w", stderr)) ::_exit(126);
+        ::execl(VELLUMARK_SERVER_PATH, "vellumark-server", "--archive", archive.c_str(), "--listen",
+                "127.0.0.1:0", "--users", users.c_str(), "--threads",
+                std::to_string(kThreads).c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const std::string marker = "em 127.0.0.1:";
+    for (int i = 0; i < 200 && port == 0; ++i) {
+        std::string text = slurp(log);
+        auto at = text.find(marker);
+        if (at != std::string::npos) port = std::atoi(text.c_str() + at + marker.size());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return pid;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << "usage: bench_server DATA_FOLDER [SECONDS]\n";
+        return 2;
+    }
+    const fs::path folder = fs::absolute(fs::path(argv[1]) / "server");
+    const double seconds = argc > 2 ? std::atof(argv[2]) : 20.0;
+    if (seconds <= 0 || seconds > 600) {
+        std::cerr << "SECONDS must be between 0 and 600\n";
+        return 2;
+    }
+    // The catalogue, data links and users of the run live in the data folder only.
+    setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
+    const fs::path archive = folder / "archive";
+    const fs::path report = archive / "VENDAS" / "GRANDE.DAT";
+    ensureReport(report);
+    const std::string user = common::currentUserCode().value();
+    const fs::path users = folder / "users";
+    std::string setup = std::string("'") + VELLUMARK_CLI_PATH + "' catalog demo --archive '" +
+                        archive.string() + "' >/dev/null && printf '%s\\n' '" + kPassword +
+                        "' | '" + VELLUMARK_SERVER_PATH + "' passwd '" + user + "' --users '" +
+                        users.string() + "'";
+    if (std::system(setup.c_str()) != 0) {
+        std::cerr << "setup failed: " << setup << '\n';
+        return 1;
+    }
+
+    // The reference: a static-file server over the stored bytes of kStaticFiles pages.
+    const fs::path files = folder / "static";
+    fs::create_directories(files);
+    {
+        auto set = store::LocalFileSet::open(report).value();
+        std::string stored;
+        for (int n = 1; n <= kStaticFiles; ++n) {
+            set->readCompressedPage((n * 97) % kPages + 1, stored).value();
+            std::ofstream(files / (std::to_string(n) + ".hex"), std::ios::binary)
+                << common::encodeHexBytes(stored);
+        }
+    }
+    httplib::Server plain;
+    plain.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    plain.set_mount_point("/", files.string());
+    const int plainPort = plain.bind_to_any_port("127.0.0.1");
+    std::thread plainThread([&] { plain.listen_after_bind(); });
+
+    int port = 0;
+    const fs::path log = folder / "server.log";
+    pid_t server = startServer(archive, users, log, port);
+    if (port == 0) {
+        std::cerr << "the server did not start:\n" << slurp(log);
+        plain.stop();
+        plainThread.join();
+        return 1;
+    }
+
+    std::cout << kClients << " clients, " << seconds << " s each, 127.0.0.1, " << kThreads
+              << " server threads\n";
+    remote::TransportSettings settings;
+    std::vector<remote::HttpTransport> transports(kClients, remote::HttpTransport(settings));
+    const std::string base = "http://127.0.0.1:" + std::to_string(plainPort) + "/";
+    LoadFigures reference = load(kClients, seconds, kStaticFiles, [&](int c, int page) {
+        auto reply = transports[static_cast<std::size_t>(c)].get(
+            base + std::to_string(page) + ".hex", remote::kMaxResponseBytes);
+        return reply.ok() && reply->status == 200 && !reply->body.empty();
+    });
+
+    const std::string wsdl = "http://127.0.0.1:" + std::to_string(port) +
+                             "/vellumark/VellumarkServer.exe/wsdl/IVellumarkServer";
+    std::vector<remote::ServiceClient> clients;
+    for (int c = 0; c < kClients; ++c) {
+        auto client = remote::ServiceClient::connect(wsdl, settings);
+        if (!client || !client->LogIn(user, kPassword) || client->connectionId() == 0) {
+            std::cerr << "login failed\n" << slurp(log);
+            ::kill(server, SIGTERM);
+            ::waitpid(server, nullptr, 0);
+            plain.stop();
+            plainThread.join();
+            return 1;
+        }
+        clients.push_back(std::move(*client));
+    }
+    const std::string path = fs::canonical(report).string();
+    LoadFigures served = load(kClients, seconds, kPages, [&](int c, int page) {
+        auto fetched = clients[static_cast<std::size_t>(c)].GetPagina(path, page);
+        return fetched.ok() && fetched->QtdBytes > 0 &&
+               static_cast<std::size_t>(fetched->QtdBytes) == fetched->Pagina.size();
+    });
+
+    ::kill(server, SIGTERM);
+    int status = 0;
+    ::waitpid(server, &status, 0);
+    plain.stop();
+    plainThread.join();
+
+    print("static-file server (reference)", reference);
+    print("vellumark-server GetPagina", served);
+    const double ratio = (static_cast<double>(served.pages) / served.seconds) /
+                         (static_cast<double>(reference.pages) / reference.seconds);
+    std::printf("ratio to the reference: %.2f (goal >= 0.5); p99 %.2f ms (goal < 50 ms)\n", ratio,
+                served.p99);
+    const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::printf("server stopped cleanly on SIGTERM: %s\n", clean ? "yes" : "no");
+    return served.errors == 0 && reference.errors == 0 && clean ? 0 : 1;
+}

@@ -1,0 +1,96 @@
+#include <iostream>
+#include <optional>
+
+#include "cli/cli_interaction.h"
+#include "cli/commands.h"
+#include "cli/open_report.h"
+#include "cli/page_range.h"
+#include "core/common/paths.h"
+#include "core/export/extraction.h"
+
+namespace vellumark::cli {
+namespace {
+
+struct ExtractOptions {
+    std::optional<std::string> report;
+    std::optional<std::string> script;
+    std::optional<std::string> out;
+    std::optional<std::pair<std::int32_t, std::int32_t>> pages;
+    bool replace = false;
+    bool append = false;
+};
+
+// "FIRST-LAST", both page numbers from 1.
+std::optional<std::pair<std::int32_t, std::int32_t>> pagesTyped(const std::string& text) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos) return std::nullopt;
+    auto first = pageNumber(std::string_view(text).substr(0, dash));
+    auto last = pageNumber(std::string_view(text).substr(dash + 1));
+    if (!first || !last) return std::nullopt;
+    return std::pair{*first, *last};
+}
+
+// Nothing for a usage error.
+std::optional<ExtractOptions> parse(const Arguments& args) {
+    ExtractOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--out" && hasValue && !o.out) {
+            o.out = args[++i];
+        } else if (arg == "--pages" && hasValue && !o.pages) {
+            o.pages = pagesTyped(args[++i]);
+            if (!o.pages) return std::nullopt;
+        } else if (arg == "--replace") {
+            o.replace = true;
+        } else if (arg == "--append") {
+            o.append = true;
+        } else if (!arg.starts_with("--") && !o.report) {
+            o.report = arg;
+        } else if (!arg.starts_with("--") && !o.script) {
+            o.script = arg;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!o.report || !o.script || !o.out || (o.replace && o.append)) return std::nullopt;
+    return o;
+}
+
+}  // namespace
+
+int runExtract(const Arguments& args) {
+    auto options = parse(args);
+    if (!options) return kExitUsage;
+
+    CliInteraction interaction;
+    auto script = exporting::readScriptFile(common::pathFromOutside(*options->script));
+    if (!script) {
+        interaction.showMessage(script.error().message);
+        return kExitFailure;
+    }
+    auto session = startSessionForCommand(interaction);
+    if (!session) return kExitFailure;
+    auto document =
+        openReportForCommand(*options->report, *session, interaction, PageTextUse::kExtracted);
+    if (!document) return kExitFailure;
+
+    exporting::ExtractionRequest request;
+    request.script = std::move(*script);
+    request.pages = options->pages;
+    request.toStandardOutput = *options->out == "-";
+    if (!request.toStandardOutput) request.output = common::pathFromOutside(*options->out);
+    request.existingFile = options->replace  ? exporting::ExistingFilePolicy::kReplace
+                           : options->append ? exporting::ExistingFilePolicy::kAppend
+                                             : exporting::ExistingFilePolicy::kRefuse;
+    request.announceEnd = false;
+    exporting::ExtractionContext context(*document, interaction);
+    const exporting::ExtractionResult result = exporting::runExtraction(context, request);
+    std::cout.flush();
+    if (result.outcome != exporting::ExtractionOutcome::kFinished || result.pageErrors > 0) {
+        return kExitFailure;
+    }
+    return kExitSuccess;
+}
+
+}  // namespace vellumark::cli

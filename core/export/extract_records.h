@@ -1,0 +1,89 @@
+#pragma once
+// The records of an extraction: a script's fields made ready (every number read, the first
+// bad cell named), the header, and the record each line of a page gives. Values are
+// Windows-1252 bytes; messages UTF-8.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/common/result.h"
+#include "core/export/extract_script.h"
+#include "core/export/filter_set.h"
+
+namespace vellumark::exporting {
+
+// A field of the field grid, its numbers read and its rules gathered.
+struct ExtractField {
+    std::string name;
+    int column = 1;           // from 1
+    std::optional<int> line;  // from 1; none for "*", the line being processed
+    int width = 0;
+    int offset = 0;         // lines added to the line
+    std::string blanks;     // blank treatment code
+    std::string required;   // "S", "N" or "C"
+    std::string type;       // "C", "N", "F" or "D"
+    std::string inputMask;  // upper-cased
+    std::string outputMask;
+    // Date masks with the year letter read as "Y"; set when both masks are given.
+    std::string dateInputMask, dateOutputMask;
+
+    // The rule lists of this field, in rule-row order.
+    std::vector<SetOfChar> charInc, charExc;
+    std::vector<TgStrStr> strInc, strExc, strInCampo, strTroca;
+};
+
+// The extractor's date conversion: "MMM" runs read month names (JAN/FEV/FEB ...) as well as
+// numbers. Masks use "Y" for the year. The error is the system's message naming the field.
+common::Result<std::string> convertExtractedDate(std::string_view value, std::string_view inputMask,
+                                                 std::string_view outputMask,
+                                                 std::string_view fieldName);
+
+// The number output: digits and signs kept for the type, sign moved to the front, the
+// output character "F" giving a decimal comma, zeros filled to `width` after the sign.
+std::string formatExtractedNumber(std::string_view value, std::string_view type,
+                                  std::string_view outputFormat, int width);
+
+class ExtractFields {
+  public:
+    // Reads the fields (row 1 until an empty name) and the rules (row 1 until an empty
+    // name; a rule naming no field, or of another type, is left out). A column, line, width
+    // or offset that is not a number fails with "Campo NOME: Coluna inválida" and the like.
+    static common::Result<ExtractFields> prepare(const ExtractScript& script);
+
+    const std::vector<ExtractField>& fields() const { return fields_; }
+    // The separator in effect: empty unless "Separador de Campos" is checked.
+    const std::string& separator() const { return separator_; }
+    bool recordPerPage() const { return recordPerPage_; }
+    // The header text (without line end), whether or not the script writes it.
+    std::string header() const;
+
+  private:
+    ExtractFields() = default;
+    std::vector<ExtractField> fields_;
+    bool useSeparator_ = false;
+    std::string separator_;
+    bool recordPerPage_ = false;
+};
+
+// Builds records line by line. Carried values start empty with every builder: one builder
+// per extraction run.
+class RecordBuilder {
+  public:
+    explicit RecordBuilder(const ExtractFields& fields);
+
+    // Appends to `out` what line `lineNumber` (from 1) of `page` writes: nothing for a
+    // dropped or blank record, the record and CR LF, or in page-per-record mode the record
+    // alone. A date that fails gives its message; nothing of that record is appended and the
+    // extraction is to stop.
+    common::Status addLine(const std::vector<std::string_view>& page, int lineNumber,
+                           std::string& out);
+
+  private:
+    const ExtractFields& fields_;
+    std::vector<std::string> carried_;
+    std::string record_;
+    std::string scratch_;
+};
+
+}  // namespace vellumark::exporting

@@ -1,0 +1,84 @@
+#pragma once
+// The remote assistant: logs in to the report service once per run, shows the tree of the
+// remote reports the user may see, lists the runs of a chosen group as the server has them
+// and has the server open the chosen runs, each then shown in a remote report window.
+#include <QDialog>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/catalog/assisted_open.h"
+#include "core/catalog/catalogue_lists.h"
+#include "core/common/interaction.h"
+#include "core/remote/service_client.h"
+
+class QListWidget;
+class QPushButton;
+class QTreeWidget;
+
+namespace vellumark::gui {
+
+class TLogInRemotoForm;
+
+struct RemoteWindowContext {
+    common::Interaction& interaction;
+    // Shows a dialog modally and returns when it is closed; tests answer it themselves.
+    std::function<void(QDialog&)> runModal;
+    // Opens a run the server has opened (`path` as the server names it) in a report window.
+    std::function<void(const std::string& path, const remote::OpenedReport& opened)> open;
+    remote::TransportSettings transport;
+};
+
+class TAssisAbreRemotoForm : public QDialog {
+    Q_OBJECT
+  public:
+    // `frame` parents and places this window; `login` outlives it.
+    TAssisAbreRemotoForm(QWidget& frame, TLogInRemotoForm& login, RemoteWindowContext context);
+
+    // "Abrir Remoto...": the first time (and after a failed login) logs in and builds the
+    // tree; true when the window is to be shown.
+    bool AbrirRemoto1Click();
+    // "Relatórios": the runs of the chosen group, from the server.
+    void Button1Click();
+    // "Abrir": the server opens each chosen run in list order.
+    void Button2Click();
+
+    bool catalogueBuilt() const { return catalogueBuilt_; }
+    // The logged-in service; null before the first successful login. Report windows keep it
+    // for their page fetches.
+    std::shared_ptr<remote::ServiceClient> service() const { return service_; }
+
+    QTreeWidget& TreeView1() const { return *tree_; }
+    QListWidget& ListBox2() const { return *runs_; }
+    QPushButton& Button1() const { return *runsButton_; }
+    QPushButton& Button2() const { return *openButton_; }
+    QPushButton& Button3() const { return *exitButton_; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // The unpacked catalogue of a successful login, or nothing after the messages.
+    std::optional<std::string> logIn();
+    void clearRuns();
+    common::Interaction& ui() const { return context_.interaction; }
+
+    QWidget& frame_;
+    TLogInRemotoForm& login_;
+    RemoteWindowContext context_;
+    std::shared_ptr<remote::ServiceClient> service_;
+    catalog::CatalogueLists catalogue_;
+    std::vector<catalog::TreeNode> nodes_;
+    bool catalogueBuilt_ = false;
+    std::vector<std::string> paths_;  // date prefix and server path, beside the list's lines
+    QTreeWidget* tree_;
+    QListWidget* runs_;
+    QPushButton* runsButton_;
+    QPushButton* openButton_;
+    QPushButton* exitButton_;
+};
+
+}  // namespace vellumark::gui

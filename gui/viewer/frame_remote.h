@@ -1,0 +1,49 @@
+#pragma once
+// The frame's remote open: "Abrir Remoto...", the remote report windows' page source, and
+// the remote assistant coming back when the last report window closes after a remote open.
+#include <QObject>
+#include <memory>
+#include <string>
+
+#include "core/remote/report_opening.h"
+#include "core/store/page_source.h"
+
+namespace vellumark::gui {
+
+class TAssisAbreForm;
+class TAssisAbreRemotoForm;
+class TFrameForm;
+class TLogInRemotoForm;
+
+class FrameRemote : public QObject {
+  public:
+    // `local` (may be null) is the local assistant, whose place the remote one takes once the
+    // local one has been shown.
+    FrameRemote(TFrameForm& frame, TAssisAbreForm* local);
+
+    void AbrirRemoto1Click();
+    // The page source of the remote run AbreRel is opening; null outside a remote open.
+    std::unique_ptr<store::PageSource> takePageSource() { return std::move(pending_); }
+    // The last report window has closed: true when the remote assistant came back for it.
+    bool lastReportClosed();
+
+    TAssisAbreRemotoForm& assistant() const { return *assistant_; }
+    TLogInRemotoForm& login() const { return *login_; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void openRun(const std::string& path, const remote::OpenedReport& opened);
+
+    TFrameForm& frame_;
+    TAssisAbreForm* local_;
+    TLogInRemotoForm* login_;
+    TAssisAbreRemotoForm* assistant_;
+    std::unique_ptr<store::PageSource> pending_;
+    // The last assistant shown was the remote one.
+    bool remoteWasLast_ = false;
+    bool localShown_ = false;
+};
+
+}  // namespace vellumark::gui
