@@ -483,12 +483,13 @@ QSize TEditForm::MoveDFActiveParaImage1() {
     return image.size();
 }
 
-void TEditForm::showPageImage() {
-    MoveDFActiveParaImage1();
+QSize TEditForm::showPageImage() {
+    const QSize size = MoveDFActiveParaImage1();
     pageDisplay_->hide();
     pageBitmap_->show();
     pageBitmap_->raise();
     fitCanvas();
+    return size;
 }
 
 void TEditForm::updateCaret() {

@@ -103,7 +103,8 @@ void ReportAnnotations::zoomChanged() {
 }
 
 void ReportAnnotations::MostraAsImagens() {
-    report_.showPageImage();
+    // A drawing stored over a page drawn shorter or taller than this one still covers it.
+    overlay_.setHeight(std::max(report_.showPageImage().height(), 1));
     image2_->refresh();
     image2_->show();
     image2_->raise();

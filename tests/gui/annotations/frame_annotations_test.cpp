@@ -257,6 +257,24 @@ class FrameAnnotationsTest : public QObject {
         QVERIFY(!actions().indicadorGrafica->isVisible());
     }
 
+    void aStoredDrawingShownTakesThePageImageHeight() {
+        // Shorter than the page image: the drawing stays on top and white rows below let the
+        // page show through.
+        open();
+        annotations::Bitmap drawing = annotations::Bitmap::white(40, 8);
+        drawing.at(3, 5) = 0x000000u;
+        QVERIFY(other_->addDrawing(page(1), true, *annotations::compressDrawing(drawing)).ok());
+        report().redraw();
+        QCOMPARE(annotated().overlay().image().size(), QSize(40, 8));
+        actions().indicadorGrafica->trigger();
+        const int height = report().pageBitmap().height();
+        QVERIFY(height > 8);
+        QCOMPARE(annotated().overlay().image().size(), QSize(40, height));
+        QCOMPARE(image2().size(), QSize(40, height));
+        QCOMPARE(overlayPixel(3, 5), 0x000000u);
+        QCOMPARE(overlayPixel(0, height - 1), 0xFFFFFFu);
+    }
+
     void closingTheWindowOffersToSaveTheTypedNote() {
         open();
         actions().toolAnotacaoTexto->trigger();
