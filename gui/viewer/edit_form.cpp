@@ -463,6 +463,7 @@ void TEditForm::FastImageReload() {
     pageBitmap_->setPixmap(QPixmap::fromImage(image));
     pageBitmap_->resize(image.size());
     fitCanvas();
+    emit pageBitmapRedrawn(image.size());
     if (page.scrollTarget) {
         QScrollBar* horizontal = scrollBox_->horizontalScrollBar();
         horizontal->setValue(0);

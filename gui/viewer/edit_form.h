@@ -151,6 +151,8 @@ class TEditForm : public QWidget {
     void leavingPage();
     // After every page render, in every mode.
     void pageRendered();
+    // The page bitmap was drawn again at the zoomed font, `size` large.
+    void pageBitmapRedrawn(QSize size);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

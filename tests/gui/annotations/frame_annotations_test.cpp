@@ -257,6 +257,18 @@ class FrameAnnotationsTest : public QObject {
         QVERIFY(!actions().indicadorGrafica->isVisible());
     }
 
+    void aZoomedRedrawSizesAFreshOverlayToTheBitmapItDrew() {
+        open();
+        QCOMPARE(annotated().overlay().image().size(), QSize(1, 1));
+        actions().zoomIn->trigger();
+        const QSize zoomed = report().pageBitmap().size();
+        QVERIFY(zoomed.width() > 100);
+        QCOMPARE(annotated().overlay().image().size(), zoomed);
+        QCOMPARE(image2().size(), zoomed);
+        QCOMPARE(overlayPixel(zoomed.width() - 1, zoomed.height() - 1), 0xFFFFFFu);
+        QVERIFY(image2().isHidden());
+    }
+
     void aStoredDrawingShownTakesThePageImageHeight() {
         // Shorter than the page image: the drawing stays on top and white rows below let the
         // page show through.
