@@ -24,6 +24,7 @@
 #include "gui/viewer/frame_annotations.h"
 #include "gui/viewer/frame_remote.h"
 #include "gui/viewer/frame_search.h"
+#include "gui/viewer/frame_export.h"
 #include "gui/viewer/frame_size.h"
 #include "gui/viewer/help_location.h"
 #include "gui/viewer/override_cursor.h"
@@ -98,6 +99,7 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
         annotations_ =
             std::make_unique<FrameAnnotations>(*this, databases_->catalogue(), access_->userCode());
     search_ = new FrameSearch(*this);
+    exportCommands_ = new FrameExport(*this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(initialFrameSize(frameSizeFile(), screen ? screen->availableSize() : QSize()));
 }

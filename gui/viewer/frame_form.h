@@ -24,6 +24,7 @@ namespace vellumark::gui {
 class FrameAnnotations;
 class FrameRemote;
 class FrameSearch;
+class FrameExport;
 class PositionControls;
 class QtInteraction;
 class TAssisAbreForm;
@@ -68,6 +69,7 @@ class TFrameForm : public QMainWindow {
     // The remote open and its windows.
     FrameRemote& remote() const { return *remote_; }
     FrameSearch& search() const { return *search_; }
+    FrameExport& exportCommands() const { return *exportCommands_; }
 
     // Program-wide display settings: printer font and band colour.
     render::DisplaySettings& displaySettings() { return displaySettings_; }
@@ -125,6 +127,7 @@ class TFrameForm : public QMainWindow {
     std::unique_ptr<FrameAnnotations> annotations_;
     FrameRemote* remote_;
     FrameSearch* search_ = nullptr;
+    FrameExport* exportCommands_ = nullptr;
 };
 
 }  // namespace vellumark::gui
