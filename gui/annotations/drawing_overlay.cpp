@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace vellumark::gui {
 
@@ -19,6 +20,14 @@ void DrawingOverlay::TrataImage2(int width, int height) {
     // RGB32: the raster operations of the rubber band need a picture without alpha.
     image_ = QImage(width, height, QImage::Format_RGB32);
     image_.fill(Qt::white);
+}
+
+void DrawingOverlay::setHeight(int height) {
+    if (height == image_.height()) return;
+    QImage resized(image_.width(), height, QImage::Format_RGB32);
+    resized.fill(Qt::white);
+    QPainter(&resized).drawImage(0, 0, image_);
+    image_ = std::move(resized);
 }
 
 void DrawingOverlay::load(const annotations::Bitmap& bitmap) {

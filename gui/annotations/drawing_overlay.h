@@ -20,6 +20,8 @@ class DrawingOverlay {
 
     // A white picture of `width` x `height` (`TrataImage2`).
     void TrataImage2(int width, int height);
+    // Keeps the top of the picture; rows added below are white, so the page shows through.
+    void setHeight(int height);
     void load(const annotations::Bitmap& bitmap);
     annotations::Bitmap toBitmap() const;
     const QImage& image() const { return image_; }

@@ -463,6 +463,7 @@ void TEditForm::FastImageReload() {
     pageBitmap_->setPixmap(QPixmap::fromImage(image));
     pageBitmap_->resize(image.size());
     fitCanvas();
+    emit pageBitmapRedrawn(image.size());
     if (page.scrollTarget) {
         QScrollBar* horizontal = scrollBox_->horizontalScrollBar();
         horizontal->setValue(0);
@@ -483,12 +484,13 @@ QSize TEditForm::MoveDFActiveParaImage1() {
     return image.size();
 }
 
-void TEditForm::showPageImage() {
-    MoveDFActiveParaImage1();
+QSize TEditForm::showPageImage() {
+    const QSize size = MoveDFActiveParaImage1();
     pageDisplay_->hide();
     pageBitmap_->show();
     pageBitmap_->raise();
     fitCanvas();
+    return size;
 }
 
 void TEditForm::updateCaret() {

@@ -98,7 +98,7 @@ class TEditForm : public QWidget {
     // Page image mode: the page shown painted at 1:1 into the page bitmap at the origin (its
     // size is the result); `showPageImage` also puts that bitmap in place of the page display.
     QSize MoveDFActiveParaImage1();
-    void showPageImage();
+    QSize showPageImage();
 
     // State, read only.
     int Paginas() const;
@@ -151,6 +151,8 @@ class TEditForm : public QWidget {
     void leavingPage();
     // After every page render, in every mode.
     void pageRendered();
+    // The page bitmap was drawn again at the zoomed font, `size` large.
+    void pageBitmapRedrawn(QSize size);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

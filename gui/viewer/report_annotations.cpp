@@ -27,6 +27,7 @@ ReportAnnotations::ReportAnnotations(TEditForm& report,
     image2_->hide();
     connect(&report, &TEditForm::pageRendered, this, &ReportAnnotations::pageRendered);
     connect(&report, &TEditForm::leavingPage, this, &ReportAnnotations::offerToSaveBeforeLeaving);
+    connect(&report, &TEditForm::pageBitmapRedrawn, this, &ReportAnnotations::pageBitmapRedrawn);
     connect(notesForm_, &TAnotaTextoForm::pageRenderRequested, &report, &TEditForm::redraw);
     connect(drawingForm_, &TAnotaForm::pageRenderRequested, &report, &TEditForm::redraw);
     connect(drawingForm_, &TAnotaForm::overlayShowRequested, this,
@@ -43,6 +44,14 @@ void ReportAnnotations::pageRendered() {
     image2_->refresh();
     notesForm_->clearTyping();
     VerificaAnotacao();
+}
+
+void ReportAnnotations::pageBitmapRedrawn(QSize size) {
+    // An overlay not yet given a page (1 pixel wide) takes the size of the bitmap drawn; one
+    // already drawn on or loaded keeps its picture.
+    if (overlay_.image().width() != 1) return;
+    overlay_.TrataImage2(std::max(size.width(), 1), std::max(size.height(), 1));
+    image2_->refresh();
 }
 
 void ReportAnnotations::VerificaAnotacao() {
@@ -103,7 +112,8 @@ void ReportAnnotations::zoomChanged() {
 }
 
 void ReportAnnotations::MostraAsImagens() {
-    report_.showPageImage();
+    // A drawing stored over a page drawn shorter or taller than this one still covers it.
+    overlay_.setHeight(std::max(report_.showPageImage().height(), 1));
     image2_->refresh();
     image2_->show();
     image2_->raise();

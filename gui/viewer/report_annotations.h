@@ -3,6 +3,7 @@
 // its drawing window, the page check after every render and the offer to save unsaved work
 // before the window leaves its page. Made by the frame for each report window and owned by it.
 #include <QObject>
+#include <QSize>
 #include <set>
 
 #include "core/annotations/annotation_repository.h"
@@ -49,6 +50,7 @@ class ReportAnnotations : public QObject {
 
   private:
     void pageRendered();
+    void pageBitmapRedrawn(QSize size);
     void offerToSaveBeforeLeaving();
 
     TEditForm& report_;

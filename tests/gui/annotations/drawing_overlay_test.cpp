@@ -68,6 +68,19 @@ class DrawingOverlayTest : public QObject {
         QVERIFY(blackPixels(rounded.image()) < blackPixels(rectangle.image()));
     }
 
+    void aNewHeightKeepsTheTopOfThePicture() {
+        for (const int height : {60, 20}) {
+            DrawingOverlay overlay = whiteOverlay(TDrawingTool::dtLine);
+            overlay.DrawShape({5, 5}, {6, 5}, QPainter::CompositionMode_SourceOver);
+            overlay.DrawShape({5, 35}, {6, 35}, QPainter::CompositionMode_SourceOver);
+            overlay.setHeight(height);
+            QCOMPARE(overlay.image().size(), QSize(50, height));
+            QCOMPARE(overlay.image().pixel(5, 5), kBlack);
+            // Rows added below are white; rows cut off take their drawing with them.
+            QCOMPARE(blackPixels(overlay.image()), height > 35 ? 2 : 1);
+        }
+    }
+
     void freeHandIsAChainOfShortLines() {
         DrawingOverlay free = whiteOverlay(TDrawingTool::dtFree);
         free.mouseDown({5, 5});

@@ -257,6 +257,36 @@ class FrameAnnotationsTest : public QObject {
         QVERIFY(!actions().indicadorGrafica->isVisible());
     }
 
+    void aZoomedRedrawSizesAFreshOverlayToTheBitmapItDrew() {
+        open();
+        QCOMPARE(annotated().overlay().image().size(), QSize(1, 1));
+        actions().zoomIn->trigger();
+        const QSize zoomed = report().pageBitmap().size();
+        QVERIFY(zoomed.width() > 100);
+        QCOMPARE(annotated().overlay().image().size(), zoomed);
+        QCOMPARE(image2().size(), zoomed);
+        QCOMPARE(overlayPixel(zoomed.width() - 1, zoomed.height() - 1), 0xFFFFFFu);
+        QVERIFY(image2().isHidden());
+    }
+
+    void aStoredDrawingShownTakesThePageImageHeight() {
+        // Shorter than the page image: the drawing stays on top and white rows below let the
+        // page show through.
+        open();
+        annotations::Bitmap drawing = annotations::Bitmap::white(40, 8);
+        drawing.at(3, 5) = 0x000000u;
+        QVERIFY(other_->addDrawing(page(1), true, *annotations::compressDrawing(drawing)).ok());
+        report().redraw();
+        QCOMPARE(annotated().overlay().image().size(), QSize(40, 8));
+        actions().indicadorGrafica->trigger();
+        const int height = report().pageBitmap().height();
+        QVERIFY(height > 8);
+        QCOMPARE(annotated().overlay().image().size(), QSize(40, height));
+        QCOMPARE(image2().size(), QSize(40, height));
+        QCOMPARE(overlayPixel(3, 5), 0x000000u);
+        QCOMPARE(overlayPixel(0, height - 1), 0xFFFFFFu);
+    }
+
     void closingTheWindowOffersToSaveTheTypedNote() {
         open();
         actions().toolAnotacaoTexto->trigger();
