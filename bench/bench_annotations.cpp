@@ -3,8 +3,8 @@
 //  - the page check a report window runs after every page (the drawings and notes of one page,
 //    for one user), against one bare indexed count on the notes table; and once more with the
 //    page index dropped, to show what it is for;
-//  - saving a full-page drawing (BMP, zlib level 9, insert), against deflating the same BMP at
-//    zlib's default level.
+//  - saving a full-page drawing (BMP, deflate, insert), against deflating the same BMP at zlib's
+//    default level.
 // Usage: bench_annotations DATA_FOLDER
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,43 @@
 #include "core/annotations/stored_drawing.h"
 
+#include <libdeflate.h>
+
+#include <memory>
+
 #include "core/annotations/bmp_file.h"
 #include "core/common/zlib_stream.h"
 
 namespace vellumark::annotations {
+
+namespace {
+
+// libdeflate at its default level deflates a mostly white page several times faster than
+// zlib at level 9, for about the same size; any zlib reader inflates the stream.
+constexpr int kDrawingCompressionLevel = 6;
+
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+
+common::Result<std::string> deflateDrawing(std::string_view bmp) {
+    const std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+        libdeflate_alloc_compressor(kDrawingCompressionLevel));
+    if (!compressor) {
+        return common::makeError(common::ErrorCode::kUnavailable, "memória insuficiente");
+    }
+    std::string out(libdeflate_zlib_compress_bound(compressor.get(), bmp.size()), '\0');
+    const std::size_t written =
+        libdeflate_zlib_compress(compressor.get(), bmp.data(), bmp.size(), out.data(), out.size());
+    if (written == 0) {
+        return common::makeError(common::ErrorCode::kUnavailable, "falha ao comprimir o desenho");
+    }
+    out.resize(written);
+    return out;
+}
+
+}  // namespace
 
 common::Result<std::string> compressDrawing(const Bitmap& bitmap) {
     auto bmp = encodeBmp(bitmap);
@@ -11,7 +45,7 @@ common::Result<std::string> compressDrawing(const Bitmap& bitmap) {
     if (bmp->size() > kMaxInflatedDrawingBytes) {
         return common::makeError(common::ErrorCode::kInvalidArgument, "desenho grande demais");
     }
-    return common::deflateZlib(*bmp, 9);
+    return deflateDrawing(*bmp);
 }
 
 common::Result<Bitmap> decodeStoredDrawing(std::string_view stored) {

@@ -1,6 +1,6 @@
 #pragma once
-// The value of COMENTARIOBIN: a BMP file of the overlay deflated at level 9 into one zlib
-// stream. Reading stops at 9 000 000 inflated bytes.
+// The value of COMENTARIOBIN: a BMP file of the overlay deflated into one zlib stream (RFC 1950,
+// 32 KiB window), which any zlib reader inflates. Reading stops at 9 000 000 inflated bytes.
 #include <cstddef>
 #include <string>
 #include <string_view>

@@ -1,6 +1,7 @@
 #include "core/catalog/access_control.h"
 
 #include <algorithm>
+#include <memory>
 
 #include <soci/soci.h>
 
@@ -64,17 +65,34 @@ int AccessControl::LocalizaCodRel(const std::string& CodRel) const {
     return found == reportIndex_.end() ? -1 : found->second;
 }
 
+namespace {
+
+// The user's group, read at every check.
+struct UserGroupQuery : DatabaseConnection::SessionState {
+    std::string user;
+    TextColumn name;
+    soci::statement statement;
+    explicit UserGroupQuery(soci::session& sql)
+        : statement((sql.prepare << "SELECT G.NOMEGRUPOUSUARIO FROM USUARIOS U "
+                                    "INNER JOIN USUARIOSEGRUPOS G "
+                                    "ON U.CODUSUARIO = G.CODUSUARIO "
+                                    "WHERE U.CODUSUARIO = :u",
+                     name.into(), soci::use(user))) {}
+};
+
+}  // namespace
+
 bool AccessControl::readUserGroup(std::string& group) {
-    return databases_.catalogue()
+    DatabaseConnection& catalogue = databases_.catalogue();
+    return catalogue
         .run([&](soci::session& sql) {
-            // A one-off query: one round trip, where a prepared statement takes three.
-            TextColumn name;
-            sql << "SELECT G.NOMEGRUPOUSUARIO FROM USUARIOS U "
-                   "INNER JOIN USUARIOSEGRUPOS G "
-                   "ON U.CODUSUARIO = G.CODUSUARIO "
-                   "WHERE U.CODUSUARIO = :u",
-                name.into(), soci::use(userCode_);
-            group = sql.got_data() ? name.get() : std::string();
+            auto& query = catalogue.sessionState<UserGroupQuery>(
+                [&] { return std::make_unique<UserGroupQuery>(sql); });
+            query.user = userCode_;
+            group = query.statement.execute(true) ? query.name.get() : std::string();
+            // The first group counts; reading the rest leaves no cursor or read lock open.
+            while (query.statement.fetch()) {
+            }
         })
         .ok();
 }

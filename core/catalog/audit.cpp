@@ -1,6 +1,7 @@
 #include "core/catalog/audit.h"
 
 #include <ctime>
+#include <memory>
 
 #include <soci/soci.h>
 
@@ -61,6 +62,21 @@ class RowTransaction {
     bool committed_ = false;
 };
 
+// The row's statement with the values it binds.
+struct AuditRowInsert : DatabaseConnection::SessionState {
+    std::tm moment{};
+    std::string arquivo, diretorio, codRel, codUsuario, nomeGrupoUsuario;
+    int grupo = 0, subGrupo = 0, codMens = 0;
+    soci::statement statement;
+    explicit AuditRowInsert(soci::session& sql)
+        : statement((sql.prepare << "INSERT INTO EVENTOS_VISU (DT, HR, ARQUIVO, DIRETORIO, CODREL, "
+                                    "GRUPO, SUBGRUPO, CODUSUARIO, NOMEGRUPOUSUARIO, CODMENSAGEM) "
+                                    "VALUES (:a, :b, :c, :d, :e, :f, :g, :h, :i, :j)",
+                     soci::use(moment), soci::use(moment), soci::use(arquivo), soci::use(diretorio),
+                     soci::use(codRel), soci::use(grupo), soci::use(subGrupo),
+                     soci::use(codUsuario), soci::use(nomeGrupoUsuario), soci::use(codMens))) {}
+};
+
 }  // namespace
 
 common::Status AuditTrail::InsereEventosVisu(
@@ -71,18 +87,23 @@ common::Status AuditTrail::InsereEventosVisu(
     std::time_t now = std::time(nullptr);
     std::tm moment{};
     localtime_r(&now, &moment);
-    std::string arquivo = firstCharacters(Arquivo, kAuditTextLimit);
-    std::string diretorio = firstCharacters(Diretorio, kAuditTextLimit);
-    int grupo = Grupo, subGrupo = SubGrupo, codMens = CodMens;
     return events_.run([&](soci::session& sql) {
-        RowTransaction row(sql);
-        sql << "INSERT INTO EVENTOS_VISU (DT, HR, ARQUIVO, DIRETORIO, CODREL, GRUPO, SUBGRUPO, "
-               "CODUSUARIO, NOMEGRUPOUSUARIO, CODMENSAGEM) "
-               "VALUES (:a, :b, :c, :d, :e, :f, :g, :h, :i, :j)",
-            soci::use(moment), soci::use(moment), soci::use(arquivo), soci::use(diretorio),
-            soci::use(CodRel), soci::use(grupo), soci::use(subGrupo), soci::use(CodUsuario),
-            soci::use(NomeGrupoUsuario), soci::use(codMens);
-        row.commit();
+        RowTransaction transaction(sql);
+        // Made once the transaction is open: the database library cannot drop a statement
+        // with a time value that never ran.
+        auto& row = events_.sessionState<AuditRowInsert>(
+            [&] { return std::make_unique<AuditRowInsert>(sql); });
+        row.moment = moment;
+        row.arquivo = firstCharacters(Arquivo, kAuditTextLimit);
+        row.diretorio = firstCharacters(Diretorio, kAuditTextLimit);
+        row.codRel = CodRel;
+        row.codUsuario = CodUsuario;
+        row.nomeGrupoUsuario = NomeGrupoUsuario;
+        row.grupo = Grupo;
+        row.subGrupo = SubGrupo;
+        row.codMens = CodMens;
+        row.statement.execute(true);
+        transaction.commit();
     });
 }
 

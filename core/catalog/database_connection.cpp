@@ -167,6 +167,7 @@ bool DatabaseConnection::connected() const {
 }
 
 void DatabaseConnection::close() {
+    sessionStates_.clear();
     session_.reset();
     sqliteFile_.clear();
 }
@@ -182,6 +183,8 @@ common::Status DatabaseConnection::run(const std::function<void(soci::session&)>
             work(*session_);
             return common::Ok{};
         } catch (const soci::soci_error& e) {
+            // A statement that failed half way is not trusted again.
+            sessionStates_.clear();
             const bool lost = !session_->is_connected();
             if (lost) close();
             if (!lost || attempt > 0) {

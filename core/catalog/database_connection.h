@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 
 #include "core/common/result.h"
 
@@ -70,6 +72,21 @@ class DatabaseConnection {
     // start its results afresh.
     common::Status run(const std::function<void(soci::session&)>& work);
 
+    // What a caller keeps for the open session, such as a prepared statement and the variables
+    // it binds, so a query run at every access check is parsed and planned once. One object
+    // of each type, made by `make` (returning std::unique_ptr<State>) when missing; used from
+    // inside `run`. Dropped before the session closes and after any failed call.
+    class SessionState {
+      public:
+        virtual ~SessionState() = default;
+    };
+    template <typename State, typename Make>
+    State& sessionState(Make&& make) {
+        std::unique_ptr<SessionState>& slot = sessionStates_[std::type_index(typeid(State))];
+        if (!slot) slot = make();
+        return static_cast<State&>(*slot);
+    }
+
     // The database file when this is an open SQLite connection.
     std::optional<std::filesystem::path> sqliteFile() const;
 
@@ -84,6 +101,8 @@ class DatabaseConnection {
     std::string dataLinkName_;
     DataLinkFolders folders_;
     std::unique_ptr<soci::session> session_;
+    // After session_, so its statements go first.
+    std::unordered_map<std::type_index, std::unique_ptr<SessionState>> sessionStates_;
     std::filesystem::path sqliteFile_;
     std::string lastError_;
 };

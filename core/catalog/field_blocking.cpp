@@ -1,6 +1,7 @@
 #include "core/catalog/field_blocking.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <soci/soci.h>
@@ -40,42 +41,27 @@ render::FieldBlocker fieldBlockerFor(ArrayOfTgArrBloqCampos rules) {
 
 namespace {
 
-constexpr const char* kFieldBlockingQuery =
-    "SELECT U.CODREL, U.NOMECAMPO, U.CODUSUARIO, M.CODREL, M.NOMECAMPO, "
-    "M.LINHAI, M.LINHAF, M.COLUNA, M.TAMANHO "
-    "FROM USUARIOMASCARA U INNER JOIN MASCARACAMPO M "
-    "ON U.CODREL = M.CODREL AND U.NOMECAMPO = M.NOMECAMPO "
-    "WHERE U.CODUSUARIO = :u AND U.CODREL = :r";
-
-// Rules one query brings back at once; a user has a few per report.
-constexpr std::size_t kRulesAtOnce = 64;
-
-template <typename T>
-struct Column {
-    std::vector<T> values = std::vector<T>(kRulesAtOnce);
-    std::vector<soci::indicator> indicators = std::vector<soci::indicator>(kRulesAtOnce);
-    auto into() { return soci::into(values, indicators); }
-    T get(std::size_t i) const { return indicators[i] == soci::i_ok ? values[i] : T(); }
-};
-
-// All rules row by row, for the rare report with more than a batch.
-ArrayOfTgArrBloqCampos readRowByRow(soci::session& sql, const std::string& userCode,
-                                    const std::string& reportCode) {
-    ArrayOfTgArrBloqCampos rules;
+// The rules of one user and report, read at every check of a report with rules.
+struct FieldBlockingQuery : DatabaseConnection::SessionState {
+    std::string userCode;
+    std::string reportCode;
     TextColumn codRel, nomeCampo, codUsuario, codRel2, nomeCampo2;
     IntColumn linhaI, linhaF, coluna, tamanho;
-    soci::statement st =
-        (sql.prepare << kFieldBlockingQuery, codRel.into(), nomeCampo.into(), codUsuario.into(),
-         codRel2.into(), nomeCampo2.into(), linhaI.into(), linhaF.into(), coluna.into(),
-         tamanho.into(), soci::use(userCode), soci::use(reportCode));
-    st.execute();
-    while (st.fetch()) {
-        rules.push_back({codRel.get(), nomeCampo.get(), codUsuario.get(), codRel2.get(),
-                         nomeCampo2.get(), linhaI.get(), linhaF.get(), coluna.get(),
-                         tamanho.get()});
+    soci::statement statement;
+    explicit FieldBlockingQuery(soci::session& sql)
+        : statement((sql.prepare << "SELECT U.CODREL, U.NOMECAMPO, U.CODUSUARIO, M.CODREL, "
+                                    "M.NOMECAMPO, M.LINHAI, M.LINHAF, M.COLUNA, M.TAMANHO "
+                                    "FROM USUARIOMASCARA U INNER JOIN MASCARACAMPO M "
+                                    "ON U.CODREL = M.CODREL AND U.NOMECAMPO = M.NOMECAMPO "
+                                    "WHERE U.CODUSUARIO = :u AND U.CODREL = :r",
+                     codRel.into(), nomeCampo.into(), codUsuario.into(), codRel2.into(),
+                     nomeCampo2.into(), linhaI.into(), linhaF.into(), coluna.into(), tamanho.into(),
+                     soci::use(userCode), soci::use(reportCode))) {}
+    TgArrBloqCampos row() const {
+        return {codRel.get(), nomeCampo.get(), codUsuario.get(), codRel2.get(), nomeCampo2.get(),
+                linhaI.get(), linhaF.get(),    coluna.get(),     tamanho.get()};
     }
-    return rules;
-}
+};
 
 }  // namespace
 
@@ -84,22 +70,13 @@ common::Result<ArrayOfTgArrBloqCampos> readFieldBlockingRules(DatabaseConnection
                                                               const std::string& reportCode) {
     ArrayOfTgArrBloqCampos rules;
     auto read = catalogue.run([&](soci::session& sql) {
-        // One round trip for the usual handful, where a prepared statement takes three.
-        Column<std::string> codRel, nomeCampo, codUsuario, codRel2, nomeCampo2;
-        Column<int> linhaI, linhaF, coluna, tamanho;
-        sql << kFieldBlockingQuery, codRel.into(), nomeCampo.into(), codUsuario.into(),
-            codRel2.into(), nomeCampo2.into(), linhaI.into(), linhaF.into(), coluna.into(),
-            tamanho.into(), soci::use(userCode), soci::use(reportCode);
-        const std::size_t count = sql.got_data() ? codRel.values.size() : 0;
-        if (count == kRulesAtOnce) {
-            rules = readRowByRow(sql, userCode, reportCode);
-            return;
-        }
+        auto& query = catalogue.sessionState<FieldBlockingQuery>(
+            [&] { return std::make_unique<FieldBlockingQuery>(sql); });
+        query.userCode = userCode;
+        query.reportCode = reportCode;
         rules.clear();
-        for (std::size_t i = 0; i < count; ++i) {
-            rules.push_back({codRel.get(i), nomeCampo.get(i), codUsuario.get(i), codRel2.get(i),
-                             nomeCampo2.get(i), linhaI.get(i), linhaF.get(i), coluna.get(i),
-                             tamanho.get(i)});
+        for (bool more = query.statement.execute(true); more; more = query.statement.fetch()) {
+            rules.push_back(query.row());
         }
     });
     if (!read) return read.error();

@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <system_error>
 
 #include "core/export/template_rows.h"
 #include "core/render/page_lines.h"
+#include "core/store/page_range_reader.h"
 
 namespace vellumark::exporting {
 namespace {
@@ -177,12 +180,61 @@ class ExportRun {
         const ExportScope& scope = request_.scope;
         const std::int32_t last =
             scope.kind == ExportScope::Kind::kCurrentPage ? scope.first : scope.last;
+        const bool plainText = request_.target == ExportTarget::kTextFile ||
+                               request_.target == ExportTarget::kClipboard;
+        if (plainText && !template_) return runTextRange(scope.first, last);
         for (std::int32_t page = scope.first; page <= last && !cancelled_; ++page) {
             if (!exportPage(page, nullptr)) return false;
             interaction_.progress(page - scope.first + 1, last - scope.first + 1);
             afterPage(page);
         }
         return true;
+    }
+
+    // Whole pages of text are laid out on worker threads while this thread writes them in
+    // order; the text is the same masked page text the page-by-page path writes.
+    bool runTextRange(std::int32_t first, std::int32_t last) {
+        render::DisplayLineOptions options = lineOptions(false);
+        std::mutex overLimitLock;
+        std::set<std::int32_t> overLimit;
+        store::PageRangeOptions reading;
+        reading.prepare = [&](store::RangePage& page) -> common::Status {
+            thread_local render::PageDisplayLines lines;
+            lines = render::buildDisplayLines(page.bytes, options);
+            if (lines.budgetExceeded) {
+                return common::makeError(common::ErrorCode::kFormat,
+                                         render::pageBudgetMessage(page.page));
+            }
+            if (lines.lineLimitExceeded) {
+                std::lock_guard lock(overLimitLock);
+                overLimit.insert(page.page);
+            }
+            page.text.swap(lines.pageText);
+            return common::Ok{};
+        };
+        bool stopped = false;
+        store::readPageRange(context_.document, first, last, reading, [&](store::RangePage& page) {
+            if (!page.status) {
+                interaction_.showMessage(page.status.error().message);
+                ++result_.pageErrors;
+            } else {
+                bool limit = false;
+                {
+                    std::lock_guard lock(overLimitLock);
+                    limit = overLimit.erase(page.page) > 0;
+                }
+                if (limit) interaction_.showMessage(std::string(render::kLineLimitMessage));
+                lines_.pageText.swap(page.text);
+                if (!written(output_->writePage(lines_, false))) {
+                    stopped = true;
+                    return false;
+                }
+            }
+            interaction_.progress(page.page - first + 1, last - first + 1);
+            afterPage(page.page);
+            return !cancelled_;
+        });
+        return !stopped;
     }
 
     bool runHits() {
@@ -205,14 +257,20 @@ class ExportRun {
         if (interaction_.keepResponsiveAndCheckCancel()) cancelled_ = true;
     }
 
+    render::DisplayLineOptions lineOptions(bool hitLines) const {
+        const bool pdf = request_.target == ExportTarget::kPdf;
+        render::DisplayLineOptions options =
+            render::displayLineOptionsFor(context_.document.flags(), context_.blocker);
+        // Hit lines are numbered as stored; so is the page in its original format.
+        if (hitLines || (!pdf && request_.original)) options.report133CC = false;
+        return options;
+    }
+
     // False when the export stopped (its message shown).
     bool exportPage(std::int32_t page, const HitPage* hit) {
         const bool hitLines = hit != nullptr && request_.scope.onlyHitLines;
         const bool pdf = request_.target == ExportTarget::kPdf;
-        const store::ReportFlags& flags = context_.document.flags();
-        render::DisplayLineOptions options = render::displayLineOptionsFor(flags, context_.blocker);
-        // Hit lines are numbered as stored; so is the page in its original format.
-        if (!pdf && (hitLines || request_.original)) options.report133CC = false;
+        const render::DisplayLineOptions options = lineOptions(!pdf && hitLines);
         if (auto read = render::readPageLines(context_.document, page, options, scratch_, lines_);
             !read) {
             interaction_.showMessage(read.error().message);

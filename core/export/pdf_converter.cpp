@@ -82,6 +82,7 @@ void TDF6toPDFConverter::Clear() {
     maxPages_ = 0;
     currObjNum_ = 1;
     imageCount_ = 0;
+    logoBytes_ = 0;
     scaleFactor_ = 0.75;
     engineGiven_ = false;
     pageGiven_ = false;
@@ -198,7 +199,12 @@ void TDF6toPDFConverter::writePage(const render::Page& page) {
 }
 
 void TDF6toPDFConverter::writeImage(const render::Logo& logo, int imageNumber) {
-    const RgbImage image = rasteriseLogo(logo);
+    // Past the document's budget a logo stays white: no page model makes the writer rasterise
+    // without end.
+    const std::size_t bytes = logoSampleBytes(logo);
+    const bool withinBudget = bytes <= kMaxDocumentLogoBytes - logoBytes_;
+    if (withinBudget) logoBytes_ += bytes;
+    const RgbImage image = withinBudget ? rasteriseLogo(logo) : RgbImage{1, 1, "\xFF\xFF\xFF"};
     const std::string compressed = common::deflateZlib(image.samples, 9);
     writeObject(
         str(currObjNum_) + " 0 obj\r\n<<\r\n/Type /XObject\r\n/Subtype /Image\r\n/Name /Im" +

@@ -8,6 +8,7 @@
 //
 // Lifecycle: idle after construction or Clear(); converting from the first ConvertToPDF or
 // AddDFPage; done after the first save. A done writer builds nothing until Clear().
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -87,6 +88,7 @@ class TDF6toPDFConverter {
     int maxPages_ = 0;
     int currObjNum_ = 1;
     int imageCount_ = 0;
+    std::size_t logoBytes_ = 0;  // logo samples rasterised for this document
     bool converting_ = false;
     bool done_ = false;
     double scaleFactor_ = 0.75;

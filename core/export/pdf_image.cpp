@@ -4,6 +4,11 @@
 
 namespace vellumark::exporting {
 
+std::size_t logoSampleBytes(const render::Logo& logo) {
+    return static_cast<std::size_t>(std::clamp(logo.Width, 1, kMaxLogoSide)) *
+           static_cast<std::size_t>(std::clamp(logo.Height, 1, kMaxLogoSide)) * 3;
+}
+
 RgbImage rasteriseLogo(const render::Logo& logo) {
     RgbImage image;
     image.width = std::clamp(logo.Width, 1, kMaxLogoSide);

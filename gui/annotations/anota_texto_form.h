@@ -5,16 +5,16 @@
 // saving and deleting ask for the page to be shown again (`pageRenderRequested`), which runs
 // the check that reloads it.
 #include <QDialog>
+#include <QString>
+#include <optional>
 #include <vector>
 
 #include "core/annotations/annotation_repository.h"
 #include "core/common/interaction.h"
+#include "gui/annotations/annotation_browser.h"
 
-class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QRadioButton;
-class QScrollBar;
 
 namespace vellumark::gui {
 
@@ -33,14 +33,22 @@ class TAnotaTextoForm : public QDialog {
     // The user typed a note on this page (`FezAnotacoesDeTexto`); a page render clears it.
     bool FezAnotacoesDeTexto() const { return typed_; }
     void clearTyping() { typed_ = false; }
-    // The page-leave prompt: offers to save a typed note; Yes saves it.
-    void offerToSaveBeforeLeaving();
+    // A typed note not saved yet: the memo's text and visibility.
+    struct PendingNote {
+        QString text;
+        bool isPublic = true;
+    };
+    std::optional<PendingNote> pendingNote() const;
+    // The page-leave prompt: offers to save a typed note; Yes saves it. A note taken before a
+    // render that emptied the memo (saving the page's drawing first) is put back to be saved.
+    void offerToSaveBeforeLeaving(const std::optional<PendingNote>& note);
+    void offerToSaveBeforeLeaving() { offerToSaveBeforeLeaving(pendingNote()); }
 
     QPlainTextEdit& Memo1() const { return *memo_; }
-    QLabel& Label1() const { return *counter_; }
-    QScrollBar& ScrollBar1() const { return *scrollBar_; }
-    QRadioButton& PublicaRadioButton() const { return *public_; }
-    QRadioButton& PrivadaRadioButton() const { return *private_; }
+    QLabel& Label1() const { return browser_->Label1(); }
+    QScrollBar& ScrollBar1() const { return browser_->ScrollBar1(); }
+    QRadioButton& PublicaRadioButton() const { return browser_->PublicaRadioButton(); }
+    QRadioButton& PrivadaRadioButton() const { return browser_->PrivadaRadioButton(); }
     QPushButton& SalvarButton() const { return *save_; }
     QPushButton& ExcluirButton() const { return *delete_; }
     QPushButton& SairBut() const { return *close_; }
@@ -54,7 +62,6 @@ class TAnotaTextoForm : public QDialog {
   private:
     void SalvarButtonClick();
     void ExcluirButtonClick();
-    void ScrollBar1Scroll(int position);
     void showRow(std::size_t row);
     const annotations::TextNote* shown() const;
 
@@ -65,10 +72,7 @@ class TAnotaTextoForm : public QDialog {
     std::size_t current_ = 0;
     bool typed_ = false;
     QPlainTextEdit* memo_;
-    QLabel* counter_;
-    QScrollBar* scrollBar_;
-    QRadioButton* public_;
-    QRadioButton* private_;
+    AnnotationBrowser* browser_;
     QPushButton* save_;
     QPushButton* delete_;
     QPushButton* close_;

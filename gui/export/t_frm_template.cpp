@@ -8,6 +8,9 @@
 #include <QVBoxLayout>
 
 #include "core/common/cp1252.h"
+#include "gui/export/template_row_help.h"
+#include "gui/search/pickers.h"
+#include "gui/search/q_help.h"
 
 namespace vellumark::gui {
 namespace {
@@ -15,8 +18,10 @@ namespace {
 constexpr int kGridRows = static_cast<int>(exporting::kTemplateRows) + 1;
 constexpr const char* kTemplateFilter = "*.exp (*.exp)";
 
-QTableWidget* makeGrid(QWidget* parent) {
-    auto* grid = new QTableWidget(kGridRows, 2, parent);
+}  // namespace
+
+QTableWidget* TFrmTemplate::makeGrid() {
+    auto* grid = new QTableWidget(kGridRows, 2, PageControl);
     grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setDefaultSectionSize(128);
@@ -28,17 +33,19 @@ QTableWidget* makeGrid(QWidget* parent) {
         grid->setItem(row, 0, title);
         grid->setItem(row, 1, new QTableWidgetItem);
     }
+    connect(grid, &QTableWidget::cellDoubleClicked, this, [this, grid] { showRowHelp(*grid); });
     return grid;
 }
 
-}  // namespace
-
 TFrmTemplate::TFrmTemplate(common::Interaction& interaction, QWidget* parent)
-    : QDialog(parent), interaction_(interaction) {
+    : QDialog(parent),
+      interaction_(interaction),
+      runModal_([](QDialog& dialog) { dialog.exec(); }),
+      help_(new TQHelp(this)) {
     setWindowTitle("Templates para Exportação de Colunas");
     setModal(false);
     PageControl = new QTabWidget(this);
-    PageControl->addTab(makeGrid(PageControl), "Campo1");
+    PageControl->addTab(makeGrid(), "Campo1");
     LerBtn = new QPushButton("Ab&rir", this);
     LerBtn->setToolTip("Abrir e Carregar Arquivo com Template");
     SalvarBtn = new QPushButton("&Salvar", this);
@@ -49,10 +56,12 @@ TFrmTemplate::TFrmTemplate(common::Interaction& interaction, QWidget* parent)
     NovoCampoBtn->setToolTip("Adicionar Campo de Exportação");
     DelCampoBtn = new QPushButton("Rem. Cam&po", this);
     DelCampoBtn->setToolTip("Remover Campo de Exportação");
+    ImpCampoBtn = new QPushButton("Imp. Campo", this);
     CancelarBtn = new QPushButton("S&air", this);
     CancelarBtn->setToolTip("Cancelar Edição de Template e Fechar");
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {LerBtn, SalvarBtn, LimparBtn, NovoCampoBtn, DelCampoBtn, CancelarBtn}) {
+    for (QPushButton* b :
+         {LerBtn, SalvarBtn, LimparBtn, NovoCampoBtn, DelCampoBtn, ImpCampoBtn, CancelarBtn}) {
         buttons->addWidget(b);
     }
     auto* layout = new QVBoxLayout(this);
@@ -69,8 +78,11 @@ TFrmTemplate::TFrmTemplate(common::Interaction& interaction, QWidget* parent)
     connect(LimparBtn, &QPushButton::clicked, this, [this] { clearFields(); });
     connect(NovoCampoBtn, &QPushButton::clicked, this, [this] { appendField(); });
     connect(DelCampoBtn, &QPushButton::clicked, this, [this] { removeCurrentField(); });
+    connect(ImpCampoBtn, &QPushButton::clicked, this, [this] { ImpCampoBtnClick(); });
     connect(CancelarBtn, &QPushButton::clicked, this, &QDialog::close);
 }
+
+TFrmTemplate::~TFrmTemplate() = default;
 
 QTableWidget* TFrmTemplate::grid(int field) const {
     return qobject_cast<QTableWidget*>(PageControl->widget(field));
@@ -87,7 +99,7 @@ void TFrmTemplate::clearFields() {
 }
 
 void TFrmTemplate::appendField() {
-    PageControl->addTab(makeGrid(PageControl), "Campo" + QString::number(fieldCounter_));
+    PageControl->addTab(makeGrid(), "Campo" + QString::number(fieldCounter_));
     ++fieldCounter_;
 }
 
@@ -103,6 +115,34 @@ void TFrmTemplate::removeCurrentField() {
 void TFrmTemplate::renumberTabs() {
     for (int i = 0; i < PageControl->count(); ++i)
         PageControl->setTabText(i, "Campo" + QString::number(i + 1));
+}
+
+void TFrmTemplate::ImpCampoBtnClick() {
+    const store::DefChave* defChave = indexFields_ ? indexFields_() : nullptr;
+    if (defChave == nullptr) return;
+    picker_ = std::make_unique<PickerDialog>("Seleção de Campo", kFieldPickerHeadings,
+                                             fieldPickerRows(*defChave), this);
+    runModal_(*picker_);
+    const int chosen = picker_->chosenRow();
+    if (chosen < 1 || static_cast<std::size_t>(chosen) > defChave->fieldCount()) return;
+    const std::string& name =
+        defChave->cell(static_cast<std::size_t>(chosen), store::DefChave::kColumnName);
+    QTableWidget* target = qobject_cast<QTableWidget*>(PageControl->currentWidget());
+    for (std::size_t row = 1; row <= defChave->fieldCount(); ++row) {
+        if (defChave->cell(row, store::DefChave::kColumnName) != name) continue;
+        // The index field's columns are the template's first rows; it has no report mask.
+        for (std::size_t k = 1; k <= store::DefChave::kColumns; ++k) {
+            target->item(static_cast<int>(k), 1)
+                ->setText(QString::fromStdString(common::cp1252ToUtf8(defChave->cell(row, k))));
+        }
+    }
+}
+
+void TFrmTemplate::showRowHelp(const QTableWidget& grid) {
+    for (const QStringList& window : templateRowHelp(grid.currentRow())) {
+        help_->setLines(window);
+        runModal_(*help_);
+    }
 }
 
 void TFrmTemplate::load(const exporting::ExportTemplate& exportTemplate) {

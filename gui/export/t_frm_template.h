@@ -1,12 +1,16 @@
 #pragma once
 // `TFrmTemplate`, "Templates para Exportação de Colunas": one tab per template field, each a
-// grid of the 15 rows with their titles; open, save, clear, add and remove fields.
+// grid of the 15 rows with their titles; open, save, clear, add and remove fields, copy an
+// index field of the active report into a field, and help on a row by a double click.
 #include <QDialog>
 #include <filesystem>
+#include <functional>
+#include <memory>
 
 #include "core/common/interaction.h"
 #include "core/common/result.h"
 #include "core/export/export_template.h"
+#include "core/store/def_chave.h"
 
 class QPushButton;
 class QTabWidget;
@@ -14,10 +18,21 @@ class QTableWidget;
 
 namespace vellumark::gui {
 
+class PickerDialog;
+class TQHelp;
+
 class TFrmTemplate : public QDialog {
     Q_OBJECT
   public:
     explicit TFrmTemplate(common::Interaction& interaction, QWidget* parent = nullptr);
+    ~TFrmTemplate() override;
+
+    // The index fields of the active report; null (or no source) when none is open.
+    void setIndexFieldSource(std::function<const store::DefChave*()> source) {
+        indexFields_ = std::move(source);
+    }
+    // Shows a modal window (the field picker, the help); tests answer it themselves.
+    void setModalRunner(std::function<void(QDialog&)> runner) { runModal_ = std::move(runner); }
 
     QTabWidget* PageControl;
     QPushButton* LerBtn;
@@ -25,6 +40,7 @@ class TFrmTemplate : public QDialog {
     QPushButton* LimparBtn;
     QPushButton* NovoCampoBtn;
     QPushButton* DelCampoBtn;
+    QPushButton* ImpCampoBtn;
     QPushButton* CancelarBtn;
 
     // Empties the editor and loads `NomArq`; on failure the editor stays empty.
@@ -32,17 +48,26 @@ class TFrmTemplate : public QDialog {
     // The fields in tab order.
     exporting::ExportTemplate currentTemplate() const;
     QTableWidget* grid(int field) const;
+    TQHelp& helpWindow() const { return *help_; }
+    PickerDialog* fieldPicker() const { return picker_.get(); }
 
   private:
     void clearFields();
     void appendField();
     void removeCurrentField();
+    void ImpCampoBtnClick();
+    void showRowHelp(const QTableWidget& grid);
+    QTableWidget* makeGrid();
     void renumberTabs();
     void save();
     void load(const exporting::ExportTemplate& exportTemplate);
 
     common::Interaction& interaction_;
     int fieldCounter_ = 2;  // number of the next field made
+    std::function<const store::DefChave*()> indexFields_;
+    std::function<void(QDialog&)> runModal_;
+    TQHelp* help_;
+    std::unique_ptr<PickerDialog> picker_;  // made each time, from the report shown
 };
 
 }  // namespace vellumark::gui

@@ -244,6 +244,7 @@ void TEditForm::CarregaImagem(bool marca, int pagAtu) {
     } else {
         showGraphicMode(mark);
     }
+    emit pageRendered();
 }
 
 QFont TEditForm::zoomedScreenFont() const {
@@ -340,6 +341,10 @@ std::optional<int> TEditForm::showOnForm(const std::filesystem::path& formPath,
 }
 
 void TEditForm::showPage(int page, bool marks) {
+    // Saving unsaved work draws the page shown again; a find mark waits for the new page.
+    std::optional<render::FindMark> pending = std::exchange(findMark_, std::nullopt);
+    emit leavingPage();
+    findMark_ = pending;
     positions_.pages.position = page - 1;
     CarregaImagem(marks, page);
     positions_.pages.label = QStringLiteral("%1 de %2").arg(page).arg(Paginas());
@@ -470,6 +475,22 @@ void TEditForm::FastImageReload() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+QSize TEditForm::MoveDFActiveParaImage1() {
+    const QImage image = renderPage(pageDisplay_->page(), 1.0);
+    pageBitmap_->setPixmap(QPixmap::fromImage(image));
+    pageBitmap_->move(0, 0);
+    pageBitmap_->resize(image.size());
+    return image.size();
+}
+
+void TEditForm::showPageImage() {
+    MoveDFActiveParaImage1();
+    pageDisplay_->hide();
+    pageBitmap_->show();
+    pageBitmap_->raise();
+    fitCanvas();
+}
+
 void TEditForm::updateCaret() {
     if (!textMode_) return;
     const QTextCursor cursor = textBox_->textCursor();
@@ -491,6 +512,7 @@ bool TEditForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TEditForm::closeEvent(QCloseEvent* event) {
+    emit leavingPage();
     emit closing(this);
     // The work files go with the document, the held page with the window.
     document_.reset();

@@ -95,6 +95,10 @@ class TEditForm : public QWidget {
     void copySelection();
     // Draws the display lines as the page bitmap at the zoomed font size.
     void FastImageReload();
+    // Page image mode: the page shown painted at 1:1 into the page bitmap at the origin (its
+    // size is the result); `showPageImage` also puts that bitmap in place of the page display.
+    QSize MoveDFActiveParaImage1();
+    void showPageImage();
 
     // State, read only.
     int Paginas() const;
@@ -128,6 +132,8 @@ class TEditForm : public QWidget {
     // Widgets a person uses directly: the text box and the pop-up menu's commands.
     QTextEdit& textBox() const { return *textBox_; }
     QScrollArea& scrollBox() const { return *scrollBox_; }
+    // What scrolls inside the scroll box: the page display, the page bitmap and what lies on them.
+    QWidget& pageCanvas() const { return *canvas_; }
     QMenu& popupMenu() const { return *popup_; }
     QAction* ComFormulrio1() const { return formCommand_; }
     QAction* ComFormulrio2() const { return popupFormCommand_; }
@@ -141,6 +147,10 @@ class TEditForm : public QWidget {
     // The window's hit row (positions().hits) changed.
     void hitPositionChanged();
     void closing(TEditForm* report);
+    // Before the window moves to another page or closes: unsaved work of the page may be saved.
+    void leavingPage();
+    // After every page render, in every mode.
+    void pageRendered();
 
   protected:
     void closeEvent(QCloseEvent* event) override;

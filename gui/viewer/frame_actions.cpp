@@ -98,9 +98,8 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.imprimirRelatorio =
         b.command(QStringLiteral("Imprimir Relatório..."), none, Start::kOpen, kNotYet);
     a.montarTemplate =
-        b.command(QStringLiteral("Montar Template de Exportação..."), none, Start::kOpen, kNotYet);
-    a.descompactar =
-        b.command(QStringLiteral("Descompactar Relatório..."), none, Start::kOpen, kNotYet);
+        b.command(QStringLiteral("Montar Template de Exportação..."), none, Start::kOpen);
+    a.descompactar = b.command(QStringLiteral("Descompactar Relatório..."), none, Start::kOpen);
     a.pesquisarEmGrupo =
         b.command(QStringLiteral("&Pesquisar em Grupo"), ctrl(Qt::Key_P), Start::kOff, kNotYet);
     a.sair = b.command(QStringLiteral("&Sair"), ctrl(Qt::Key_S), Start::kOn);
@@ -162,9 +161,8 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.toolImprimir =
         b.tool(QStringLiteral("Imprimir Relatório"), QStyle::SP_FileDialogDetailedView, kNotYet);
     a.toolTemplate =
-        b.tool(QStringLiteral("Montar Template de Exportação"), "x-office-spreadsheet", kNotYet);
-    a.toolDescompactar =
-        b.tool(QStringLiteral("Descompactar"), QStyle::SP_DialogSaveButton, kNotYet);
+        b.tool(QStringLiteral("Montar Template de Exportação"), "x-office-spreadsheet");
+    a.toolDescompactar = b.tool(QStringLiteral("Descompactar"), QStyle::SP_DialogSaveButton);
     toolbar.addSeparator();
     a.toolZoomIn = b.tool(QStringLiteral("Mais Zoom"), "zoom-in");
     a.toolZoomOut = b.tool(QStringLiteral("Menos Zoom"), "zoom-out");
@@ -175,8 +173,8 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.toolRepete = b.tool(QStringLiteral("Repete Pesquisa"), QStyle::SP_BrowserReload);
     a.toolEspecial = b.tool(QStringLiteral("Pesquisa Especial"), "system-search", kNotYet);
     a.toolScript = b.tool(QStringLiteral("Montar Script de Exportação"), "text-x-script", kNotYet);
-    a.toolAnotacaoGrafica = b.tool(QStringLiteral("Anotação Gráfica"), "insert-image", kNotYet);
-    a.toolAnotacaoTexto = b.tool(QStringLiteral("Anotação de Texto"), "insert-text", kNotYet);
+    a.toolAnotacaoGrafica = b.tool(QStringLiteral("Anotação Gráfica"), "insert-image");
+    a.toolAnotacaoTexto = b.tool(QStringLiteral("Anotação de Texto"), "insert-text");
     a.indicadorGrafica = b.tool(QStringLiteral("Página tem anotações Gráficas"), "image-x-generic");
     a.indicadorTexto = b.tool(QStringLiteral("Página tem anotações de Texto"), "text-x-generic");
     a.indicadorGrafica->setVisible(false);

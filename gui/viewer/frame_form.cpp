@@ -21,8 +21,10 @@
 #include "gui/catalog/assis_abre_form.h"
 #include "gui/viewer/about_box.h"
 #include "gui/viewer/edit_form.h"
+#include "gui/viewer/frame_annotations.h"
 #include "gui/viewer/frame_remote.h"
 #include "gui/viewer/frame_search.h"
+#include "gui/viewer/frame_export.h"
 #include "gui/viewer/frame_size.h"
 #include "gui/viewer/help_location.h"
 #include "gui/viewer/override_cursor.h"
@@ -93,7 +95,11 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     }
     remote_ = new FrameRemote(*this, assisAbre_);
     connectCommands();
+    if (access_)
+        annotations_ =
+            std::make_unique<FrameAnnotations>(*this, databases_->catalogue(), access_->userCode());
     search_ = new FrameSearch(*this);
+    exportCommands_ = new FrameExport(*this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(initialFrameSize(frameSizeFile(), screen ? screen->availableSize() : QSize()));
 }
@@ -265,6 +271,7 @@ bool TFrameForm::AbreRel(const QString& nomeRel, bool ehRemoto) {
     window->setWindowTitle(QString::fromStdString(path.filename().string()));
     window->showMaximized();
     listenTo(*report);
+    if (annotations_) annotations_->attach(*report);
     if (ehRemoto) report->setRemotePages(remote_->takePageSource());
     if (!report->Open(nomeRel, ehRemoto)) {
         window->close();

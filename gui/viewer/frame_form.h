@@ -21,8 +21,10 @@ class QPushButton;
 
 namespace vellumark::gui {
 
+class FrameAnnotations;
 class FrameRemote;
 class FrameSearch;
+class FrameExport;
 class PositionControls;
 class QtInteraction;
 class TAssisAbreForm;
@@ -67,6 +69,7 @@ class TFrameForm : public QMainWindow {
     // The remote open and its windows.
     FrameRemote& remote() const { return *remote_; }
     FrameSearch& search() const { return *search_; }
+    FrameExport& exportCommands() const { return *exportCommands_; }
 
     // Program-wide display settings: printer font and band colour.
     render::DisplaySettings& displaySettings() { return displaySettings_; }
@@ -120,8 +123,11 @@ class TFrameForm : public QMainWindow {
     TSobreForm* about_;
     FrameActions actions_;
     TAssisAbreForm* assisAbre_ = nullptr;
+    // Gone before the windows, so nothing it hears runs on a frame being taken down.
+    std::unique_ptr<FrameAnnotations> annotations_;
     FrameRemote* remote_;
     FrameSearch* search_ = nullptr;
+    FrameExport* exportCommands_ = nullptr;
 };
 
 }  // namespace vellumark::gui

@@ -129,7 +129,7 @@ TEST(DrawingCodec, EveryDepthReadsToTheSamePixels) {
     }
 }
 
-TEST(DrawingCodec, StoredDrawingRoundTripsThroughZlibAtLevelNine) {
+TEST(DrawingCodec, StoredDrawingIsAZlibStreamThatZlibItselfInflates) {
     Bitmap drawing = Bitmap::white(5, 3);  // 15-byte rows: padding on every row
     drawing.at(0, 0) = kR;
     drawing.at(4, 0) = kG;
@@ -137,16 +137,27 @@ TEST(DrawingCodec, StoredDrawingRoundTripsThroughZlibAtLevelNine) {
     drawing.at(4, 2) = kB;
     auto stored = compressDrawing(drawing);
     ASSERT_TRUE(stored.ok());
-    // RFC 1950 header of a level 9 stream with a 32 KiB window.
+    // RFC 1950 header: deflate with a 32 KiB window, check bits valid, no preset dictionary.
     ASSERT_GE(stored->size(), 2u);
-    EXPECT_EQ(static_cast<unsigned char>((*stored)[0]), 0x78);
-    EXPECT_EQ(static_cast<unsigned char>((*stored)[1]), 0xDA);
+    const auto cmf = static_cast<unsigned char>((*stored)[0]);
+    const auto flg = static_cast<unsigned char>((*stored)[1]);
+    EXPECT_EQ(cmf, 0x78);
+    EXPECT_EQ((cmf * 256 + flg) % 31, 0);
+    EXPECT_EQ(flg & 0x20, 0);
+    // zlib's own one-shot reader, as any reader of the table would use.
+    std::string viaZlib(14 + 40 + 16 * 3, '\0');
+    uLongf viaZlibSize = viaZlib.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(viaZlib.data()), &viaZlibSize,
+                         reinterpret_cast<const Bytef*>(stored->data()), stored->size()),
+              Z_OK);
+    EXPECT_EQ(viaZlibSize, viaZlib.size());
     std::string bmp;
     ASSERT_TRUE(common::inflateZlib(*stored, bmp).ok());
     EXPECT_EQ(bmp.substr(0, 2), "BM");
     EXPECT_EQ(common::readInt32LE(bmp, 2), static_cast<std::int32_t>(bmp.size()));
     EXPECT_EQ(common::readInt32LE(bmp, 22), 3);  // positive height: bottom row first
     EXPECT_EQ(bmp.size(), 14u + 40u + 16u * 3u);
+    EXPECT_EQ(bmp, viaZlib);
 
     auto back = decodeStoredDrawing(*stored);
     EXPECT_EQ(pixelsOf(back), drawing.pixels);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -331,9 +332,17 @@ TEST_P(AuditTest, EightConcurrentWritersLoseNoRowAndNeverFail) {
     std::mutex lock;
     std::vector<std::string> errors;
     std::vector<std::thread> writers;
+    // Opened once before, as by the viewer or `catalog init`, then read by someone in the
+    // middle of a transaction (an auditor's report, say): that reader holds nobody up.
+    ASSERT_TRUE(DatabaseConnections(db->programDirectory()).events().open());
+    soci::transaction reading(db->events());
+    ASSERT_EQ(db->eventCount(1), 0);
     for (int w = 0; w < kWriters; ++w) {
         writers.emplace_back([&, w] {
             DatabaseConnections own(db->programDirectory());
+            // A short wait, so a writer stuck behind the reader shows as an error.
+            auto opened = own.events().open(std::chrono::seconds(2));
+            ASSERT_TRUE(opened) << opened.error().message;
             AuditTrail trail(own.events(), "vellumark");
             for (int i = 0; i < kRowsEach; ++i) {
                 auto written = trail.InsereEventosVisu("VENDAS01.DAT", "/arquivo/", "VENDAS", kUser,
@@ -346,7 +355,8 @@ TEST_P(AuditTest, EightConcurrentWritersLoseNoRowAndNeverFail) {
         });
     }
     for (std::thread& writer : writers) writer.join();
-    EXPECT_TRUE(errors.empty()) << errors.front();
+    reading.rollback();
+    EXPECT_TRUE(errors.empty()) << errors.size() << " errors, first: " << errors.front();
     EXPECT_EQ(db->eventCount(1), kWriters * kRowsEach);
 }
 

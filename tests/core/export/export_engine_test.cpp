@@ -9,6 +9,7 @@
 
 #include "core/export/export_engine.h"
 #include "core/render/page_lines.h"
+#include "core/store/local_file_set.h"
 #include "core/store/spool_archiver.h"
 #include "tests/core/store/temp_folder.h"
 
@@ -262,6 +263,35 @@ TEST_F(ExportEngine, SeekErrorStopsTheExportKeepingWhatWasWritten) {
     EXPECT_EQ(run(request).outcome, ExportOutcome::kStopped);
     EXPECT_EQ(interaction.messages, std::vector<std::string>{"Erro de Seek Prn"});
     EXPECT_EQ(slurp(folder.path() / "out.txt"), pageText(1) + pageText(3));
+}
+
+TEST_F(ExportEngine, APageThatDoesNotDecodeIsLeftOutWithItsMessage) {
+    archive(kSpool, 1);
+    const std::string first = pageText(1);
+    const std::string third = pageText(3);
+    auto extent = store::LocalFileSet::open(folder.path() / "REL.DAT").value()->extent(2).value();
+    {
+        std::fstream data(folder.path() / "REL.DAT",
+                          std::ios::in | std::ios::out | std::ios::binary);
+        data.seekp(extent.position);
+        data << std::string(static_cast<std::size_t>(extent.length), '\xFF');
+    }
+    for (ExportTarget target : {ExportTarget::kTextFile, ExportTarget::kClipboard}) {
+        interaction.messages.clear();
+        ExportRequest request = toFile(range(1, 3));
+        request.target = target;
+        request.existingFile = ExistingFilePolicy::kReplace;
+        const ExportResult result = run(request);
+        EXPECT_EQ(result.pageErrors, 1);
+        ASSERT_EQ(interaction.messages.size(), 2U);
+        EXPECT_NE(interaction.messages[0], "Fim da Descompactação!");
+        const std::string expected = first + third;
+        if (target == ExportTarget::kTextFile) {
+            EXPECT_EQ(slurp(folder.path() / "out.txt"), expected);
+        } else {
+            EXPECT_EQ(clipboard.text, expected);
+        }
+    }
 }
 
 TEST_F(ExportEngine, CancelBetweenPages) {

@@ -96,6 +96,30 @@ TEST(PdfConverter, LogoBecomesImageObjectBeforeItsPage) {
     EXPECT_EQ(SavedPdf(pdf).qpdfProblems(), "");
 }
 
+// A page model from anywhere but a form can ask for any number of full-size logos.
+TEST(PdfConverter, LogosPastTheDocumentBudgetStayWhite) {
+    Page page;
+    const render::Image black{1, 1, std::string("\0\0\0\xFF", 4)};
+    for (int i = 0; i < 3; ++i) page.logos.push_back(render::Logo{0, 0, 4096, 4096, black});
+    const std::string pdf = pdfOfPages({page});
+    // 48 MiB each: the first fits in 64 MiB, the others come out as one white pixel, placed
+    // at the logo's size all the same.
+    EXPECT_NE(objectText(pdf, 9).find("/Width 4096\r\n/Height 4096\r\n"), std::string::npos);
+    for (int object : {10, 11}) {
+        EXPECT_NE(objectText(pdf, object).find("/Width 1\r\n/Height 1\r\n"), std::string::npos);
+    }
+    std::vector<std::string> streams = inflatedStreams(pdf);
+    ASSERT_EQ(streams.size(), 4u);
+    EXPECT_EQ(streams[1].size(), std::size_t{4096} * 4096 * 3);
+    EXPECT_EQ(streams[2], "\xFF\xFF\xFF");
+    std::size_t placed = 0;
+    for (std::size_t at = 0; (at = streams[0].find("4096 0 0 4096 ", at)) != std::string::npos;
+         ++at) {
+        ++placed;
+    }
+    EXPECT_EQ(placed, 3u);
+}
+
 TEST(PdfConverter, MediaBoxByPaperAndOrientation) {
     using render::PageOrientation;
     using render::PaperKind;

@@ -44,5 +44,14 @@ TEST(PdfImage, MissingOrInconsistentPicturesGiveWhite) {
     EXPECT_EQ(tiny.samples, std::string(3, '\0'));
 }
 
+TEST(PdfImage, LogoSidesStayWithinTheBoundFormsKeep) {
+    const render::Logo huge{0, 0, 100'000, 70'000, render::Image{1, 1, rgbaOf({0x000000FF})}};
+    EXPECT_EQ(logoSampleBytes(huge), std::size_t{4096} * 4096 * 3);
+    RgbImage image = rasteriseLogo(huge);
+    EXPECT_EQ(image.width, 4096);
+    EXPECT_EQ(image.height, 4096);
+    EXPECT_EQ(image.samples.size(), logoSampleBytes(huge));
+}
+
 }  // namespace
 }  // namespace vellumark::exporting

@@ -17,37 +17,11 @@
 #include "core/catalog/schema.h"
 #include "core/common/private_directory.h"
 #include "gui/annotations/anota_texto_form.h"
+#include "tests/gui/annotations/annotation_catalogue.h"
 
 namespace vellumark::gui {
 
 namespace {
-
-class AnsweringInteraction : public common::Interaction {
-  public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    void showNotice(const std::string& text) override { messages.push_back(text); }
-    common::Answer askYesNoCancel(const std::string& q) override {
-        messages.push_back(q);
-        return common::Answer::kCancel;
-    }
-    bool askYesNo(const std::string& q) override {
-        messages.push_back(q);
-        return answerYes;
-    }
-    std::optional<std::filesystem::path> chooseFileToOpen(const std::string&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> chooseFileToSave(const std::string&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    void progress(long long, long long) override {}
-    bool keepResponsiveAndCheckCancel() override { return false; }
-
-    std::vector<std::string> messages;
-    bool answerYes = false;
-};
 
 // Types `text` into `widget` as one key press carrying it (keyClicks takes Latin-1 only).
 void type(QWidget& widget, const QString& text) {
@@ -61,16 +35,8 @@ const annotations::PageKey kPage{{"VENDAS", "VENDAS01.DAT"}, 2};
 
 // A catalogue with the annotation tables, the window over it and a report window stand-in
 // that re-renders the page: clears the typing flag and runs the page check.
-struct Fixture {
+struct Fixture : AnnotationCatalogue {
     Fixture() {
-        setenv("XDG_CONFIG_HOME", (folder.path() / "config").c_str(), 1);
-        std::ofstream(folder.path() / catalog::kCatalogueDataLink, std::ios::binary)
-            << "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
-            << "Provider=SQLite;Data Source=catalogo.db\r\n";
-        soci::session sql(*soci::factory_sqlite3(),
-                          "db=\"" + (folder.path() / "catalogo.db").string() + "\"");
-        if (!catalog::createSchema(sql, catalog::DatabaseRole::kCatalogue))
-            throw std::runtime_error("schema");
         form.setPage(kPage);
         QObject::connect(&form, &TAnotaTextoForm::pageRenderRequested, [this] { render(); });
     }
@@ -84,9 +50,6 @@ struct Fixture {
     QString counter() const { return form.Label1().text(); }
     QString memo() const { return form.Memo1().toPlainText(); }
 
-    common::PrivateDirectory folder = common::PrivateDirectory::create().value();
-    catalog::DatabaseConnection connection{catalog::kCatalogueDataLink,
-                                           catalog::DataLinkFolders::standard(folder.path())};
     annotations::AnnotationRepository me{connection, "MARIA"};
     AnsweringInteraction ui;
     TAnotaTextoForm form{me, ui};

@@ -1,22 +1,22 @@
-#include "gui/viewer/control_files.h"
+#include "core/remote/control_files.h"
 
 #include <optional>
 
 #include "core/common/paths.h"
 #include "core/render/regular_file.h"
 
-namespace vellumark::gui {
+namespace vellumark::remote {
 namespace {
 
 constexpr std::size_t kMaxControlFileBytes = 4096;
 
-// A control file that is a FIFO or a device is refused, not waited on; the permissions are
-// those of the very file read.
+// The permissions are those of the very file read, so a file swapped after the check cannot
+// lend its password the owner-only rule.
 std::optional<render::RegularFile> readControlFile(const std::filesystem::path& programDirectory,
                                                    std::string_view name) {
     auto found = common::findConfigurationFile(programDirectory, name);
     if (!found) return std::nullopt;
-    auto read = render::readRegularFile(*found, kMaxControlFileBytes);
+    auto read = render::readRegularFile(*found, kMaxControlFileBytes, render::Links::kRefuse);
     if (!read || !*read) return std::nullopt;
     return std::move(**read);
 }
@@ -27,8 +27,8 @@ bool readableByOwnerOnly(unsigned permissions) {
 
 }  // namespace
 
-remote::RemoteAddress parseRemoteControl(std::string_view bytes, bool ownerOnly) {
-    remote::RemoteAddress address = remote::parseRemoteAddressFile(bytes);
+RemoteAddress parseRemoteControl(std::string_view bytes, bool ownerOnly) {
+    RemoteAddress address = parseRemoteAddressFile(bytes);
     // A password in a file others can read is not used.
     if (address.password && !ownerOnly) address.password->clear();
     return address;
@@ -43,4 +43,4 @@ ControlFiles readControlFiles(const std::filesystem::path& programDirectory) {
     return files;
 }
 
-}  // namespace vellumark::gui
+}  // namespace vellumark::remote

@@ -1,0 +1,176 @@
+// Export figures, each against a reference measured in this run: whole-report text export of
+// a 100 000-page report against `vellumark-cli page REPORT all --raw` to the same disk; DOCX
+// and XLSX of 10 000 pages with their peak memory, against LibreOffice headless converting
+// the same lines (when it is installed); and the PDF rate.
+// Usage: bench_export DATA_FOLDER (the reports are made there once).
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/store/report_document.h"
+#include "core/store/report_writer.h"
+
+namespace {
+
+using namespace vellumark;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kLargePages = 100000;
+constexpr int kDocumentPages = 10000;
+constexpr int kDetailLines = 60;
+
+// A statement listing: a heading, a blank line and detail lines of figures per page.
+void makeReport(const fs::path& dat, int pages) {
+    auto writer = store::ReportWriter::create(dat, store::ArchiveOptions{}).value();
+    std::mt19937 random(7);
+    for (int p = 1; p <= pages; ++p) {
+        writer
+            ->addLine("BANCO DEMONSTRACAO S.A.     EXTRATO DE CONTAS     PAGINA " +
+                      std::to_string(p))
+            .value();
+        writer->addLine("").value();
+        for (int l = 0; l < kDetailLines; ++l) {
+            writer
+                ->addLine(" CONTA " + std::to_string(100000 + random() % 900000) + "   CLIENTE " +
+                          std::to_string(random() % 10000) + "        VALOR " +
+                          std::to_string(random() % 1000000) + "," +
+                          std::to_string(10 + random() % 90))
+                .value();
+        }
+        writer->endPage().value();
+    }
+    writer->finish().value();
+}
+
+// The report's lines as the reference converters take them: plain text and one-column CSV.
+void writeLines(const fs::path& dat, const fs::path& text, const fs::path& csv) {
+    auto session = store::StoreSession::create().value();
+    auto document = store::ReportDocument::open(dat, session).value();
+    std::ofstream textOut(text, std::ios::binary);
+    std::ofstream csvOut(csv, std::ios::binary);
+    for (std::int32_t p = 1; p <= document.Paginas(); ++p) {
+        document.GetPaginaDoRel(p, false).value();
+        const std::string& page = document.PaginaAcertada();
+        textOut << page;
+        std::size_t start = 0;
+        while (start < page.size()) {
+            std::size_t end = page.find('\n', start);
+            if (end == std::string::npos) end = page.size();
+            std::string line = page.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            csvOut << '"' << line << "\"\n";
+            start = end + 1;
+        }
+    }
+}
+
+struct Run {
+    double seconds = 0;
+    double peakMegabytes = 0;
+};
+
+// Runs `command` through the shell; its time and the peak resident memory of its processes.
+Run measured(const std::string& command) {
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+        std::cerr << "failed: " << command << '\n';
+        std::exit(1);
+    }
+    return {std::chrono::duration<double>(Clock::now() - start).count(),
+            static_cast<double>(usage.ru_maxrss) / 1024.0};
+}
+
+std::string quoted(const fs::path& path) {
+    std::string text = "'";
+    text += path.string();
+    text += '\'';
+    return text;
+}
+
+std::string cli() {
+    return quoted(VELLUMARK_CLI_PATH);
+}
+
+// The report `name` of `pages` pages, made once; `withLines` also writes its lines for the
+// LibreOffice references.
+fs::path prepared(const fs::path& folder, const std::string& name, int pages, bool withLines) {
+    const fs::path dat = folder / (name + ".DAT");
+    const fs::path marker = folder / (name + ".complete");
+    if (!fs::exists(marker)) {
+        makeReport(dat, pages);
+        if (withLines) writeLines(dat, folder / (name + ".txt"), folder / (name + ".csv"));
+        std::ofstream(marker) << pages;
+    }
+    return dat;
+}
+
+bool haveLibreOffice() {
+    return std::system("command -v soffice >/dev/null 2>&1") == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: bench_export DATA_FOLDER\n";
+        return 2;
+    }
+    const fs::path folder = argv[1];
+    fs::create_directories(folder);
+    const fs::path large = prepared(folder, "GRANDE", kLargePages, false);
+    const fs::path small = prepared(folder, "EXTRATO", kDocumentPages, true);
+    const fs::path out = folder / "out";
+    fs::create_directories(out);
+
+    const Run reference =
+        measured(cli() + " page " + quoted(large) + " all --raw > " + quoted(out / "page.txt"));
+    const Run text = measured(cli() + " export " + quoted(large) + " --to txt --all --replace" +
+                              " --out " + quoted(out / "export.txt"));
+    std::cout << "text export of " << kLargePages << " pages: " << text.seconds
+              << " s, page all --raw " << reference.seconds << " s, speed ratio "
+              << reference.seconds / text.seconds << " (goal >= 0.8)\n";
+
+    const bool office = haveLibreOffice();
+    for (const char* target : {"docx", "xlsx"}) {
+        const fs::path file = out / (std::string("export.") + target);
+        const Run ours = measured(cli() + " export " + quoted(small) + " --to " + target +
+                                  " --all --replace --out " + quoted(file));
+        std::cout << target << " of " << kDocumentPages << " pages: " << ours.seconds << " s, peak "
+                  << ours.peakMegabytes << " MB";
+        if (office) {
+            const fs::path source = folder / (std::string("EXTRATO.") +
+                                              (target == std::string("docx") ? "txt" : "csv"));
+            const Run libre =
+                measured("soffice --headless --convert-to " + std::string(target) + " --outdir " +
+                         quoted(out / "office") + " " + quoted(source) + " >/dev/null 2>&1");
+            std::cout << ", LibreOffice " << libre.seconds << " s, speed ratio "
+                      << libre.seconds / ours.seconds << " (goal >= 5)";
+        } else {
+            std::cout << ", LibreOffice not installed: no reference";
+        }
+        std::cout << '\n';
+    }
+    const Run pdf = measured(cli() + " export " + quoted(small) +
+                             " --to pdf --all --replace --out " + quoted(out / "export.pdf"));
+    std::cout << "pdf of " << kDocumentPages << " pages: " << kDocumentPages / pdf.seconds
+              << " pages/s, peak " << pdf.peakMegabytes << " MB\n";
+    return 0;
+}

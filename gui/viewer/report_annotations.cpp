@@ -1,0 +1,122 @@
+#include "gui/viewer/report_annotations.h"
+
+#include <algorithm>
+
+#include "core/annotations/annotation_messages.h"
+#include "core/annotations/page_check.h"
+#include "core/annotations/report_key.h"
+#include "gui/annotations/overlay_widget.h"
+#include "gui/viewer/edit_form.h"
+#include "gui/viewer/qt_interaction.h"
+
+namespace vellumark::gui {
+
+ReportAnnotations::ReportAnnotations(TEditForm& report,
+                                     annotations::AnnotationRepository& repository,
+                                     QtInteraction& interaction)
+    : QObject(&report),
+      report_(report),
+      repository_(repository),
+      interaction_(interaction),
+      image2_(new OverlayWidget(overlay_, &report.pageCanvas())),
+      notesForm_(new TAnotaTextoForm(repository, interaction, &report)),
+      drawingForm_(new TAnotaForm(
+          repository, interaction, overlay_,
+          [&interaction](const QColor& colour) { return interaction.chooseColour(colour); },
+          &report)) {
+    image2_->hide();
+    connect(&report, &TEditForm::pageRendered, this, &ReportAnnotations::pageRendered);
+    connect(&report, &TEditForm::leavingPage, this, &ReportAnnotations::offerToSaveBeforeLeaving);
+    connect(notesForm_, &TAnotaTextoForm::pageRenderRequested, &report, &TEditForm::redraw);
+    connect(drawingForm_, &TAnotaForm::pageRenderRequested, &report, &TEditForm::redraw);
+    connect(drawingForm_, &TAnotaForm::overlayShowRequested, this,
+            &ReportAnnotations::MostraAsImagens);
+    connect(drawingForm_, &TAnotaForm::overlayHideRequested, image2_, &QWidget::hide);
+}
+
+void ReportAnnotations::pageRendered() {
+    // A page drawn again ends the drawing and typing done on it.
+    overlay_.FezAnotacoesGraficas = false;
+    overlay_.Drawing = false;
+    overlay_.TrataImage2(1, 1);
+    image2_->hide();
+    image2_->refresh();
+    notesForm_->clearTyping();
+    VerificaAnotacao();
+}
+
+void ReportAnnotations::VerificaAnotacao() {
+    const annotations::PageKey page{annotations::reportKeyOf(report_.document()),
+                                    report_.currentPage()};
+    notesForm_->setPage(page);
+    drawingForm_->setPage(page);
+    // A query that fails leaves what it did not read empty: the indicators stay hidden.
+    annotations::PageCheck check = annotations::checkPage(repository_, page);
+    for (const annotations::DamagedDrawing& damaged : check.damaged) {
+        if (toldDamaged_.insert(damaged.id).second)
+            interaction_.showMessage(annotations::damagedDrawingMessage(damaged));
+    }
+    if (check.firstDrawing) {
+        overlay_.load(*check.firstDrawing);
+        image2_->refresh();
+        image2_->raise();
+    }
+    hasDrawings_ = check.hasDrawings();
+    hasNotes_ = check.hasNotes();
+    drawingForm_->loadDrawings(std::move(check.drawings));
+    notesForm_->loadNotes(std::move(check.notes));
+    emit checked();
+}
+
+void ReportAnnotations::AnotarGraphSpeedButtonClick() {
+    if (report_.zoomLevel() != 0) {
+        interaction_.showMessage(annotations::kZoomRefusal);
+        return;
+    }
+    const QSize page = report_.MoveDFActiveParaImage1();
+    if (!overlay_.FezAnotacoesGraficas && !hasDrawings_)
+        overlay_.TrataImage2(std::max(page.width(), 1), std::max(page.height(), 1));
+    overlay_.FezAnotacoesGraficas = true;
+    MostraAsImagens();
+    drawingForm_->SaveStyles();
+    interaction_.runModal(*drawingForm_);
+}
+
+void ReportAnnotations::AnotarTextoSpeedButtonClick() {
+    interaction_.runModal(*notesForm_);
+}
+
+void ReportAnnotations::Animate2Click() {
+    if (!image2_->isHidden()) {
+        interaction_.runModal(*drawingForm_);
+    } else {
+        MostraAsImagens();
+    }
+}
+
+void ReportAnnotations::zoomChanged() {
+    if (report_.zoomLevel() != 0) {
+        image2_->hide();
+    } else if (overlay_.FezAnotacoesGraficas) {
+        MostraAsImagens();
+    }
+}
+
+void ReportAnnotations::MostraAsImagens() {
+    report_.showPageImage();
+    image2_->refresh();
+    image2_->show();
+    image2_->raise();
+}
+
+void ReportAnnotations::offerToSaveBeforeLeaving() {
+    // Taken first: saving the drawing draws the page again, which empties the memo.
+    const auto note = notesForm_->pendingNote();
+    if (overlay_.FezAnotacoesGraficas &&
+        interaction_.askYesNo(annotations::kSaveDrawingsQuestion)) {
+        drawingForm_->save();
+    }
+    notesForm_->offerToSaveBeforeLeaving(note);
+}
+
+}  // namespace vellumark::gui

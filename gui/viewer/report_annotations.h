@@ -1,0 +1,67 @@
+#pragma once
+// The annotations of one report window: its drawing overlay over the page, its notes window and
+// its drawing window, the page check after every render and the offer to save unsaved work
+// before the window leaves its page. Made by the frame for each report window and owned by it.
+#include <QObject>
+#include <set>
+
+#include "core/annotations/annotation_repository.h"
+#include "gui/annotations/anota_form.h"
+#include "gui/annotations/anota_texto_form.h"
+#include "gui/annotations/drawing_overlay.h"
+
+namespace vellumark::gui {
+
+class OverlayWidget;
+class QtInteraction;
+class TEditForm;
+
+class ReportAnnotations : public QObject {
+    Q_OBJECT
+  public:
+    // `repository` and `interaction` outlive the report window.
+    ReportAnnotations(TEditForm& report, annotations::AnnotationRepository& repository,
+                      QtInteraction& interaction);
+
+    // The page check: both windows loaded with the page's visible notes and drawings.
+    void VerificaAnotacao();
+    bool TemAnotacaoGrafica() const { return hasDrawings_; }
+    bool TemAnotacaoDeTexto() const { return hasNotes_; }
+    bool FezAnotacoesGraficas() const { return overlay_.FezAnotacoesGraficas; }
+
+    // The frame's commands on this window.
+    void AnotarGraphSpeedButtonClick();
+    void AnotarTextoSpeedButtonClick();
+    void Animate2Click();
+    // After a zoom command: the overlay hides while zoomed and comes back at normal zoom.
+    void zoomChanged();
+    // The page image with the overlay in front of it.
+    void MostraAsImagens();
+
+    TAnotaForm& AnotaForm() const { return *drawingForm_; }
+    TAnotaTextoForm& AnotaTextoForm() const { return *notesForm_; }
+    DrawingOverlay& overlay() { return overlay_; }
+    OverlayWidget& Image2() const { return *image2_; }
+
+  signals:
+    // The page's indicators may have changed.
+    void checked();
+
+  private:
+    void pageRendered();
+    void offerToSaveBeforeLeaving();
+
+    TEditForm& report_;
+    annotations::AnnotationRepository& repository_;
+    QtInteraction& interaction_;
+    DrawingOverlay overlay_;
+    OverlayWidget* image2_;
+    TAnotaTextoForm* notesForm_;
+    TAnotaForm* drawingForm_;
+    bool hasDrawings_ = false;
+    bool hasNotes_ = false;
+    // Damaged drawings already named to the user.
+    std::set<std::int64_t> toldDamaged_;
+};
+
+}  // namespace vellumark::gui

@@ -1,0 +1,130 @@
+"""Readers not written here (python3-docx, python3-openpyxl from Debian) open the DOCX and XLSX
+files `vellumark-cli export` makes from an archiver-made report.
+
+Usage: office_readers_test.py VELLUMARK_CLI
+"""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+try:
+    import docx
+    import openpyxl
+except ImportError as missing:
+    print(f"{missing.name} is not installed (scripts/install-deps); skipped")
+    sys.exit(77)
+
+CLI = sys.argv[1]
+
+# Windows-1252 bytes on the page (kept by a report without blank compression): the readers
+# must see "AÇÃO" and "Nº", not mojibake.
+SPOOL = (
+    "1EXTRATO AÇÃO       PAGINA 1\n0CONTA 00123   1.234,56-\n"
+    "1EXTRATO AÇÃO       PAGINA 2\n CONTA 00456      10,00\n"
+    "1EXTRATO AÇÃO       PAGINA 3\n CONTA 00789       0,50  Nº\n"
+).encode("cp1252")
+
+# CONTA as text (columns 8-12), VALOR as a number with a decimal comma (columns 15-24),
+# both from line 2 on: 15 lines a field.
+TEMPLATE = [
+    "2", "99", "8", "5", "3", "CONTA", "C", "", "", "", "", "", "", "", "",
+    "2", "99", "15", "10", "4", "VALOR", "F", "", "", "", "", "", "", "", "",
+]
+
+
+class OfficeReaders(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        root = cls.folder.name
+        cls.env = dict(os.environ, XDG_CONFIG_HOME=root + "/config",
+                       XDG_DATA_HOME=root + "/data")
+        with open(root + "/spool.txt", "wb") as f:
+            f.write(SPOOL)
+        with open(root + "/t.exp", "wb") as f:
+            f.write("".join(line + "\r\n" for line in TEMPLATE).encode("cp1252"))
+        cls.report = root + "/REL.DAT"
+        cls.cli("archive", root + "/spool.txt", "--out", cls.report, "--index", "iapx",
+                "--carriage-control", "--no-blank-compression")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    @classmethod
+    def cli(cls, *args):
+        done = subprocess.run([CLI, *args], env=cls.env, capture_output=True)
+        if done.returncode != 0:
+            raise AssertionError(f"{args[0]} failed: {done.stderr.decode(errors='replace')}")
+
+    def exported(self, name, *options):
+        path = os.path.join(self.folder.name, name)
+        self.cli("export", self.report, "--out", path, "--replace", *options)
+        return path
+
+    def test_docx_keeps_each_line_as_one_run_and_breaks_between_pages(self):
+        document = docx.Document(self.exported("out.docx", "--to", "docx", "--all"))
+        lines = []
+        for paragraph in document.paragraphs:
+            runs = paragraph.runs
+            self.assertLessEqual(len(runs), 1, paragraph.text)
+            breaks = sum(len(r.element.xpath('./w:br[@w:type="page"]')) for r in runs)
+            # Older readers render a page break inside the run as a newline.
+            text = "".join(r.text for r in runs).replace("\n", "")
+            lines.append(("BREAK " if breaks else "") + text.rstrip())
+            if text:
+                self.assertEqual(len(text), 133, text)
+        # Each page ends in an empty paragraph; the "0" control leaves a blank line on page 1.
+        self.assertEqual(lines, [
+            " EXTRATO AÇÃO       PAGINA 1", "", " CONTA 00123   1.234,56-", "",
+            "BREAK  EXTRATO AÇÃO       PAGINA 2", " CONTA 00456      10,00", "",
+            "BREAK  EXTRATO AÇÃO       PAGINA 3", " CONTA 00789       0,50  Nº", "",
+        ])
+        # A 133-column line of the fixed-pitch font fits between the margins: nothing wraps.
+        section = document.sections[0]
+        half_points = document.styles.element.xpath(
+            "w:docDefaults/w:rPrDefault/w:rPr/w:sz/@w:val")
+        self.assertEqual(len(half_points), 1)
+        line_width = docx.shared.Pt(133 * 0.6 * int(half_points[0]) / 2)
+        self.assertGreaterEqual(
+            section.page_width - section.left_margin - section.right_margin, line_width)
+
+    def test_docx_of_one_page_without_blank_lines_has_no_page_break(self):
+        document = docx.Document(
+            self.exported("page1.docx", "--to", "docx", "--page", "1", "--remove-blank-lines"))
+        self.assertEqual([p.text.rstrip() for p in document.paragraphs],
+                         [" EXTRATO AÇÃO       PAGINA 1", " CONTA 00123   1.234,56-", ""])
+        self.assertEqual(document.element.body.xpath('.//w:br[@w:type="page"]'), [])
+
+    def test_xlsx_lines_one_per_row_in_the_screen_font(self):
+        book = openpyxl.load_workbook(self.exported("lines.xlsx", "--to", "xlsx", "--pages",
+                                                    "2-3", "--remove-blank-lines"))
+        self.assertEqual(book.sheetnames, ["DADOS Vellumark"])
+        sheet = book["DADOS Vellumark"]
+        rows = [[cell.value for cell in row] for row in sheet.iter_rows()]
+        self.assertEqual([[(value or "").rstrip() for value in row] for row in rows], [
+            [" EXTRATO AÇÃO       PAGINA 2"], [" CONTA 00456      10,00"],
+            [" EXTRATO AÇÃO       PAGINA 3"], [" CONTA 00789       0,50  Nº"],
+        ])
+        self.assertEqual(sheet["A1"].font.name, "Courier New")
+
+    def test_xlsx_template_cells_keep_their_types(self):
+        book = openpyxl.load_workbook(self.exported(
+            "template.xlsx", "--to", "xlsx", "--all", "--template",
+            os.path.join(self.folder.name, "t.exp"), "--remove-blank-lines"))
+        self.assertEqual(book.sheetnames, ["DADOS Vellumark"])
+        sheet = book.active
+        cells = [[(cell.value, cell.data_type) for cell in row] for row in sheet.iter_rows()]
+        self.assertEqual(cells, [
+            [("CONTA", "s"), ("VALOR", "s")],
+            [("00123", "s"), (-1234.56, "n")],
+            [("00456", "s"), (10, "n")],
+            [("00789", "s"), (0.5, "n")],
+        ])
+
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1], verbosity=2)

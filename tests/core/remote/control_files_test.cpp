@@ -1,0 +1,47 @@
+#include "core/remote/control_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "core/common/private_directory.h"
+
+namespace vellumark::remote {
+namespace {
+
+TEST(ControlFilesTest, PasswordOnlyFromAFileItsOwnerAloneReads) {
+    for (bool ownerOnly : {true, false}) {
+        const RemoteAddress got =
+            parseRemoteControl("https://arquivo/servico?wsdl\r\nANA/segredo\r\n", ownerOnly);
+        EXPECT_EQ(got.url, "https://arquivo/servico?wsdl");
+        EXPECT_EQ(got.user, "ANA");
+        EXPECT_EQ(got.password, ownerOnly ? "segredo" : "");
+    }
+}
+
+// Files placed by someone else beside the program must not be followed elsewhere.
+TEST(ControlFilesTest, SymbolicLinksInPlaceOfTheFilesAreIgnored) {
+    auto made = common::PrivateDirectory::create(std::filesystem::temp_directory_path());
+    ASSERT_TRUE(made.ok());
+    const std::filesystem::path dir = made->path();
+    const auto real = dir / "elsewhere";
+    std::ofstream(real) << "https://outro/servico?wsdl\nANA/segredo\n";
+    std::filesystem::permissions(real, std::filesystem::perms(0600));
+    std::filesystem::create_symlink(real, dir / "URLREMOTE.DAT");
+    std::filesystem::create_symlink(real, dir / "COMANDO.DAT");
+    ControlFiles files = readControlFiles(dir);
+    EXPECT_FALSE(files.comandoPresent);
+    EXPECT_EQ(files.remote.url, "");
+    EXPECT_FALSE(files.remote.password.has_value());
+
+    std::filesystem::remove(dir / "URLREMOTE.DAT");
+    std::filesystem::rename(real, dir / "URLREMOTE.DAT");
+    files = readControlFiles(dir);
+    EXPECT_EQ(files.remote.url, "https://outro/servico?wsdl");
+    EXPECT_EQ(files.remote.password, "segredo");
+}
+
+}  // namespace
+}  // namespace vellumark::remote
