@@ -41,9 +41,12 @@ std::string yearAsY(std::string_view mask) {
 int readMonth(const std::string& text) {
     int month = 0;
     if (text.size() == 3) {
-        const std::string upper = common::upperCaseAscii(text);
+        char upper[3];
+        std::transform(text.begin(), text.end(), upper, [](char c) {
+            return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        });
         for (const auto& [name, number] : kMonthNames) {
-            if (upper == name) return number;
+            if (std::string_view(upper, 3) == name) return number;
         }
     }
     static_cast<void>(readInteger(text, month));  // a part that is no number stays unset
@@ -53,6 +56,15 @@ int readMonth(const std::string& text) {
 void appendPadded(std::string& out, std::string_view value, std::size_t width) {
     out += value;
     if (value.size() < width) out.append(width - value.size(), ' ');
+}
+
+// Whether the record is blank once every separator is taken out, left to right.
+bool blankWithoutSeparators(std::string_view record, std::string_view separator) {
+    for (std::size_t at; (at = record.find(separator)) != std::string_view::npos;
+         record.remove_prefix(at + separator.size())) {
+        if (!isBlankLine(record.substr(0, at))) return false;
+    }
+    return isBlankLine(record);
 }
 
 }  // namespace
@@ -66,14 +78,16 @@ common::Result<std::string> convertExtractedDate(std::string_view value, std::st
     date.month = readMonth(parts.month);
     bool hasYear = readInteger(parts.year, date.year);
     if (hasYear && parts.year.size() == 2) date.year += date.year > 50 ? 1900 : 2000;
-    const std::string name = common::cp1252ToUtf8(fieldName);
-    auto error = [](std::string message) {
-        return common::makeError(common::ErrorCode::kFormat, std::move(message));
+    auto error = [fieldName](std::string_view message) {
+        return common::makeError(common::ErrorCode::kFormat,
+                                 std::string(message) + common::cp1252ToUtf8(fieldName));
     };
-    if (date.day == 0) return error("Erro na formatação do dia : " + name);
-    if (date.month == 0) return error("Erro na formatação do mês : " + name);
-    if (!hasYear) return error("Erro na formatação do ano : " + name);
-    if (!dateExists(date)) return error(std::string(kDateConversionMessage));
+    if (date.day == 0) return error("Erro na formatação do dia : ");
+    if (date.month == 0) return error("Erro na formatação do mês : ");
+    if (!hasYear) return error("Erro na formatação do ano : ");
+    if (!dateExists(date)) {
+        return common::makeError(common::ErrorCode::kFormat, std::string(kDateConversionMessage));
+    }
     return formatMaskedDate(date, outputMask);
 }
 
@@ -122,6 +136,7 @@ common::Result<ExtractFields> ExtractFields::prepare(const ExtractScript& script
         field.type = trimmed(row.fieldCell(kFieldType));
         field.inputMask = common::upperCaseAscii(trimmed(row.fieldCell(kFieldInputMask)));
         field.outputMask = trimmed(row.fieldCell(kFieldOutputMask));
+        field.selectionMask = field.inputMask.find_first_of("CX") != std::string::npos;
         if (!field.inputMask.empty() && !field.outputMask.empty()) {
             field.dateInputMask = yearAsY(field.inputMask);
             field.dateOutputMask = yearAsY(field.outputMask);
@@ -190,7 +205,7 @@ common::Status RecordBuilder::addLine(const std::vector<std::string_view>& page,
                                           ? page[static_cast<std::size_t>(lin)]
                                           : std::string_view{};
         std::string value(lineColumns(line, field.column, field.width));
-        if (field.inputMask.find_first_of("CX") != std::string::npos) {
+        if (field.selectionMask) {
             value = applySelectionMask(value, field.inputMask);
         }
         value = treatBlanks(value, field.blanks);
@@ -264,12 +279,7 @@ common::Status RecordBuilder::addLine(const std::vector<std::string_view>& page,
         if (!isBlankLine(record_)) out.append(record_).append("\r\n");
         return common::Ok{};
     }
-    scratch_ = record_;
-    for (std::size_t at = scratch_.find(separator); at != std::string::npos;
-         at = scratch_.find(separator, at)) {
-        scratch_.erase(at, separator.size());
-    }
-    if (!isBlankLine(scratch_)) out.append(record_).append("\r\n");
+    if (!blankWithoutSeparators(record_, separator)) out.append(record_).append("\r\n");
     return common::Ok{};
 }
 

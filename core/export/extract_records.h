@@ -25,6 +25,7 @@ struct ExtractField {
     std::string type;       // "C", "N", "F" or "D"
     std::string inputMask;  // upper-cased
     std::string outputMask;
+    bool selectionMask = false;  // the input mask holds "C" or "X"
     // Date masks with the year letter read as "Y"; set when both masks are given.
     std::string dateInputMask, dateOutputMask;
 
@@ -83,7 +84,6 @@ class RecordBuilder {
     const ExtractFields& fields_;
     std::vector<std::string> carried_;
     std::string record_;
-    std::string scratch_;
 };
 
 }  // namespace vellumark::exporting

@@ -22,22 +22,26 @@ constexpr int kLinesBetweenStopChecks = 64;
 constexpr int kAllLines = 99999;
 
 // A page's display lines travel from the worker that laid them out in RangePage::text: one
-// byte for the line limit, then every line as a 4-byte length and its bytes.
+// byte for the line limit, then every line as a 4-byte length and its bytes. Only the texts
+// are laid out: the records read nothing else of a line.
 common::Status packPageLines(store::RangePage& page, const render::DisplayLineOptions& options) {
-    const render::PageDisplayLines lines = render::buildDisplayLines(page.bytes, options);
+    thread_local render::DisplayLineTexts lines;
+    render::buildDisplayLineTexts(page.bytes, options, lines);
     if (lines.budgetExceeded) {
         return common::makeError(common::ErrorCode::kFormat, render::pageBudgetMessage(page.page));
     }
     std::string& text = page.text;
     text.clear();
     text += lines.lineLimitExceeded ? '\1' : '\0';
-    for (int i = 0; i <= lines.ILinha; ++i) {
-        const render::TgArrPag& line = lines.ArrPag[static_cast<std::size_t>(i)];
-        if (!line.Active) continue;
-        const auto size = static_cast<std::uint32_t>(line.LinhaRel.size());
+    for (int i = 0; i < lines.lineCount; ++i) {
+        const std::string& line = lines.lines[static_cast<std::size_t>(i)];
+        // A slot no carriage return ended is not a line of the page. It is the only empty
+        // one: without search marks every ended line is padded to the report width.
+        if (line.empty()) continue;
+        const auto size = static_cast<std::uint32_t>(line.size());
         char length[sizeof size];
         std::memcpy(length, &size, sizeof size);
-        text.append(length, sizeof size).append(line.LinhaRel);
+        text.append(length, sizeof size).append(line);
     }
     return common::Ok{};
 }

@@ -466,6 +466,24 @@ TEST_F(Extraction, RecordPerPageWritesOneLinePerPage) {
     EXPECT_EQ(written(), "A1B2\r\n\r\nC3\r\n");
 }
 
+// A line feed with no carriage return before it leaves a slot the screen never ends (its text
+// runs on into the next line): it is not a line of the page, so it neither makes a record
+// nor shifts the line numbers.
+TEST_F(Extraction, ASlotNoCarriageReturnEndsIsNotALine) {
+    const fs::path dat = folder.path() / "LF.DAT";
+    {
+        auto writer = store::ReportWriter::create(dat, {}).value();
+        ASSERT_TRUE(writer->addLine("A 1\nB 2").ok());
+        ASSERT_TRUE(writer->addLine("C 3").ok());
+        ASSERT_TRUE(writer->finish().ok());
+    }
+    store::ReportDocument report = store::ReportDocument::open(dat, session).value();
+    const ExtractScript script = scriptWith({{"L", "1", "*", "1", "0", "4", "N", "C", "", ""},
+                                             {"FIRST", "1", "1", "1", "0", "4", "N", "C", "", ""}});
+    ASSERT_EQ(run(report, script).outcome, ExtractionOutcome::kFinished);
+    EXPECT_EQ(written(), "AA\r\nCA\r\n");
+}
+
 TEST_F(Extraction, ADateThatFailsStopsNamingPageAndLine) {
     store::ReportDocument report = archive("X 01/02/03\n\fY 04/05/06\nZ 31/AB/06\nW 01/01/01\n");
     ExtractScript script =
