@@ -199,8 +199,10 @@ class ExportRun {
         std::set<std::int32_t> overLimit;
         store::PageRangeOptions reading;
         reading.prepare = [&](store::RangePage& page) -> common::Status {
-            thread_local render::PageDisplayLines lines;
-            lines = render::buildDisplayLines(page.bytes, options);
+            // Only the text is written: the layout of each line is not built.
+            thread_local render::DisplayLineTexts lines;
+            lines.keepPageText = true;
+            render::buildDisplayLineTexts(page.bytes, options, lines);
             if (lines.budgetExceeded) {
                 return common::makeError(common::ErrorCode::kFormat,
                                          render::pageBudgetMessage(page.page));
