@@ -88,8 +88,7 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.abrir = b.command(QStringLiteral("&Abrir..."), ctrl(Qt::Key_A), Start::kOn);
     a.abrir->setToolTip(QStringLiteral("Abrir Relatório"));
     a.abrirAssistido = b.command(QStringLiteral("Abrir Assistido..."), ctrl(Qt::Key_B), Start::kOn);
-    a.abrirRemoto =
-        b.command(QStringLiteral("Abrir Remoto..."), ctrl(Qt::Key_D), Start::kOn);
+    a.abrirRemoto = b.command(QStringLiteral("Abrir Remoto..."), ctrl(Qt::Key_D), Start::kOn);
     a.fechar = b.command(QStringLiteral("&Fechar"), ctrl(Qt::Key_F), Start::kOpen);
     a.configurarImpressora =
         b.command(QStringLiteral("Configurar Impressora..."), none, Start::kOpen, kNotYet);
