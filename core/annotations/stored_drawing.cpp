@@ -11,9 +11,9 @@ namespace vellumark::annotations {
 
 namespace {
 
-// libdeflate at its default level deflates a mostly white page several times faster than
-// zlib at level 9, for about the same size; any zlib reader inflates the stream.
-constexpr int kDrawingCompressionLevel = 6;
+// Level 9 as stored drawings always were; libdeflate deflates a mostly white page several
+// times faster than zlib at that level, and any zlib reader inflates the stream.
+constexpr int kDrawingCompressionLevel = 9;
 
 struct CompressorDeleter {
     void operator()(libdeflate_compressor* compressor) const {
