@@ -273,15 +273,17 @@ std::string TDF6toPDFConverter::lineOps(const render::Line& line,
     if (colour) out += PDFColorOp(line.PenColor, "RG");
     if (width) out += str(line.PenWidth) + " w\r\n";
     if (style) out += dashFor(line.PenStyle, line.X1 % 32);
-    out += str(line.X1) + " " + str(pageTop_ - line.Y1) + " m\r\n";
-    out += str(line.X2) + " " + str(pageTop_ - line.Y2) + " l\r\n";
+    // Wide sums: line ends come from saved forms and may lie anywhere.
+    const long long top = pageTop_;
+    out += str(line.X1) + " " + str(top - line.Y1) + " m\r\n";
+    out += str(line.X2) + " " + str(top - line.Y2) + " l\r\n";
     return out;
 }
 
 std::string TDF6toPDFConverter::logoOps(const render::Logo& logo, int imageNumber) const {
     return "q\r\n" + str(logo.Width) + " 0 0 " + str(logo.Height) + " " + str(logo.Left) + " " +
-           str(pageTop_ - logo.Top - logo.Height) + " cm\r\n/Im" + str(imageNumber) +
-           " Do\r\nQ\r\n";
+           str(static_cast<long long>(pageTop_) - logo.Top - logo.Height) + " cm\r\n/Im" +
+           str(imageNumber) + " Do\r\nQ\r\n";
 }
 
 std::string TDF6toPDFConverter::textOps(const render::TextObject& text) const {
