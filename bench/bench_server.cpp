@@ -39,7 +39,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPages = 100000;
 constexpr int kClients = 50;
-// Each connection holds a pool thread while it lasts: room for every client at once.
+// A connection holds a pool thread until its client closes it, so the pool is sized near
+// the number of clients.
 constexpr int kThreads = 32;
 constexpr unsigned kRounds = 4;
 constexpr int kStaticFiles = 1000;
