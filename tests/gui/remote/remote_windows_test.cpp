@@ -578,6 +578,15 @@ class RemoteWindowsTest : public QObject {
         runQuery("CLIENTE", "=", "ZETA");
         QVERIFY(shown("Nada encontrado."));
         QVERIFY(hits.gridQueryFacil.empty());
+
+        // A report without index fields has no easy query on the server.
+        openRuns(QStringLiteral("VENDAS"), {"VENDAS01"});
+        TEditForm& plain = *frame_->activeReport();
+        QVERIFY(&plain != &window);
+        runQuery("CLIENTE", "=", "ACME");
+        QCOMPARE(messages().back(), std::string(remote::kNoQuerySupport));
+        QVERIFY(plain.searchHits().gridQueryFacil.empty());
+        QCOMPARE(plain.currentPage(), 1);
     }
 
     void aRemoteWindowIsFoundInAndExportedAsALocalOne() {
