@@ -102,6 +102,10 @@ TEST_F(SpecialCommands, ListGivesStatusAndHitPagesAndEveryProblemGoesOn) {
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_EQ(unknown.err, "Período abr não está no script\n");
     EXPECT_EQ(unknown.out, "");
+    std::ofstream(dir() / "vazio.pes", std::ios::binary) << "jan\t\t\t\r\n";
+    CliRun empty = run({"special", path("vazio.pes"), path("acme.sql"), "--list"});
+    EXPECT_EQ(empty.exitCode, 1);
+    EXPECT_EQ(empty.err, "Nenhum script de pesquisa especial carregado...\n");
     for (const std::vector<std::string>& bad : {std::vector<std::string>{},
                                                 {"--list", "--export"},
                                                 {"--list", "--to", "txt"},
