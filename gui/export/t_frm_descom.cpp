@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/common/paths.h"
+#include "gui/export/dialog_interaction.h"
 
 namespace vellumark::gui {
 namespace {
@@ -28,42 +28,6 @@ class QtClipboard : public exporting::Clipboard {
     void setText(const std::string& utf8) override {
         QApplication::clipboard()->setText(QString::fromUtf8(utf8));
     }
-};
-
-// The dialog's own progress bar and "Sair" in front of the front end's interaction.
-class DialogInteraction : public common::Interaction {
-  public:
-    DialogInteraction(common::Interaction& inner, QProgressBar& bar, const bool& cancel)
-        : inner_(inner), bar_(bar), cancel_(cancel) {}
-    void showMessage(const std::string& text) override { inner_.showMessage(text); }
-    void showNotice(const std::string& text) override { inner_.showNotice(text); }
-    void closeNotice() override { inner_.closeNotice(); }
-    common::Answer askYesNoCancel(const std::string& q) override {
-        return inner_.askYesNoCancel(q);
-    }
-    bool askYesNo(const std::string& q) override { return inner_.askYesNo(q); }
-    std::optional<std::filesystem::path> chooseFileToOpen(const std::string& c,
-                                                          const std::string& f) override {
-        return inner_.chooseFileToOpen(c, f);
-    }
-    std::optional<std::filesystem::path> chooseFileToSave(const std::string& c,
-                                                          const std::string& f) override {
-        return inner_.chooseFileToSave(c, f);
-    }
-    void progress(long long current, long long maximum) override {
-        bar_.setRange(0, static_cast<int>(std::min<long long>(maximum, INT32_MAX)));
-        bar_.setValue(static_cast<int>(std::min<long long>(current, INT32_MAX)));
-        inner_.progress(current, maximum);
-    }
-    bool keepResponsiveAndCheckCancel() override {
-        QCoreApplication::processEvents();
-        return cancel_;
-    }
-
-  private:
-    common::Interaction& inner_;
-    QProgressBar& bar_;
-    const bool& cancel_;
 };
 
 struct TargetFile {
