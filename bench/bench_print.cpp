@@ -7,12 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <string>
 
 #include "bench/cli_run.h"
-#include "core/store/report_document.h"
-#include "core/store/report_writer.h"
+#include "bench/statement_report.h"
 
 namespace {
 
@@ -20,38 +18,6 @@ using namespace vellumark;
 namespace fs = std::filesystem;
 
 constexpr int kPages = 1000;
-constexpr int kDetailLines = 60;
-
-// A statement listing, and its page text with a form feed between pages for enscript.
-void makeReport(const fs::path& dat, const fs::path& text) {
-    auto writer = store::ReportWriter::create(dat, store::ArchiveOptions{}).value();
-    std::mt19937 random(7);
-    for (int p = 1; p <= kPages; ++p) {
-        writer
-            ->addLine("BANCO DEMONSTRACAO S.A.     EXTRATO DE CONTAS     PAGINA " +
-                      std::to_string(p))
-            .value();
-        writer->addLine("").value();
-        for (int l = 0; l < kDetailLines; ++l) {
-            writer
-                ->addLine(" CONTA " + std::to_string(100000 + random() % 900000) + "   CLIENTE " +
-                          std::to_string(random() % 10000) + "        VALOR " +
-                          std::to_string(random() % 1000000) + "," +
-                          std::to_string(10 + random() % 90))
-                .value();
-        }
-        writer->endPage().value();
-    }
-    writer->finish().value();
-    auto session = store::StoreSession::create().value();
-    auto document = store::ReportDocument::open(dat, session).value();
-    std::ofstream out(text, std::ios::binary);
-    for (std::int32_t p = 1; p <= document.Paginas(); ++p) {
-        document.GetPaginaDoRel(p, false).value();
-        if (p > 1) out << '\f';
-        out << document.PaginaAcertada();
-    }
-}
 
 double shellSeconds(const std::string& command) {
     const auto start = std::chrono::steady_clock::now();
@@ -85,7 +51,8 @@ int main(int argc, char** argv) {
     const fs::path dat = folder / "EXTRATO.DAT";
     const fs::path text = folder / "EXTRATO.txt";
     if (!fs::exists(folder / "complete")) {
-        makeReport(dat, text);
+        bench::makeStatementReport(dat, kPages);
+        bench::writeDecodedText(dat, text);
         std::ofstream(folder / "complete") << kPages;
     }
     const fs::path out = folder / "out";

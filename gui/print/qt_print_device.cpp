@@ -71,6 +71,13 @@ common::Status QtPrintDevice::startDocument() {
     documentOpen_ = true;
     pageInDocument_ = 1;
     lineTop_ = 0;
+    plainFont_ = QFont(printFont_, painter_->device());
+    boldFont_ = plainFont_;
+    boldFont_.setBold(true);
+    const QFontMetricsF metrics(plainFont_, painter_->device());
+    ascent_ = metrics.ascent();
+    lineHeight_ = metrics.height();
+    lineSpacing_ = metrics.lineSpacing();
     return common::Ok{};
 }
 
@@ -106,20 +113,17 @@ common::Status QtPrintDevice::beginTextJob() {
 common::Status QtPrintDevice::printTextLine(std::string_view line, bool bold) {
     if (!documentOpen_)
         return printerError(QStringLiteral("Nenhum documento aberto na impressora"));
-    QFont font(printFont_, painter_->device());
-    font.setBold(bold || printFont_.bold());
-    const QFontMetricsF metrics(font, painter_->device());
     const double height = printer_.pageRect(QPrinter::DevicePixel).height();
     // A sheet holds at least one line, however large the font.
-    if (lineTop_ > 0 && lineTop_ + metrics.height() > height) {
+    if (lineTop_ > 0 && lineTop_ + lineHeight_ > height) {
         if (auto sheet = startSheet(); !sheet) return sheet;
     }
     if (!line.empty()) {
-        painter_->setFont(font);
+        painter_->setFont(bold ? boldFont_ : plainFont_);
         painter_->setPen(Qt::black);
-        painter_->drawText(QPointF(0, lineTop_ + metrics.ascent()), fromCp1252(line));
+        painter_->drawText(QPointF(0, lineTop_ + ascent_), fromCp1252(line));
     }
-    lineTop_ += metrics.lineSpacing();
+    lineTop_ += lineSpacing_;
     return common::Ok{};
 }
 

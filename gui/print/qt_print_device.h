@@ -55,6 +55,12 @@ class QtPrintDevice final : public print::PrintDevice {
     bool documentOpen_ = false;
     int pageInDocument_ = 0;
     double lineTop_ = 0;  // where the next text line starts on the sheet
+    // The print font on this printer, plain and bold, and its measures; set per document.
+    QFont plainFont_;
+    QFont boldFont_;
+    double ascent_ = 0;
+    double lineHeight_ = 0;
+    double lineSpacing_ = 0;
     std::vector<int> documentSheets_;
 };
 
