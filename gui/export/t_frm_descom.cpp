@@ -31,29 +31,14 @@ class QtClipboard : public exporting::Clipboard {
 };
 
 // The dialog's own progress bar and "Sair" in front of the front end's interaction.
-class DialogInteraction : public common::Interaction {
+class DialogInteraction : public common::ForwardingInteraction {
   public:
     DialogInteraction(common::Interaction& inner, QProgressBar& bar, const bool& cancel)
-        : inner_(inner), bar_(bar), cancel_(cancel) {}
-    void showMessage(const std::string& text) override { inner_.showMessage(text); }
-    void showNotice(const std::string& text) override { inner_.showNotice(text); }
-    void closeNotice() override { inner_.closeNotice(); }
-    common::Answer askYesNoCancel(const std::string& q) override {
-        return inner_.askYesNoCancel(q);
-    }
-    bool askYesNo(const std::string& q) override { return inner_.askYesNo(q); }
-    std::optional<std::filesystem::path> chooseFileToOpen(const std::string& c,
-                                                          const std::string& f) override {
-        return inner_.chooseFileToOpen(c, f);
-    }
-    std::optional<std::filesystem::path> chooseFileToSave(const std::string& c,
-                                                          const std::string& f) override {
-        return inner_.chooseFileToSave(c, f);
-    }
+        : ForwardingInteraction(inner), bar_(bar), cancel_(cancel) {}
     void progress(long long current, long long maximum) override {
         bar_.setRange(0, static_cast<int>(std::min<long long>(maximum, INT32_MAX)));
         bar_.setValue(static_cast<int>(std::min<long long>(current, INT32_MAX)));
-        inner_.progress(current, maximum);
+        inner().progress(current, maximum);
     }
     bool keepResponsiveAndCheckCancel() override {
         QCoreApplication::processEvents();
@@ -61,7 +46,6 @@ class DialogInteraction : public common::Interaction {
     }
 
   private:
-    common::Interaction& inner_;
     QProgressBar& bar_;
     const bool& cancel_;
 };

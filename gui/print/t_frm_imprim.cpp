@@ -1,6 +1,7 @@
 #include "gui/print/t_frm_imprim.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,11 +11,41 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cstdint>
 
 namespace vellumark::gui {
 
-TFrmImprim::TFrmImprim(common::Interaction& interaction, QWidget* parent)
-    : QDialog(parent), interaction_(interaction) {
+namespace {
+
+// The dialog's progress bar and "&Sair" in front of the frame's interaction.
+class DialogInteraction : public common::ForwardingInteraction {
+  public:
+    DialogInteraction(common::Interaction& inner, QProgressBar& bar, const bool& cancel)
+        : ForwardingInteraction(inner), bar_(bar), cancel_(cancel) {}
+    void progress(long long current, long long maximum) override {
+        const auto clamp = [](long long value) {
+            return static_cast<int>(std::clamp<long long>(value, 0, INT32_MAX));
+        };
+        // No maximum is the end of a print: an empty bar, not a busy one.
+        bar_.setRange(0, std::max(clamp(maximum), 1));
+        bar_.setValue(clamp(current));
+        inner().progress(current, maximum);
+    }
+    bool keepResponsiveAndCheckCancel() override {
+        QCoreApplication::processEvents();
+        return cancel_;
+    }
+
+  private:
+    QProgressBar& bar_;
+    const bool& cancel_;
+};
+
+}  // namespace
+
+TFrmImprim::TFrmImprim(common::Interaction& interaction, JobMaker jobMaker, QWidget* parent)
+    : QDialog(parent), interaction_(interaction), jobMaker_(std::move(jobMaker)) {
     setWindowTitle("Imprimir");
 
     auto* scopeBox = new QGroupBox(this);
@@ -50,7 +81,7 @@ TFrmImprim::TFrmImprim(common::Interaction& interaction, QWidget* parent)
     ImprBut->setDefault(true);
     SairBut = new QPushButton("&Sair", this);
     ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setRange(0, 0);
+    ProgressBar1->setRange(0, 1);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     Edit3 = new QLineEdit(this);
@@ -90,6 +121,7 @@ TFrmImprim::TFrmImprim(common::Interaction& interaction, QWidget* parent)
     for (QLineEdit* edit : {Edit1, Edit2})
         connect(edit, &QLineEdit::textChanged, this, &TFrmImprim::Edit1Change);
     connect(SairBut, &QPushButton::clicked, this, &TFrmImprim::SairButClick);
+    connect(ImprBut, &QPushButton::clicked, this, &TFrmImprim::ImprButClick);
 
     ImpriAtuRdBut->setChecked(true);
 }
@@ -142,6 +174,48 @@ void TFrmImprim::setSpecialMode(bool on) {
 void TFrmImprim::SairButClick() {
     cancel_ = true;
     reject();
+}
+
+print::PrintRequest TFrmImprim::requestFor(std::int32_t currentPage) const {
+    print::PrintRequest request;
+    request.currentPage = currentPage;
+    if (ImpriPesqRdBut->isChecked()) {
+        request.scope = print::PrintScope::kSearch;
+    } else if (ImpriRangeRdBut->isChecked()) {
+        request.scope = print::PrintScope::kRange;
+    } else if (ImpriTudoRdBut->isChecked()) {
+        request.scope = print::PrintScope::kAll;
+    }
+    if (ImpGraphAnotRadioButton->isChecked()) {
+        request.mode = print::PrintMode::kImage;
+    } else if (ImpTextRadioButton->isChecked()) {
+        request.mode = print::PrintMode::kText;
+    }
+    request.onlyHitLines = ApenasLinhasComPesquisaCheckBox->isChecked();
+    request.notes = InclAntTxtCheckBox->isChecked();
+    request.firstPage = Edit1->text().toStdString();
+    request.lastPage = Edit2->text().toStdString();
+    return request;
+}
+
+void TFrmImprim::ImprButClick() {
+    if (printing_) return;
+    cancel_ = false;
+    DialogInteraction talk(interaction_, *ProgressBar1, cancel_);
+    if (std::unique_ptr<PrintJob> job = jobMaker_(talk)) {
+        print::PrintContext& context = job->context();
+        context.runState = &runState_;
+        context.showPage = [this](std::int32_t page) { Edit3->setText(QString::number(page)); };
+        printing_ = true;
+        lastResult_ = print::runPrint(context, requestFor(job->currentPage()));
+        printing_ = false;
+        if (auto finished = job->finish(); !finished)
+            interaction_.showMessage(finished.error().message);
+        Edit3->clear();
+        ProgressBar1->setValue(0);
+    }
+    // The press closes the dialog whatever the print did, unless "&Sair" closed it already.
+    if (!cancel_) accept();
 }
 
 }  // namespace vellumark::gui
