@@ -28,6 +28,7 @@
 #include "core/remote/service_client.h"
 #include "core/store/local_file_set.h"
 #include "core/store/report_writer.h"
+#include "server/listener.h"
 
 namespace {
 
@@ -126,6 +127,8 @@ void print(const char* what, const LoadFigures& f) {
 
 // The real server program on a free loopback port; its log goes to `log`.
 pid_t startServer(const fs::path& archive, const fs::path& users, const fs::path& log, int& port) {
+    // The log of an earlier run would give its port before this server truncates the file.
+    fs::remove(log);
     pid_t pid = ::fork();
     if (pid == 0) {
         if (!std::freopen(log.c_str(), "w", stderr)) ::_exit(126);
@@ -189,7 +192,7 @@ int main(int argc, char** argv) {
     httplib::Server plain;
     plain.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     plain.set_mount_point("/", files.string());
-    const int plainPort = plain.bind_to_any_port("127.0.0.1");
+    const int plainPort = server::bindListener(plain, "127.0.0.1", 0);
     std::thread plainThread([&] { plain.listen_after_bind(); });
 
     int port = 0;
@@ -215,19 +218,21 @@ int main(int argc, char** argv) {
 
     const std::string wsdl = "http://127.0.0.1:" + std::to_string(port) +
                              "/vellumark/VellumarkServer.exe/wsdl/IVellumarkServer";
-    std::vector<remote::ServiceClient> clients;
-    for (int c = 0; c < kClients; ++c) {
-        auto client = remote::ServiceClient::connect(wsdl, settings);
-        if (!client || !client->LogIn(user, kPassword) || client->connectionId() == 0) {
-            std::cerr << "login failed\n" << slurp(log);
-            ::kill(server, SIGTERM);
-            ::waitpid(server, nullptr, 0);
-            plain.stop();
-            plainThread.join();
-            return 1;
-        }
-        clients.push_back(std::move(*client));
+    // One login (a password hash check costs a good part of a second) whose connection every
+    // client uses, each over its own HTTP connections.
+    auto client = remote::ServiceClient::connect(wsdl, settings);
+    auto login = client ? client->LogIn(user, kPassword)
+                        : common::Result<remote::ServiceClient::Login>(client.error());
+    if (!login || login->ConnectionID == 0) {
+        std::cerr << "login failed: " << (login ? login->text : login.error().message) << '\n'
+                  << slurp(log);
+        ::kill(server, SIGTERM);
+        ::waitpid(server, nullptr, 0);
+        plain.stop();
+        plainThread.join();
+        return 1;
     }
+    std::vector<remote::ServiceClient> clients(kClients, *client);
     const std::string path = fs::canonical(report).string();
     LoadFigures served = load(kClients, seconds, kPages, [&](int c, int page) {
         auto fetched = clients[static_cast<std::size_t>(c)].GetPagina(path, page);

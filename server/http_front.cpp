@@ -8,6 +8,7 @@
 
 #include "core/remote/service_contract.h"
 #include "core/remote/soap_envelope.h"
+#include "server/listener.h"
 
 namespace vellumark::server {
 namespace {
@@ -144,9 +145,7 @@ common::Result<int> HttpFront::bind() {
             common::ErrorCode::kInvalidArgument,
             "Certificado ou chave inválidos: " + options_.certificate.string());
     }
-    int port = options_.port == 0
-                   ? http_->bind_to_any_port(options_.host)
-                   : (http_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
+    int port = bindListener(*http_, options_.host, options_.port);
     if (port < 0) {
         return common::makeError(
             common::ErrorCode::kUnavailable,

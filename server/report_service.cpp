@@ -210,7 +210,7 @@ remote::SoapMessage ReportService::abreRelatorio(const remote::SoapMessage& call
     // The access check comes first, so a refused user learns nothing about the file.
     auto grant = access(id, userCode, *report);
     if (!grant) return status(remote::kNotAuthorised);
-    auto fileSet = store::LocalFileSet::open(*report);
+    auto fileSet = reports_.get(*report);
     if (!fileSet) return status(openFailureStatus(fileSet.error()));
 
     store::ReportFlags flags = (*fileSet)->flags();
@@ -248,7 +248,7 @@ common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapM
     if (!allowed) return allowed.error();
     const auto& [report, grant] = *allowed;
 
-    auto fileSet = store::LocalFileSet::open(report);
+    auto fileSet = reports_.get(report);
     if (!fileSet) return makeError(ErrorCode::kIo, fileSet.error().message);
     const auto page = static_cast<std::int32_t>(call.number("PagNum"));
     if (page < 1 || page > (*fileSet)->pageCount()) {
@@ -284,7 +284,7 @@ common::Result<remote::SoapMessage> ReportService::executaNovaQueryFacil(
     auto allowed = authorised(call, path, outcome);
     if (!allowed) return allowed.error();
     const auto& [report, grant] = *allowed;
-    auto fileSet = store::LocalFileSet::open(report);
+    auto fileSet = reports_.get(report);
     if (!fileSet) return makeError(ErrorCode::kIo, fileSet.error().message);
     auto hits =
         runRemoteEasyQuery(common::utf8ToCp1252(call.text("gridXML")), call.text("mensagem"),

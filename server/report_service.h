@@ -12,6 +12,7 @@
 #include "server/connection_table.h"
 #include "server/guarded_catalogue.h"
 #include "server/login_throttle.h"
+#include "server/open_reports.h"
 #include "server/users_file.h"
 
 namespace vellumark::server {
@@ -60,6 +61,7 @@ class ReportService {
     const UsersFile& users_;
     ConnectionTable connections_;
     LoginThrottle throttle_;
+    OpenReports reports_{64};
 };
 
 }  // namespace vellumark::server

@@ -4,7 +4,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/common/paths.h"
+#include "gui/export/dialog_interaction.h"
 
 namespace vellumark::gui {
 namespace {
@@ -28,26 +28,6 @@ class QtClipboard : public exporting::Clipboard {
     void setText(const std::string& utf8) override {
         QApplication::clipboard()->setText(QString::fromUtf8(utf8));
     }
-};
-
-// The dialog's own progress bar and "Sair" in front of the front end's interaction.
-class DialogInteraction : public common::ForwardingInteraction {
-  public:
-    DialogInteraction(common::Interaction& inner, QProgressBar& bar, const bool& cancel)
-        : ForwardingInteraction(inner), bar_(bar), cancel_(cancel) {}
-    void progress(long long current, long long maximum) override {
-        bar_.setRange(0, static_cast<int>(std::min<long long>(maximum, INT32_MAX)));
-        bar_.setValue(static_cast<int>(std::min<long long>(current, INT32_MAX)));
-        inner().progress(current, maximum);
-    }
-    bool keepResponsiveAndCheckCancel() override {
-        QCoreApplication::processEvents();
-        return cancel_;
-    }
-
-  private:
-    QProgressBar& bar_;
-    const bool& cancel_;
 };
 
 struct TargetFile {

@@ -1,7 +1,8 @@
 #include "gui/print/t_frm_imprim.h"
 
+#include "gui/export/dialog_interaction.h"
+
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,38 +12,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cstdint>
 
 namespace vellumark::gui {
-
-namespace {
-
-// The dialog's progress bar and "&Sair" in front of the frame's interaction.
-class DialogInteraction : public common::ForwardingInteraction {
-  public:
-    DialogInteraction(common::Interaction& inner, QProgressBar& bar, const bool& cancel)
-        : ForwardingInteraction(inner), bar_(bar), cancel_(cancel) {}
-    void progress(long long current, long long maximum) override {
-        const auto clamp = [](long long value) {
-            return static_cast<int>(std::clamp<long long>(value, 0, INT32_MAX));
-        };
-        // No maximum is the end of a print: an empty bar, not a busy one.
-        bar_.setRange(0, std::max(clamp(maximum), 1));
-        bar_.setValue(clamp(current));
-        inner().progress(current, maximum);
-    }
-    bool keepResponsiveAndCheckCancel() override {
-        QCoreApplication::processEvents();
-        return cancel_;
-    }
-
-  private:
-    QProgressBar& bar_;
-    const bool& cancel_;
-};
-
-}  // namespace
 
 TFrmImprim::TFrmImprim(common::Interaction& interaction, JobMaker jobMaker, QWidget* parent)
     : QDialog(parent), interaction_(interaction), jobMaker_(std::move(jobMaker)) {
@@ -212,6 +184,8 @@ void TFrmImprim::ImprButClick() {
         if (auto finished = job->finish(); !finished)
             interaction_.showMessage(finished.error().message);
         Edit3->clear();
+        // An empty bar, not a busy one.
+        ProgressBar1->setRange(0, 1);
         ProgressBar1->setValue(0);
     }
     // The press closes the dialog whatever the print did, unless "&Sair" closed it already.

@@ -171,7 +171,7 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
         b.tool(QStringLiteral("Montar Query de Pesquisa"), QStyle::SP_FileDialogContentsView);
     a.toolRepete = b.tool(QStringLiteral("Repete Pesquisa"), QStyle::SP_BrowserReload);
     a.toolEspecial = b.tool(QStringLiteral("Pesquisa Especial"), "system-search", kNotYet);
-    a.toolScript = b.tool(QStringLiteral("Montar Script de Exportação"), "text-x-script", kNotYet);
+    a.toolScript = b.tool(QStringLiteral("Montar Script de Exportação"), "text-x-script");
     a.toolAnotacaoGrafica = b.tool(QStringLiteral("Anotação Gráfica"), "insert-image");
     a.toolAnotacaoTexto = b.tool(QStringLiteral("Anotação de Texto"), "insert-text");
     a.indicadorGrafica = b.tool(QStringLiteral("Página tem anotações Gráficas"), "image-x-generic");

@@ -23,6 +23,7 @@
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_annotations.h"
 #include "gui/viewer/frame_export.h"
+#include "gui/viewer/frame_extract.h"
 #include "gui/viewer/frame_remote.h"
 #include "gui/viewer/frame_search.h"
 #include "gui/viewer/frame_size.h"
@@ -100,6 +101,7 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
             std::make_unique<FrameAnnotations>(*this, databases_->catalogue(), access_->userCode());
     search_ = new FrameSearch(*this);
     exportCommands_ = new FrameExport(*this);
+    extractCommands_ = new FrameExtract(*this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(initialFrameSize(frameSizeFile(), screen ? screen->availableSize() : QSize()));
 }

@@ -25,6 +25,7 @@ class FrameAnnotations;
 class FrameRemote;
 class FrameSearch;
 class FrameExport;
+class FrameExtract;
 class PositionControls;
 class QtInteraction;
 class TAssisAbreForm;
@@ -70,6 +71,7 @@ class TFrameForm : public QMainWindow {
     FrameRemote& remote() const { return *remote_; }
     FrameSearch& search() const { return *search_; }
     FrameExport& exportCommands() const { return *exportCommands_; }
+    FrameExtract& extractCommands() const { return *extractCommands_; }
 
     // Program-wide display settings: printer font and band colour.
     render::DisplaySettings& displaySettings() { return displaySettings_; }
@@ -128,6 +130,7 @@ class TFrameForm : public QMainWindow {
     FrameRemote* remote_;
     FrameSearch* search_ = nullptr;
     FrameExport* exportCommands_ = nullptr;
+    FrameExtract* extractCommands_ = nullptr;
 };
 
 }  // namespace vellumark::gui

@@ -124,6 +124,10 @@ TEST_F(ReportServiceTest, PagesArriveAsTheStoredBytesAndDecodeAsLocally) {
     auto beyond = client.GetPagina(report.string(), 4);
     ASSERT_FALSE(beyond.ok());
     EXPECT_NE(beyond.error().message.find("fora do relatório"), std::string::npos);
+
+    // Archived again while the server holds it open: served as it is on disk now.
+    archiveReport("VENDAS", "VENDAS01", 4);
+    EXPECT_EQ(remotePage(client, report.string(), 4), "PAGINA 4      SEGREDO4\r\nlinha dois\r\n");
 }
 
 TEST_F(ReportServiceTest, TheServerTrustsNoPathConnectionOrUserFromTheClient) {

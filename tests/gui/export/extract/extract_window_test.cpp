@@ -1,0 +1,325 @@
+// The data extractor driven through its real widgets and through the frame's toolbar command,
+// on reports the archiver made.
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "gui/export/t_frm_extract.h"
+#include "gui/search/q_help.h"
+#include "gui/viewer/edit_form.h"
+#include "gui/viewer/frame_extract.h"
+#include "gui/viewer/frame_form.h"
+#include "tests/gui/report_fixtures.h"
+#include "tests/gui/scripted_interaction.h"
+
+namespace vellumark::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers the file dialogs and the existing-file question, runs a hook at every progress step
+// and keeps what the help window showed.
+class ExtractInteraction : public ScriptedInteraction {
+  public:
+    std::optional<fs::path> chooseFileToOpen(const std::string&,
+                                             const std::string& filter) override {
+        filters.push_back(filter);
+        return fileToOpen;
+    }
+    std::optional<fs::path> chooseFileToSave(const std::string&,
+                                             const std::string& filter) override {
+        filters.push_back(filter);
+        return fileToSave;
+    }
+    common::Answer askYesNoCancel(const std::string& question) override {
+        messages.push_back(question);
+        return answer;
+    }
+    void progress(long long current, long long) override {
+        if (onProgress) onProgress(current);
+    }
+    void runModal(QDialog& dialog) override {
+        ScriptedInteraction::runModal(dialog);
+        if (auto* help = qobject_cast<TQHelp*>(&dialog)) {
+            QStringList lines;
+            for (int i = 0; i < TQHelp::kLines; ++i) {
+                if (!help->line(i).isEmpty()) lines.append(help->line(i));
+            }
+            helpShown.append(lines);
+        }
+    }
+
+    std::optional<fs::path> fileToOpen, fileToSave;
+    std::vector<std::string> filters;
+    common::Answer answer = common::Answer::kNo;
+    std::function<void(long long)> onProgress;
+    QList<QStringList> helpShown;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// One field row of the field grid, columns 1 to 10.
+using FieldRow = std::array<const char*, 10>;
+
+}  // namespace
+
+class ExtractWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<ExtractInteraction> interaction_;
+    std::unique_ptr<TFrameForm> frame_;
+
+    fs::path dir() const { return folder_->path().toStdString(); }
+    TFrmExtract& extractor() const { return frame_->extractCommands().extractor(); }
+
+    void openReport(const std::vector<PageLines>& pages) {
+        interaction_->filesToChoose = {
+            QString::fromStdString(archiveReport(dir(), "REL", pages).string())};
+        frame_->actions().abrir->trigger();
+        QVERIFY(frame_->activeReport() != nullptr);
+        frame_->actions().toolScript->trigger();
+        QVERIFY(extractor().isVisible());
+    }
+
+    void setFields(TFrmExtract& window, const std::vector<FieldRow>& rows) {
+        for (int row = 1; row <= static_cast<int>(rows.size()); ++row) {
+            for (int column = 1; column <= 10; ++column) {
+                window.setCell(*window.StringGrid3, row, column,
+                               QString::fromUtf8(rows[static_cast<std::size_t>(row - 1)]
+                                                     [static_cast<std::size_t>(column - 1)]));
+            }
+        }
+    }
+
+    void setRange(TFrmExtract& window, const char* first, const char* last, const char* firstLine,
+                  const char* lastLine) {
+        window.Edit1->setText(first);
+        window.Edit2->setText(last);
+        window.Edit3->setText(firstLine);
+        window.Edit4->setText(lastLine);
+    }
+
+  private slots:
+    void initTestCase() {
+        home_ = std::make_unique<QTemporaryDir>();
+        const QByteArray home = home_->path().toUtf8();
+        qputenv("XDG_CONFIG_HOME", home + "/config");
+        qputenv("XDG_DATA_HOME", home + "/data");
+        qputenv("TEMP", home);
+    }
+
+    void init() {
+        folder_ = std::make_unique<QTemporaryDir>();
+        QDir::setCurrent(folder_->path());
+        interaction_ = std::make_unique<ExtractInteraction>();
+        frame_ = std::make_unique<TFrameForm>(*interaction_, fs::path());
+        frame_->resize(1000, 700);
+        frame_->show();
+    }
+
+    void cleanup() {
+        frame_.reset();
+        interaction_.reset();
+    }
+
+    void commandShowsTheWindowOnlyOverAReport() {
+        QAction* command = frame_->actions().toolScript;
+        QVERIFY(command->isEnabled());
+        QVERIFY(!command->toolTip().contains(notAvailableYetHint()));
+        command->trigger();
+        QVERIFY(!extractor().isVisible());
+        openReport(numberedPages(1, 1));
+        QCOMPARE(extractor().windowTitle(), QString("Extrator de Dados"));
+        QVERIFY(!extractor().isModal());
+        QCOMPARE(extractor().StringGrid3->horizontalHeaderItem(8)->text(),
+                 QString("Formatação de entrada"));
+        QCOMPARE(extractor().StringGrid4->columnCount(), 3);
+        QCOMPARE(extractor().StringGrid1->rowCount(), 99);
+        QTest::mouseClick(extractor().SairButton, Qt::LeftButton);
+        QVERIFY(!extractor().isVisible());
+    }
+
+    void controlsSaveOpenClearAndHelp() {
+        ExtractInteraction& ui = *interaction_;
+        TFrmExtract window(ui, {});
+        window.setModalRunner([&ui](QDialog& dialog) { ui.runModal(dialog); });
+        QVERIFY(!window.Edit6->isVisibleTo(&window));
+        window.CheckBox2->click();
+        QVERIFY(window.Edit6->isVisibleTo(&window));
+        window.Edit6->setText(";");
+        window.Edit5->setText("Extração de vendas");
+        setRange(window, "5", "2", "1", "*");
+        setFields(window, {{" VALOR ", "10", "*", "8", "0", "0", "S", "F", "", "F"}});
+        window.setCell(*window.StringGrid4, 1, 1, "VALOR");
+        window.setCell(*window.StringGrid4, 1, 2, "CHARINC");
+        window.setCell(*window.StringGrid4, 1, 3, "'0..9',','");
+        window.setCell(*window.StringGrid1, 1, 0, "guardada");
+
+        ui.fileToSave = dir() / "vendas";
+        QTest::mouseClick(window.SalvarButton, Qt::LeftButton);
+        QCOMPARE(ui.messages, std::vector<std::string>{"Página final menor que a inicial..."});
+        QVERIFY(ui.filters.empty());
+        window.Edit2->setText("*");
+        QTest::mouseClick(window.SalvarButton, Qt::LeftButton);
+        QCOMPARE(ui.filters, std::vector<std::string>{"*.xtr (*.xtr)"});
+        const std::string saved = slurp(dir() / "vendas.xtr");
+        QCOMPARE(std::count(saved.begin(), saved.end(), '\n'), 1792L);
+        QVERIFY(
+            saved.starts_with("XTRFILEV4\r\nExtra\xE7\xE3o de vendas\r\nN\r\nS\r\n;\r\n5\r\n*"));
+        QVERIFY(saved.find("\r\nVALOR\r\n10\r\n") != std::string::npos);
+
+        QTest::mouseClick(window.LimparButton, Qt::LeftButton);
+        QVERIFY(!window.CheckBox2->isChecked());
+        QVERIFY(!window.Edit6->isVisibleTo(&window));
+        QVERIFY(window.Edit5->text().isEmpty());
+        QVERIFY(window.cell(*window.StringGrid3, 1, 1).isEmpty());
+        QVERIFY(window.cell(*window.StringGrid1, 1, 0).isEmpty());
+        QCOMPARE(window.currentScript(), exporting::ExtractScript{});
+
+        ui.fileToOpen = dir() / "vendas.xtr";
+        QTest::mouseClick(window.AbrirButton, Qt::LeftButton);
+        QCOMPARE(window.Edit5->text(), QString("Extração de vendas"));
+        QVERIFY(window.Edit6->isVisibleTo(&window));
+        QCOMPARE(window.cell(*window.StringGrid3, 1, 1), QString("VALOR"));
+        QCOMPARE(window.cell(*window.StringGrid4, 1, 3), QString("'0..9',','"));
+        QCOMPARE(window.cell(*window.StringGrid1, 1, 0), QString("guardada"));
+
+        // A damaged script says so and leaves the window empty.
+        std::ofstream(dir() / "ruim.xtr", std::ios::binary) << "XTRFILEV9\r\n";
+        ui.fileToOpen = dir() / "ruim.xtr";
+        ui.messages.clear();
+        QTest::mouseClick(window.AbrirButton, Qt::LeftButton);
+        QCOMPARE(ui.messages.size(), std::size_t{1});
+        QVERIFY(window.Edit5->text().isEmpty());
+
+        // Help on a double click: edits, the unused grids and the columns of the others.
+        QTest::mouseDClick(window.Edit2, Qt::LeftButton);
+        window.StringGrid2->setCurrentCell(3, 1);
+        emit window.StringGrid2->cellDoubleClicked(3, 1);
+        window.StringGrid3->setCurrentCell(0, 8);
+        emit window.StringGrid3->cellDoubleClicked(0, 8);
+        window.StringGrid4->setCurrentCell(0, 0);
+        emit window.StringGrid4->cellDoubleClicked(0, 0);
+        QCOMPARE(ui.helpShown.size(), 5);
+        QCOMPARE(ui.helpShown[0], (QStringList{"Página final do processo de extração de dados",
+                                               "Use \"*\" para indicar a última página do "
+                                               "relatório"}));
+        QCOMPARE(ui.helpShown[1], QStringList{"Sem função"});
+        QCOMPARE(ui.helpShown[2].front(),
+                 QString("Máscara do campo como está representada no relatório ( Data e/ou "
+                         "Hora )"));
+        QCOMPARE(ui.helpShown[3].back(),
+                 QString("Se MMM for usado, significa que o mês é literal. Ex.: NOV"));
+        QCOMPARE(ui.helpShown[4], QStringList{"Nome do Campo"});
+    }
+
+    void extractsTheActiveReportToAFile() {
+        openReport(numberedPages(3, 4));
+        TFrmExtract& window = extractor();
+        setRange(window, "1", "*", "2", "*");
+        window.CheckBox1->setChecked(true);
+        // Page number zero-filled from a number field, the line number, a title from line 1.
+        setFields(window, {{"PAG", "8", "*", " 3 ", "0", "3", "N", "N", "", "F"},
+                           {"LIN", "16", "*", "1", "0", "0", "N", "C", "", ""},
+                           {"TITULO", "1", "1", "6", "0", "1", "N", "C", "", ""}});
+        interaction_->fileToSave = dir() / "saida";
+        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+
+        std::string expected = "PAGLTITULO\r\n";
+        for (int page = 1; page <= 3; ++page) {
+            for (int line = 2; line <= 4; ++line) {
+                expected += "00" + std::to_string(page) + std::to_string(line) + "PAGINA\r\n";
+            }
+        }
+        QCOMPARE(QString::fromStdString(slurp(dir() / "saida.txt")),
+                 QString::fromStdString(expected));
+        QCOMPARE(interaction_->messages, std::vector<std::string>{"Fim de extração"});
+        QCOMPARE(window.cell(*window.StringGrid3, 1, 4), QString("3"));
+        QCOMPARE(interaction_->filters.back(), std::string("*.txt (*.txt)"));
+
+        // An existing output is asked about; "No" adds to it.
+        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+        QCOMPARE(interaction_->messages.size(), std::size_t{3});
+        QVERIFY(interaction_->messages[1].starts_with("O arquivo informado já existe."));
+        QCOMPARE(QString::fromStdString(slurp(dir() / "saida.txt")),
+                 QString::fromStdString(expected + expected));
+        interaction_->answer = common::Answer::kCancel;
+        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+        QCOMPARE(slurp(dir() / "saida.txt").size(), 2 * expected.size());
+    }
+
+    void pararStopsARunningExtraction() {
+        openReport(numberedPages(40, 20));
+        TFrmExtract& window = extractor();
+        setRange(window, "1", "*", "1", "*");
+        setFields(window, {{"TEXTO", "1", "*", "20", "0", "4", "N", "C", "", ""}});
+        bool runningSeen = false;
+        interaction_->onProgress = [&](long long page) {
+            if (page != 2) return;
+            runningSeen = window.running() && window.PararButton->isEnabled() &&
+                          !window.ExecutarButton->isEnabled() && !window.LimparButton->isEnabled();
+            QTest::mouseClick(window.PararButton, Qt::LeftButton);
+        };
+        interaction_->fileToSave = dir() / "parcial.txt";
+        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+
+        QVERIFY(runningSeen);
+        QCOMPARE(window.lastResult()->outcome, exporting::ExtractionOutcome::kCancelled);
+        QCOMPARE(interaction_->messages, std::vector<std::string>{"Cancelado pelo usuário"});
+        const std::string text = slurp(dir() / "parcial.txt");
+        QVERIFY(text.find("PAGINA 2 LINHA 20") != std::string::npos);
+        QVERIFY(text.find("PAGINA 3 ") == std::string::npos);
+        QVERIFY(!window.running());
+        QVERIFY(window.ExecutarButton->isEnabled());
+        QVERIFY(!window.PararButton->isEnabled());
+    }
+
+    void badCellsAndBlockedUsersWriteNothing() {
+        openReport(numberedPages(2, 2));
+        TFrmExtract& window = extractor();
+        setRange(window, "1", "*", "1", "*");
+        setFields(window, {{"NOME", "x", "*", "6", "0", "0", "N", "C", "", ""}});
+        interaction_->fileToSave = dir() / "nada.txt";
+        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+        QCOMPARE(interaction_->messages, std::vector<std::string>{"Campo NOME: Coluna inválida"});
+        QVERIFY(!fs::exists(dir() / "nada.txt"));
+
+        // The window's blocker: refused before the output is even asked for.
+        interaction_->messages.clear();
+        interaction_->filters.clear();
+        TFrmExtract blocked(*interaction_, [this] {
+            return std::optional<ExtractSource>(
+                ExtractSource{&frame_->activeReport()->document(),
+                              [](const std::string& line, int) { return line; }});
+        });
+        setRange(blocked, "1", "*", "1", "*");
+        setFields(blocked, {{"NOME", "1", "*", "6", "0", "0", "N", "C", "", ""}});
+        QTest::mouseClick(blocked.ExecutarButton, Qt::LeftButton);
+        QCOMPARE(interaction_->messages,
+                 std::vector<std::string>{
+                     "Você tem bloqueio de campos neste relatório, não poderá extrair dados..."});
+        QVERIFY(interaction_->filters.empty());
+        QVERIFY(!fs::exists(dir() / "nada.txt"));
+    }
+};
+
+}  // namespace vellumark::gui
+
+QTEST_MAIN(vellumark::gui::ExtractWindowTest)
+#include "extract_window_test.moc"
