@@ -12,12 +12,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/statement_report.h"
 #include "core/store/report_document.h"
-#include "core/store/report_writer.h"
 
 namespace {
 
@@ -27,30 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kLargePages = 100000;
 constexpr int kDocumentPages = 10000;
-constexpr int kDetailLines = 60;
-
-// A statement listing: a heading, a blank line and detail lines of figures per page.
-void makeReport(const fs::path& dat, int pages) {
-    auto writer = store::ReportWriter::create(dat, store::ArchiveOptions{}).value();
-    std::mt19937 random(7);
-    for (int p = 1; p <= pages; ++p) {
-        writer
-            ->addLine("BANCO DEMONSTRACAO S.A.     EXTRATO DE CONTAS     PAGINA " +
-                      std::to_string(p))
-            .value();
-        writer->addLine("").value();
-        for (int l = 0; l < kDetailLines; ++l) {
-            writer
-                ->addLine(" CONTA " + std::to_string(100000 + random() % 900000) + "   CLIENTE " +
-                          std::to_string(random() % 10000) + "        VALOR " +
-                          std::to_string(random() % 1000000) + "," +
-                          std::to_string(10 + random() % 90))
-                .value();
-        }
-        writer->endPage().value();
-    }
-    writer->finish().value();
-}
 
 // The report's lines as the reference converters take them: plain text and one-column CSV.
 void writeLines(const fs::path& dat, const fs::path& text, const fs::path& csv) {
@@ -115,7 +90,7 @@ fs::path prepared(const fs::path& folder, const std::string& name, int pages, bo
     const fs::path dat = folder / (name + ".DAT");
     const fs::path marker = folder / (name + ".complete");
     if (!fs::exists(marker)) {
-        makeReport(dat, pages);
+        bench::makeStatementReport(dat, pages);
         if (withLines) writeLines(dat, folder / (name + ".txt"), folder / (name + ".csv"));
         std::ofstream(marker) << pages;
     }

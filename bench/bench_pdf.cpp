@@ -7,11 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <random>
 #include <string>
 
-#include "core/store/report_document.h"
-#include "core/store/report_writer.h"
+#include "bench/statement_report.h"
 
 namespace {
 
@@ -23,40 +21,6 @@ constexpr int kPages = 10000;
 
 std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
-}
-
-// A statement listing: a heading and 60 detail lines of figures per page.
-void makeReport(const fs::path& dat) {
-    auto writer = store::ReportWriter::create(dat, store::ArchiveOptions{}).value();
-    std::mt19937 random(7);
-    std::string line;
-    for (int p = 1; p <= kPages; ++p) {
-        writer
-            ->addLine("BANCO DEMONSTRACAO S.A.     EXTRATO DE CONTAS     PAGINA " +
-                      std::to_string(p))
-            .value();
-        writer->addLine("").value();
-        for (int l = 0; l < 60; ++l) {
-            line = " CONTA " + std::to_string(100000 + random() % 900000) + "   CLIENTE " +
-                   std::to_string(random() % 10000) + "        VALOR " +
-                   std::to_string(random() % 1000000) + "," + std::to_string(10 + random() % 90);
-            writer->addLine(line).value();
-        }
-        writer->endPage().value();
-    }
-    writer->finish().value();
-}
-
-// The decoded pages, one form feed between pages so that the reference makes as many pages.
-void writeDecodedText(const fs::path& dat, const fs::path& text) {
-    auto session = store::StoreSession::create().value();
-    auto document = store::ReportDocument::open(dat, session).value();
-    std::ofstream out(text, std::ios::binary);
-    for (std::int32_t p = 1; p <= document.Paginas(); ++p) {
-        document.GetPaginaDoRel(p, false).value();
-        if (p > 1) out << '\f';
-        out << document.PaginaAcertada();
-    }
 }
 
 double timed(const std::string& command) {
@@ -80,8 +44,8 @@ int main(int argc, char** argv) {
     fs::path dat = folder / "EXTRATO.DAT";
     fs::path text = folder / "EXTRATO.txt";
     if (!fs::exists(folder / "EXTRATO.complete")) {
-        makeReport(dat);
-        writeDecodedText(dat, text);
+        bench::makeStatementReport(dat, kPages);
+        bench::writeDecodedText(dat, text);
         std::ofstream(folder / "EXTRATO.complete") << kPages;
     }
     fs::path ours = folder / "ours.pdf";

@@ -1,9 +1,9 @@
-#include "gui/viewer/qt_font_metrics.h"
+#include "gui/print/qt_font_metrics.h"
 
 #include <QFontMetrics>
 
-#include "gui/viewer/page_painter.h"
-#include "gui/viewer/qt_conversions.h"
+#include "gui/print/page_painter.h"
+#include "gui/print/qt_conversions.h"
 
 namespace vellumark::gui {
 
