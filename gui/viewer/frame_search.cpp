@@ -15,6 +15,7 @@
 #include "gui/search/query_dlg.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_form.h"
+#include "gui/viewer/frame_remote.h"
 #include "gui/viewer/override_cursor.h"
 #include "gui/viewer/position_controls.h"
 #include "gui/viewer/qt_interaction.h"
@@ -101,8 +102,13 @@ void FrameSearch::AbreQueryFacilClick() {
     if (expression_ != "()") {
         interaction.showNotice(kSearching);
         OverrideCursor hourglass;
-        auto found = search::runEasyQueryOnReport(
-            query, report->document(), session->workDirectory(), localeDates(), report->blocker());
+        // A remote report's index tables are the server's: it runs the query.
+        auto found =
+            report->document().remote()
+                ? frame_.remote().runEasyQuery(query, expression_, report->document(),
+                                               localeDates())
+                : search::runEasyQueryOnReport(query, report->document(), session->workDirectory(),
+                                               localeDates(), report->blocker());
         interaction.closeNotice();
         // A refused or failed search leaves the window's hits as they were.
         if (!found) {
