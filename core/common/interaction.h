@@ -34,4 +34,37 @@ class Interaction {
     virtual bool keepResponsiveAndCheckCancel() = 0;
 };
 
+// Passes every call on to another interaction. A window that runs a long job derives from it
+// and takes over what it shows itself: its progress bar, its own stop button.
+class ForwardingInteraction : public Interaction {
+  public:
+    explicit ForwardingInteraction(Interaction& inner) : inner_(inner) {}
+
+    void showMessage(const std::string& text) override { inner_.showMessage(text); }
+    void showNotice(const std::string& text) override { inner_.showNotice(text); }
+    void closeNotice() override { inner_.closeNotice(); }
+    Answer askYesNoCancel(const std::string& question) override {
+        return inner_.askYesNoCancel(question);
+    }
+    bool askYesNo(const std::string& question) override { return inner_.askYesNo(question); }
+    std::optional<std::filesystem::path> chooseFileToOpen(const std::string& caption,
+                                                          const std::string& filter) override {
+        return inner_.chooseFileToOpen(caption, filter);
+    }
+    std::optional<std::filesystem::path> chooseFileToSave(const std::string& caption,
+                                                          const std::string& filter) override {
+        return inner_.chooseFileToSave(caption, filter);
+    }
+    void progress(long long current, long long maximum) override {
+        inner_.progress(current, maximum);
+    }
+    bool keepResponsiveAndCheckCancel() override { return inner_.keepResponsiveAndCheckCancel(); }
+
+  protected:
+    Interaction& inner() const { return inner_; }
+
+  private:
+    Interaction& inner_;
+};
+
 }  // namespace vellumark::common

@@ -9,7 +9,7 @@ namespace vellumark::gui {
 void DialogInteraction::progress(long long current, long long maximum) {
     bar_.setRange(0, static_cast<int>(std::min<long long>(maximum, INT32_MAX)));
     bar_.setValue(static_cast<int>(std::min<long long>(current, INT32_MAX)));
-    inner_.progress(current, maximum);
+    inner().progress(current, maximum);
 }
 
 bool DialogInteraction::keepResponsiveAndCheckCancel() {

@@ -15,23 +15,9 @@ namespace vellumark::gui {
 
 // The find's interaction while it runs: messages go to the window's interaction, and
 // between pages pending events run so "Sair" can be pressed.
-class TLocalizar::PagePacer : public common::Interaction {
+class TLocalizar::PagePacer : public common::ForwardingInteraction {
   public:
-    PagePacer(TLocalizar& window) : window_(window) {}
-    void showMessage(const std::string& text) override { window_.interaction_.showMessage(text); }
-    void showNotice(const std::string& text) override { window_.interaction_.showNotice(text); }
-    common::Answer askYesNoCancel(const std::string& q) override {
-        return window_.interaction_.askYesNoCancel(q);
-    }
-    bool askYesNo(const std::string& q) override { return window_.interaction_.askYesNo(q); }
-    std::optional<std::filesystem::path> chooseFileToOpen(const std::string& c,
-                                                          const std::string& f) override {
-        return window_.interaction_.chooseFileToOpen(c, f);
-    }
-    std::optional<std::filesystem::path> chooseFileToSave(const std::string& c,
-                                                          const std::string& f) override {
-        return window_.interaction_.chooseFileToSave(c, f);
-    }
+    PagePacer(TLocalizar& window) : ForwardingInteraction(window.interaction_), window_(window) {}
     void progress(long long, long long) override {}
     bool keepResponsiveAndCheckCancel() override {
         QCoreApplication::processEvents();

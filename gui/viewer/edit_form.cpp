@@ -24,7 +24,6 @@
 #include "core/render/form_file.h"
 #include "core/render/form_overlay.h"
 #include "core/render/page_lines.h"
-#include "gui/viewer/frame_actions.h"
 #include "gui/viewer/override_cursor.h"
 #include "gui/viewer/page_painter.h"
 #include "gui/viewer/page_view.h"
@@ -83,9 +82,7 @@ TEditForm::TEditForm(ReportWindowContext context, QWidget* parent)
     popupTextMode_ =
         popup_->addAction(QStringLiteral("Modo Texto"), this, [this] { setTextMode(!textMode_); });
     popupTextMode_->setCheckable(true);
-    QAction* print = popup_->addAction(QStringLiteral("Imprimir"));
-    print->setEnabled(false);
-    print->setToolTip(notAvailableYetHint());
+    printCommand_ = popup_->addAction(QStringLiteral("Imprimir"));
     popupFormCommand_ = popup_->addAction(QStringLiteral("Modo Formulário"));
     popupFormCommand_->setCheckable(true);
     popupFormCommand_->setChecked(true);
@@ -491,6 +488,21 @@ QSize TEditForm::showPageImage() {
     pageBitmap_->raise();
     fitCanvas();
     return size;
+}
+
+render::Page TEditForm::pageModelFor(const render::PageDisplayLines& lines) {
+    const render::FontSpec screenFont = render::makeFont(Video.name, Video.pointSize, Video.style);
+    if (Mascara && form_) {
+        render::FormOverlayInput input;
+        input.report133CC = document_->flags().report133CC;
+        input.screenFont = screenFont;
+        input.viewHeight = scrollBox_->viewport()->height();
+        // The form was placed once already for the page shown; its messages were shown then.
+        if (auto placed = render::placeLinesOnForm(lines, *form_, input))
+            return std::move(placed->page);
+    }
+    std::optional<render::FindMark> noMark;
+    return render::buildGraphicPage(lines, graphicInput(screenFont), noMark).page;
 }
 
 void TEditForm::updateCaret() {

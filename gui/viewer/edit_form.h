@@ -99,6 +99,9 @@ class TEditForm : public QWidget {
     // size is the result); `showPageImage` also puts that bitmap in place of the page display.
     QSize MoveDFActiveParaImage1();
     QSize showPageImage();
+    // Another page's display lines laid out as this window draws its pages, for printing:
+    // over the designed form while the window shows it, else as the drawn page.
+    render::Page pageModelFor(const render::PageDisplayLines& lines);
 
     // State, read only.
     int Paginas() const;
@@ -137,6 +140,8 @@ class TEditForm : public QWidget {
     QMenu& popupMenu() const { return *popup_; }
     QAction* ComFormulrio1() const { return formCommand_; }
     QAction* ComFormulrio2() const { return popupFormCommand_; }
+    // The pop-up's "Imprimir": the frame hooks it to its print command.
+    QAction* PrintPageBMP1() const { return printCommand_; }
 
   signals:
     void pageShown(int page);
@@ -210,6 +215,7 @@ class TEditForm : public QWidget {
     QAction* popupTextMode_;
     QAction* formCommand_;       // held by the window, hidden until a form is loaded
     QAction* popupFormCommand_;  // in the pop-up menu, disabled until a form is loaded
+    QAction* printCommand_;
 };
 
 }  // namespace vellumark::gui

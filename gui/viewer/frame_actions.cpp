@@ -91,11 +91,10 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.abrirRemoto = b.command(QStringLiteral("Abrir Remoto..."), ctrl(Qt::Key_D), Start::kOn);
     a.fechar = b.command(QStringLiteral("&Fechar"), ctrl(Qt::Key_F), Start::kOpen);
     a.configurarImpressora =
-        b.command(QStringLiteral("Configurar Impressora..."), none, Start::kOpen, kNotYet);
+        b.command(QStringLiteral("Configurar Impressora..."), none, Start::kOpen);
     a.fonteImpressao =
         b.command(QStringLiteral("Configurar Fonte de Impressão ..."), none, Start::kOpen);
-    a.imprimirRelatorio =
-        b.command(QStringLiteral("Imprimir Relatório..."), none, Start::kOpen, kNotYet);
+    a.imprimirRelatorio = b.command(QStringLiteral("Imprimir Relatório..."), none, Start::kOpen);
     a.montarTemplate =
         b.command(QStringLiteral("Montar Template de Exportação..."), none, Start::kOpen);
     a.descompactar = b.command(QStringLiteral("Descompactar Relatório..."), none, Start::kOpen);
@@ -158,7 +157,7 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
 
     a.toolAbrir = b.tool(QStringLiteral("Abrir Relatório"), QStyle::SP_DialogOpenButton);
     a.toolImprimir =
-        b.tool(QStringLiteral("Imprimir Relatório"), QStyle::SP_FileDialogDetailedView, kNotYet);
+        b.tool(QStringLiteral("Imprimir Relatório"), QStyle::SP_FileDialogDetailedView);
     a.toolTemplate =
         b.tool(QStringLiteral("Montar Template de Exportação"), "x-office-spreadsheet");
     a.toolDescompactar = b.tool(QStringLiteral("Descompactar"), QStyle::SP_DialogSaveButton);

@@ -24,6 +24,7 @@
 #include "gui/viewer/frame_annotations.h"
 #include "gui/viewer/frame_export.h"
 #include "gui/viewer/frame_extract.h"
+#include "gui/viewer/frame_print.h"
 #include "gui/viewer/frame_remote.h"
 #include "gui/viewer/frame_search.h"
 #include "gui/viewer/frame_size.h"
@@ -102,6 +103,7 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     search_ = new FrameSearch(*this);
     exportCommands_ = new FrameExport(*this);
     extractCommands_ = new FrameExtract(*this);
+    print_ = new FramePrint(*this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(initialFrameSize(frameSizeFile(), screen ? screen->availableSize() : QSize()));
 }
@@ -305,6 +307,7 @@ void TFrameForm::listenTo(TEditForm& report) {
     });
     connect(&report, &TEditForm::closing, this, &TFrameForm::reportClosed);
     search_->watch(report);
+    print_->watch(report);
 }
 
 void TFrameForm::showPositionsOf(const TEditForm& report) {

@@ -26,6 +26,7 @@ class FrameRemote;
 class FrameSearch;
 class FrameExport;
 class FrameExtract;
+class FramePrint;
 class PositionControls;
 class QtInteraction;
 class TAssisAbreForm;
@@ -72,6 +73,7 @@ class TFrameForm : public QMainWindow {
     FrameSearch& search() const { return *search_; }
     FrameExport& exportCommands() const { return *exportCommands_; }
     FrameExtract& extractCommands() const { return *extractCommands_; }
+    FramePrint& printCommands() const { return *print_; }
 
     // Program-wide display settings: printer font and band colour.
     render::DisplaySettings& displaySettings() { return displaySettings_; }
@@ -131,6 +133,7 @@ class TFrameForm : public QMainWindow {
     FrameSearch* search_ = nullptr;
     FrameExport* exportCommands_ = nullptr;
     FrameExtract* extractCommands_ = nullptr;
+    FramePrint* print_ = nullptr;
 };
 
 }  // namespace vellumark::gui

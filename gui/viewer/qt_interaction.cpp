@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPrintDialog>
 #include <QUrl>
 
 #include "gui/catalog/aviso_p.h"
@@ -15,6 +16,17 @@ namespace {
 
 QString fromUtf8(const std::string& text) {
     return QString::fromStdString(text);
+}
+
+// The printer, its paper and its own properties. The pages are the print dialog's choice, not
+// the printer's.
+bool runPrinterDialog(QPrinter& printer, const QString& title, QWidget* parent) {
+    QPrintDialog dialog(&printer, parent);
+    if (!title.isEmpty()) dialog.setWindowTitle(title);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace
@@ -103,6 +115,14 @@ bool QtInteraction::openWithDesktop(const QString& path) {
 
 void QtInteraction::runModal(QDialog& dialog) {
     dialog.exec();
+}
+
+bool QtInteraction::choosePrinter(QPrinter& printer) {
+    return runPrinterDialog(printer, {}, parent_);
+}
+
+bool QtInteraction::setUpPrinter(QPrinter& printer) {
+    return runPrinterDialog(printer, QStringLiteral("Configurar Impressora"), parent_);
 }
 
 }  // namespace vellumark::gui

@@ -11,6 +11,7 @@
 #include "core/common/interaction.h"
 
 class QDialog;
+class QPrinter;
 class QWidget;
 
 namespace vellumark::gui {
@@ -44,6 +45,10 @@ class QtInteraction : public common::Interaction {
     // Opens a help page or a file with the desktop's viewer; false when nothing could.
     virtual bool openWithDesktop(const QString& path);
     virtual void runModal(QDialog& dialog);
+    // The printer choice before a print and the printer set-up; both change `printer` and
+    // are false when the person cancels.
+    virtual bool choosePrinter(QPrinter& printer);
+    virtual bool setUpPrinter(QPrinter& printer);
 
   protected:
     QWidget* parent() const { return parent_; }

@@ -1,5 +1,6 @@
 #include "gui/viewer/report_annotations.h"
 
+#include <QPlainTextEdit>
 #include <algorithm>
 
 #include "core/annotations/annotation_messages.h"
@@ -127,6 +128,23 @@ void ReportAnnotations::offerToSaveBeforeLeaving() {
         drawingForm_->save();
     }
     notesForm_->offerToSaveBeforeLeaving(note);
+}
+
+QString ReportAnnotations::noteShownFor(std::int32_t page) const {
+    if (page == report_.currentPage()) return notesForm_->Memo1().toPlainText();
+    const annotations::PageKey key{annotations::reportKeyOf(report_.document()), page};
+    auto notes = repository_.visibleNotes(key.report, key.page);
+    if (!notes || notes->empty()) return {};
+    return QString::fromStdString(notes->front().text);
+}
+
+std::optional<annotations::Bitmap> ReportAnnotations::drawingShownFor(std::int32_t page) const {
+    if (page == report_.currentPage()) {
+        if (!overlay_.FezAnotacoesGraficas && !hasDrawings_) return std::nullopt;
+        return overlay_.toBitmap();
+    }
+    const annotations::PageKey key{annotations::reportKeyOf(report_.document()), page};
+    return annotations::checkPage(repository_, key).firstDrawing;
 }
 
 }  // namespace vellumark::gui

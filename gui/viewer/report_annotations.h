@@ -4,6 +4,8 @@
 // before the window leaves its page. Made by the frame for each report window and owned by it.
 #include <QObject>
 #include <QSize>
+#include <QString>
+#include <optional>
 #include <set>
 
 #include "core/annotations/annotation_repository.h"
@@ -38,6 +40,12 @@ class ReportAnnotations : public QObject {
     void zoomChanged();
     // The page image with the overlay in front of it.
     void MostraAsImagens();
+    // What the window shows of page `page` once it renders it, for printing: for the page
+    // shown, the note in the notes window and the overlay as drawn (unsaved work included);
+    // for another page, its first visible note and drawing. Empty and none when it has none or
+    // the catalogue does not answer.
+    QString noteShownFor(std::int32_t page) const;
+    std::optional<annotations::Bitmap> drawingShownFor(std::int32_t page) const;
 
     TAnotaForm& AnotaForm() const { return *drawingForm_; }
     TAnotaTextoForm& AnotaTextoForm() const { return *notesForm_; }

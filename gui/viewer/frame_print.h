@@ -1,0 +1,52 @@
+#pragma once
+// The frame's print commands: "Imprimir Relatório..." (menu, tool button and every report
+// window's pop-up "Imprimir") shows the print dialog over the active report window, and
+// "Configurar Impressora..." runs the printer set-up. The frame keeps one printer for the run,
+// so the printer and settings chosen once are those of every later print.
+#include <QObject>
+#include <memory>
+
+#include "core/common/interaction.h"
+
+class QFont;
+class QPrinter;
+
+namespace vellumark::gui {
+
+class PrintJob;
+class QtInteraction;
+class TEditForm;
+class TFrameForm;
+class TFrmImprim;
+
+// A print of `report` on `printer` in `printFont`, talking through `talk`: the window's field
+// blocker, search results, layout (its designed form while shown), the page text it shows,
+// and each page's note and drawing as the window would show them. The printer is chosen
+// through `chooser` when the print asks for it. Everything given outlives the job.
+std::unique_ptr<PrintJob> makeWindowPrintJob(TEditForm& report, common::Interaction& talk,
+                                             QPrinter& printer, const QFont& printFont,
+                                             QtInteraction& chooser);
+
+class FramePrint : public QObject {
+    Q_OBJECT
+  public:
+    // Connects the commands of `frame`, which owns this object and the dialog.
+    explicit FramePrint(TFrameForm& frame);
+    ~FramePrint() override;
+
+    void ImprimirClick();
+    void ConfigurarImpressora1Click();
+    // Hooks a new report window's pop-up "Imprimir" to the print command.
+    void watch(TEditForm& report);
+
+    TFrmImprim& imprim() const { return *imprim_; }
+    // Made on first use: asking the system for its printers may take a moment.
+    QPrinter& printer();
+
+  private:
+    TFrameForm& frame_;
+    TFrmImprim* imprim_;
+    std::unique_ptr<QPrinter> printer_;
+};
+
+}  // namespace vellumark::gui

@@ -1,0 +1,228 @@
+// The frame's print commands driven through the real frame and dialog, printing into PDF
+// files that poppler's tools read back.
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "gui/print/t_frm_imprim.h"
+#include "gui/viewer/edit_form.h"
+#include "gui/viewer/frame_form.h"
+#include "gui/viewer/frame_print.h"
+#include "tests/gui/report_fixtures.h"
+#include "tests/gui/scripted_interaction.h"
+
+namespace vellumark::gui {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string outputOf(const QString& command) {
+    std::string text;
+    FILE* pipe = ::popen(command.toStdString().c_str(), "r");
+    if (pipe == nullptr) return text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    ::pclose(pipe);
+    return text;
+}
+
+QString pdfText(const QString& pdf) {
+    return QString::fromStdString(outputOf(QStringLiteral("pdftotext -layout '%1' -").arg(pdf)));
+}
+
+int pdfPages(const QString& pdf) {
+    const std::string info = outputOf(QStringLiteral("pdfinfo '%1'").arg(pdf));
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
+}
+
+// Chooses PDF files for printers, and works the print dialog through `onPrint` when it shows.
+class PrintInteraction : public ScriptedInteraction {
+  public:
+    bool choosePrinter(QPrinter& printer) override {
+        ++printerChoices;
+        if (!pdf.isEmpty()) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+        }
+        return true;
+    }
+    bool setUpPrinter(QPrinter& printer) override {
+        setUp.append(&printer);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(setUpPdf);
+        return true;
+    }
+    void runModal(QDialog& dialog) override {
+        ScriptedInteraction::runModal(dialog);
+        if (auto* imprim = qobject_cast<TFrmImprim*>(&dialog); imprim && onPrint) onPrint(*imprim);
+    }
+
+    QString pdf;
+    QString setUpPdf;
+    int printerChoices = 0;
+    QList<QPrinter*> setUp;
+    std::function<void(TFrmImprim&)> onPrint;
+};
+
+// Masks every "9999", as a salary rule would.
+render::FieldBlocker hideSalaries() {
+    return [](const std::string& line, int) {
+        std::string shown = line;
+        for (std::size_t at; (at = shown.find("9999")) != std::string::npos;)
+            shown.replace(at, 4, "****");
+        return shown;
+    };
+}
+
+}  // namespace
+
+class FramePrintTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> home_;
+    std::unique_ptr<QTemporaryDir> folder_;
+    std::unique_ptr<PrintInteraction> interaction_;
+    std::unique_ptr<TFrameForm> frame_;
+
+    fs::path dir() const { return folder_->path().toStdString(); }
+    QString file(const char* name) const { return folder_->filePath(QString::fromLatin1(name)); }
+    const FrameActions& actions() const { return frame_->actions(); }
+    TFrmImprim& imprim() const { return frame_->printCommands().imprim(); }
+
+    TEditForm& open(const fs::path& data) {
+        interaction_->filesToChoose = {QString::fromStdString(data.string())};
+        actions().abrir->trigger();
+        return *frame_->activeReport();
+    }
+
+  private slots:
+    void initTestCase() {
+        home_ = std::make_unique<QTemporaryDir>();
+        const QByteArray home = home_->path().toUtf8();
+        qputenv("XDG_CONFIG_HOME", home + "/config");
+        qputenv("XDG_DATA_HOME", home + "/data");
+        qputenv("TEMP", home);
+    }
+
+    void init() {
+        folder_ = std::make_unique<QTemporaryDir>();
+        QDir::setCurrent(folder_->path());
+        interaction_ = std::make_unique<PrintInteraction>();
+        frame_ = std::make_unique<TFrameForm>(*interaction_, fs::path());
+        frame_->resize(1000, 700);
+        frame_->show();
+    }
+
+    void cleanup() {
+        frame_.reset();
+        interaction_.reset();
+    }
+
+    void commandsShowTheDialogOverAReportOnly() {
+        const FrameActions& a = actions();
+        for (QAction* command : {a.imprimirRelatorio, a.toolImprimir, a.configurarImpressora})
+            QVERIFY2(!command->toolTip().contains(notAvailableYetHint()),
+                     qPrintable(command->text()));
+        a.toolImprimir->trigger();
+        QVERIFY(interaction_->modalTitles.isEmpty());
+
+        TEditForm& report = open(archiveReport(dir(), "R", numberedPages(3, 2)));
+        QVERIFY(a.imprimirRelatorio->isEnabled());
+        imprim().ImpriTudoRdBut->click();
+        imprim().setOutputOpen(true);
+        a.imprimirRelatorio->trigger();
+        QCOMPARE(interaction_->modalTitles, QStringList{QStringLiteral("Imprimir")});
+        QVERIFY(imprim().ImpriAtuRdBut->isChecked());
+        QVERIFY(!imprim().outputOpen());
+        QVERIFY(imprim().firstReport());
+
+        QVERIFY(report.PrintPageBMP1()->isEnabled());
+        report.PrintPageBMP1()->trigger();
+        QCOMPARE(interaction_->modalTitles.size(), 2);
+    }
+
+    // One document per page in text mode, all in one file; the window stays on its page.
+    void aRangeInTextModeGoesToThePrinterChosen() {
+        TEditForm& report = open(archiveReport(dir(), "R", numberedPages(4, 3)));
+        interaction_->pdf = file("faixa.pdf");
+        interaction_->onPrint = [](TFrmImprim& dialog) {
+            dialog.ImpTextRadioButton->click();
+            QTest::keyClicks(dialog.Edit1, "2");
+            QTest::keyClicks(dialog.Edit2, "4");
+            dialog.ImprBut->click();
+        };
+        actions().imprimirRelatorio->trigger();
+        QCOMPARE(interaction_->printerChoices, 1);
+        QCOMPARE(interaction_->messages, std::vector<std::string>{"Fim da Impressão!"});
+        QCOMPARE(pdfPages(interaction_->pdf), 3);
+        const QString text = pdfText(interaction_->pdf);
+        QVERIFY2(text.contains("PAGINA 2 LINHA 1") && text.contains("PAGINA 4 LINHA 3"),
+                 qPrintable(text));
+        QVERIFY(!text.contains("PAGINA 1 "));
+        QVERIFY(text.indexOf("PAGINA 2 ") < text.indexOf("PAGINA 3 "));
+        QCOMPARE(report.currentPage(), 1);
+    }
+
+    // The set-up's printer is the one every later print uses.
+    void thePrinterSetUpLastsForTheRun() {
+        open(archiveReport(dir(), "R", numberedPages(2, 2)));
+        interaction_->setUpPdf = file("configurada.pdf");
+        actions().configurarImpressora->trigger();
+        actions().configurarImpressora->trigger();
+        QCOMPARE(interaction_->setUp.size(), 2);
+        QCOMPARE(interaction_->setUp.front(), interaction_->setUp.back());
+        QCOMPARE(interaction_->setUp.front(), &frame_->printCommands().printer());
+        interaction_->onPrint = [](TFrmImprim& dialog) {
+            dialog.ImpriTudoRdBut->click();
+            dialog.ImprBut->click();
+        };
+        actions().imprimirRelatorio->trigger();
+        QCOMPARE(pdfPages(interaction_->setUpPdf), 2);
+        QVERIFY(pdfText(interaction_->setUpPdf).contains("PAGINA 2 LINHA 2"));
+    }
+
+    // Each mode prints the window's masked lines: the blocked column never reaches paper.
+    void blockedColumnsAreNeverPrinted() {
+        auto session = store::StoreSession::create();
+        QVERIFY(session);
+        render::DisplaySettings settings;
+        TEditForm window(
+            ReportWindowContext{*interaction_, *session, settings, dir(), hideSalaries()});
+        window.resize(800, 600);
+        window.show();
+        const auto data =
+            archiveReport(dir(), "S", {{"FUNCIONARIO ANA    SALARIO 9999", "TOTAL 9999"}});
+        QVERIFY(window.Open(QString::fromStdString(data.string()), false));
+        QPrinter printer(QPrinter::HighResolution);
+        auto jobs = [&](common::Interaction& talk) {
+            return makeWindowPrintJob(window, talk, printer, QFont("Courier New", 10),
+                                      *interaction_);
+        };
+        for (QRadioButton* TFrmImprim::*mode :
+             {&TFrmImprim::ImpTextRadioButton, &TFrmImprim::ImpGraphRadioButton}) {
+            TFrmImprim dialog(*interaction_, jobs);
+            interaction_->pdf =
+                file(mode == &TFrmImprim::ImpTextRadioButton ? "texto.pdf" : "grafico.pdf");
+            (dialog.*mode)->click();
+            dialog.ImprBut->click();
+            const QString text = pdfText(interaction_->pdf);
+            QVERIFY2(text.contains("SALARIO ****"), qPrintable(text));
+            QVERIFY2(!text.contains("9999"), qPrintable(text));
+        }
+    }
+};
+
+}  // namespace vellumark::gui
+
+QTEST_MAIN(vellumark::gui::FramePrintTest)
+#include "frame_print_test.moc"
