@@ -43,6 +43,18 @@ common::Status checkFolderWritable(const fs::path& path) {
     return common::Ok{};
 }
 
+}  // namespace
+
+// The engine's hold on a run's output.
+class ExportRunAccess {
+  public:
+    static std::unique_ptr<ExportOutput>& output(ExportRunState& run) { return run.output_; }
+    static std::filesystem::path& written(ExportRunState& run) { return run.written_; }
+    static bool& headerWritten(ExportRunState& run) { return run.headerWritten_; }
+};
+
+namespace {
+
 class ExportRun {
   public:
     ExportRun(ExportContext& context, const ExportRequest& request)
@@ -54,8 +66,11 @@ class ExportRun {
         bool completed = scope.kind == ExportScope::Kind::kHits ? runHits() : runRange();
         if (!completed) return result_;
         if (cancelled_) interaction_.showMessage(std::string(kCancelledMessage));
-        if (auto finished = output_->finish(); !finished) return stop(finished.error().message);
-        output_.reset();
+        if (request_.run == nullptr) {
+            if (auto finished = output_->finish(); !finished) return stop(finished.error().message);
+        }
+        output_ = nullptr;
+        owned_.reset();
         result_.outcome = cancelled_ ? ExportOutcome::kCancelled : ExportOutcome::kFinished;
         if (!cancelled_ && request_.announceEnd) {
             interaction_.showMessage(std::string(kExportEndMessage));
@@ -67,7 +82,9 @@ class ExportRun {
     ExportResult stop(const std::string& message) {
         if (!message.empty()) interaction_.showMessage(message);
         result_.outcome = ExportOutcome::kStopped;
-        output_.reset();
+        // A run's output stays with the run: earlier reports are in it.
+        output_ = nullptr;
+        owned_.reset();
         return result_;
     }
 
@@ -133,16 +150,33 @@ class ExportRun {
     }
 
     bool openOutput() {
+        ExportRunState* run = request_.run;
+        if (run != nullptr && ExportRunAccess::output(*run)) {
+            output_ = ExportRunAccess::output(*run).get();
+            result_.written = ExportRunAccess::written(*run);
+            headerWritten_ = ExportRunAccess::headerWritten(*run);
+            return true;
+        }
+        if (!createOutput()) return false;
+        output_ = owned_.get();
+        if (run != nullptr) {
+            ExportRunAccess::output(*run) = std::move(owned_);
+            ExportRunAccess::written(*run) = result_.written;
+        }
+        return true;
+    }
+
+    bool createOutput() {
         if (request_.target == ExportTarget::kClipboard) {
             if (context_.clipboard == nullptr)
                 return stop("Área de transferência indisponível."), false;
             auto clipboard = ClipboardOutput::create(context_.workDirectory, *context_.clipboard);
             if (!clipboard) return stop(clipboard.error().message), false;
-            output_ = std::make_unique<ClipboardOutput>(std::move(clipboard).value());
+            owned_ = std::make_unique<ClipboardOutput>(std::move(clipboard).value());
             return true;
         }
         if (request_.target == ExportTarget::kTextFile && request_.toStandardOutput) {
-            output_ = std::make_unique<TextOutput>(OutputFile::standardOutput());
+            owned_ = std::make_unique<TextOutput>(OutputFile::standardOutput());
             return true;
         }
         const fs::path path =
@@ -153,7 +187,7 @@ class ExportRun {
         if (request_.target == ExportTarget::kTextFile) {
             auto file = OutputFile::open(path, *mode);
             if (!file) return stop(file.error().message), false;
-            output_ = std::make_unique<TextOutput>(std::move(file).value());
+            owned_ = std::make_unique<TextOutput>(std::move(file).value());
             return true;
         }
         if (auto writable = checkFolderWritable(path); !writable) {
@@ -162,16 +196,16 @@ class ExportRun {
         if (request_.target == ExportTarget::kWord) {
             auto writer = DocxWriter::create(path, context_.workDirectory, context_.screenFont);
             if (!writer) return stop(writer.error().message), false;
-            output_ = std::make_unique<WordOutput>(std::move(writer).value());
+            owned_ = std::make_unique<WordOutput>(std::move(writer).value());
         } else if (request_.target == ExportTarget::kSpreadsheet) {
             auto sheet = SpreadsheetOutput::create(
                 path, context_.workDirectory, context_.screenFont, context_.spreadsheetRowLimit);
             if (!sheet) return stop(sheet.error().message), false;
-            output_ = std::move(sheet).value();
+            owned_ = std::move(sheet).value();
         } else {
             render::GraphicPageInput input;
             input.screenFont = context_.screenFont;
-            output_ = std::make_unique<PdfOutput>(path, std::move(input));
+            owned_ = std::make_unique<PdfOutput>(path, std::move(input));
         }
         return true;
     }
@@ -286,6 +320,7 @@ class ExportRun {
         if (template_ && !headerWritten_) {
             if (!written(output_->writeRow(template_->header(output_->wantsCells())))) return false;
             headerWritten_ = true;
+            if (request_.run != nullptr) ExportRunAccess::headerWritten(*request_.run) = true;
         }
         if (hitLines) {
             const std::vector<std::string> pageText = pageLines(lines_);
@@ -341,7 +376,8 @@ class ExportRun {
     const ExportRequest& request_;
     common::Interaction& interaction_;
     std::optional<PreparedTemplate> template_;
-    std::unique_ptr<ExportOutput> output_;
+    std::unique_ptr<ExportOutput> owned_;  // outside a run, or until the run takes it
+    ExportOutput* output_ = nullptr;
     ExportResult result_;
     std::string scratch_;
     render::PageDisplayLines lines_;

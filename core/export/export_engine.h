@@ -14,6 +14,7 @@
 #include "core/common/interaction.h"
 #include "core/common/result.h"
 #include "core/export/document_outputs.h"
+#include "core/export/export_run_state.h"
 #include "core/export/export_template.h"
 #include "core/export/text_output.h"
 #include "core/render/field_blocking.h"
@@ -75,6 +76,10 @@ struct ExportRequest {
     bool removeBlankLines = false;
     bool original = false;  // "Formato Original": carriage control kept
     bool announceEnd = true;
+    // A run over several reports: the first export creates the run's output (the name,
+    // target and existing-file rule of that export decide it) and leaves it open; later
+    // exports write to it, whatever their own target and name. The caller finishes it.
+    ExportRunState* run = nullptr;
 };
 
 struct ExportContext {

@@ -11,6 +11,7 @@
 #include "core/render/page_lines.h"
 #include "core/store/local_file_set.h"
 #include "core/store/spool_archiver.h"
+#include "tests/core/export/pdf_test_support.h"
 #include "tests/core/store/temp_folder.h"
 
 namespace vellumark::exporting {
@@ -83,19 +84,20 @@ std::string padded(const std::string& line) {
 class ExportEngine : public ::testing::Test {
   protected:
     void archive(const std::string& spool, int linesPerPage, bool carriageControl = false,
-                 bool blankCompression = true) {
+                 bool blankCompression = true, const std::string& name = "REL.DAT") {
         store::ArchiveOptions options;
         options.index = store::IndexFormat::kIapx;
         options.carriageControl = carriageControl;
         options.blankCompression = blankCompression;
-        auto writer = store::ReportWriter::create(folder.path() / "REL.DAT", std::move(options));
+        auto writer = store::ReportWriter::create(folder.path() / name, std::move(options));
         ASSERT_TRUE(writer.ok()) << writer.error().message;
         std::istringstream in(spool);
         auto summary = store::archiveSpool(
             in, {.linesPerPage = linesPerPage, .carriageControl = carriageControl}, **writer);
         ASSERT_TRUE(summary.ok()) << summary.error().message;
         writer->reset();
-        auto opened = store::ReportDocument::open(folder.path() / "REL.DAT", session);
+        document.reset();
+        auto opened = store::ReportDocument::open(folder.path() / name, session);
         ASSERT_TRUE(opened.ok()) << opened.error().message;
         document.emplace(std::move(opened).value());
     }
@@ -349,6 +351,84 @@ TEST_F(ExportEngine, BlockingRulesAndPdfNames) {
     t.tm_min = 4;
     t.tm_sec = 5;
     EXPECT_EQ(defaultExportName(t), "20260102030405");
+}
+
+// A run over several reports: the first export opens the one output, later reports reach it,
+// and nothing is complete before the run finishes it.
+TEST_F(ExportEngine, RunKeepsOneOutputForEveryReport) {
+    ExportTemplate columns;
+    TemplateField& f = columns.fields[0];
+    f.cell(kRowFirstLine) = "1";
+    f.cell(kRowLastLine) = "3";
+    f.cell(kRowColumn) = "1";
+    f.cell(kRowWidth) = "9";
+    f.cell(kRowBlanks) = "0";
+    f.cell(kRowName) = "TITULO";
+    f.cell(kRowType) = "C";
+    const std::vector<std::pair<std::string, std::string>> reports = {
+        {"JAN.DAT", "JANEIRO-1\nJANEIRO-2\n"}, {"FEV.DAT", "FEVEREI-1\nFEVEREI-2\n"}};
+
+    struct Case {
+        ExportTarget target;
+        const char* name;
+        bool withTemplate;
+    };
+    for (const Case& c : std::vector<Case>{{ExportTarget::kTextFile, "run.txt", true},
+                                           {ExportTarget::kTextFile, "plain.txt", false},
+                                           {ExportTarget::kPdf, "run.doc", false},
+                                           {ExportTarget::kSpreadsheet, "run.xlsx", true}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path chosen = folder.path() / c.name;
+        std::ofstream(chosen) << "old";  // the first report's question replaces it
+        interaction.questions.clear();
+        ExportRunState state;
+        std::string expectedText;
+        for (std::size_t r = 0; r < reports.size(); ++r) {
+            fs::remove(folder.path() / reports[r].first);
+            archive(reports[r].second, 1, false, true, reports[r].first);
+            FixedHits hits({{2, {1}}, {1, {1}}});
+            ExportRequest request =
+                toFile({.kind = ExportScope::Kind::kHits, .hits = &hits}, c.name);
+            request.target = c.target;
+            request.run = &state;
+            if (c.withTemplate) request.exportTemplate = columns;
+            const ExportResult result = run(request);
+            EXPECT_EQ(result.outcome, ExportOutcome::kFinished)
+                << ::testing::PrintToString(interaction.messages);
+            EXPECT_TRUE(state.outputOpen());
+            EXPECT_EQ(result.written, state.written());
+            // Hit pages in hit-list order: page 2, then page 1.
+            expectedText += c.withTemplate ? reports[r].second.substr(10, 9) + " \r\n" +
+                                                 reports[r].second.substr(0, 9) + " \r\n"
+                                           : pageText(2) + pageText(1);
+        }
+        // Only the first report meets the existing file (a PDF goes under its own name).
+        EXPECT_EQ(interaction.questions.size(), c.target == ExportTarget::kPdf ? 0u : 1u);
+        ASSERT_TRUE(state.finish().ok());
+        EXPECT_FALSE(state.outputOpen());
+        if (c.target == ExportTarget::kTextFile && c.withTemplate) {
+            const std::string text = slurp(chosen);
+            const std::size_t headerEnd = text.find("\r\n") + 2;
+            EXPECT_TRUE(text.starts_with("TITULO")) << text;
+            EXPECT_EQ(text.substr(headerEnd), expectedText);
+        } else if (c.target == ExportTarget::kTextFile) {
+            EXPECT_EQ(slurp(chosen), expectedText);
+        } else if (c.target == ExportTarget::kPdf) {
+            EXPECT_EQ(state.written(), folder.path() / "run.pdf");
+            EXPECT_EQ(slurp(chosen), "old");  // the typed name was never the run's
+            const std::string text =
+                testing::run("pdftotext -layout " + state.written().string() + " -");
+            const std::size_t jan2 = text.find("JANEIRO-2"), jan1 = text.find("JANEIRO-1"),
+                              fev2 = text.find("FEVEREI-2"), fev1 = text.find("FEVEREI-1");
+            ASSERT_NE(fev1, std::string::npos) << text;
+            EXPECT_LT(jan2, jan1);
+            EXPECT_LT(jan1, fev2);
+            EXPECT_LT(fev2, fev1);
+            EXPECT_EQ(testing::run("qpdf --show-npages " + state.written().string()), "4\n");
+        } else {
+            EXPECT_EQ(slurp(chosen).substr(0, 2), "PK");
+        }
+    }
 }
 
 }  // namespace

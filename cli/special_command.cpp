@@ -1,0 +1,290 @@
+#include <algorithm>
+#include <iostream>
+#include <optional>
+#include <sstream>
+
+#include "cli/cli_interaction.h"
+#include "cli/command_catalogue.h"
+#include "cli/commands.h"
+#include "cli/open_report.h"
+#include "core/catalog/field_blocking.h"
+#include "core/common/paths.h"
+#include "core/export/export_engine.h"
+#include "core/export/export_run_state.h"
+#include "core/export/search_hits.h"
+#include "core/search/query_file.h"
+#include "core/search/query_runner.h"
+#include "core/search/search_results.h"
+#include "core/search/special_run.h"
+
+namespace vellumark::cli {
+namespace {
+
+namespace fs = std::filesystem;
+using exporting::ExportTarget;
+
+struct SpecialOptions {
+    std::optional<std::string> script;
+    std::optional<std::string> query;
+    std::optional<std::vector<std::string>> periods;
+    search::SpecialAction action = search::SpecialAction::kNone;
+    bool list = false;
+    std::optional<ExportTarget> target;
+    std::optional<std::string> out;
+    std::optional<std::string> templateFile;
+    bool hitLines = false;
+};
+
+std::optional<ExportTarget> targetNamed(const std::string& name) {
+    if (name == "txt") return ExportTarget::kTextFile;
+    if (name == "docx") return ExportTarget::kWord;
+    if (name == "xlsx") return ExportTarget::kSpreadsheet;
+    if (name == "pdf") return ExportTarget::kPdf;
+    return std::nullopt;
+}
+
+std::vector<std::string> commaSeparated(const std::string& text) {
+    std::vector<std::string> names;
+    std::istringstream in(text);
+    for (std::string name; std::getline(in, name, ',');) names.push_back(name);
+    return names;
+}
+
+// Nothing for a usage error.
+std::optional<SpecialOptions> parse(const Arguments& args) {
+    SpecialOptions o;
+    bool exportMode = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (arg == "--periods" && hasValue && !o.periods) {
+            o.periods = commaSeparated(args[++i]);
+        } else if (arg == "--list") {
+            o.list = true;
+        } else if (arg == "--export") {
+            exportMode = true;
+        } else if (arg == "--to" && hasValue) {
+            o.target = targetNamed(args[++i]);
+            if (!o.target) return std::nullopt;
+        } else if (arg == "--out" && hasValue) {
+            o.out = args[++i];
+        } else if (arg == "--template" && hasValue) {
+            o.templateFile = args[++i];
+        } else if (arg == "--hit-lines") {
+            o.hitLines = true;
+        } else if (!arg.starts_with("--") && !o.script) {
+            o.script = arg;
+        } else if (!arg.starts_with("--") && !o.query) {
+            o.query = arg;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!o.script || !o.query || o.list == exportMode) return std::nullopt;
+    const bool exportOptions = o.target || o.out || o.templateFile || o.hitLines;
+    if (o.list) {
+        if (exportOptions) return std::nullopt;
+        o.action = search::SpecialAction::kOpen;
+    } else {
+        if (!o.target || !o.out) return std::nullopt;
+        o.action = search::SpecialAction::kExport;
+    }
+    return o;
+}
+
+// The periods named on the command line, in the order of the script; all without --periods.
+std::optional<std::vector<std::size_t>> selectedPeriods(
+    const std::vector<search::SpecialPeriod>& periods, const SpecialOptions& options,
+    common::Interaction& interaction) {
+    std::vector<std::size_t> selected;
+    for (std::size_t k = 0; k < periods.size(); ++k) {
+        if (!options.periods ||
+            std::ranges::find(*options.periods, periods[k].name) != options.periods->end()) {
+            selected.push_back(k);
+        }
+    }
+    if (!options.periods) return selected;
+    for (const std::string& name : *options.periods) {
+        if (std::ranges::find(periods, name, &search::SpecialPeriod::name) == periods.end()) {
+            interaction.showMessage("Período " + name + " não está no script");
+            return std::nullopt;
+        }
+    }
+    return selected;
+}
+
+// One report at a time, opened the way every command opens one; hit pages listed or
+// exported to the run's one output.
+class CommandLineRun : public search::SpecialRunFront {
+  public:
+    CommandLineRun(const SpecialOptions& options, const search::EasyQuery& query,
+                   store::StoreSession& session, catalog::AccessControl& access,
+                   common::Interaction& interaction)
+        : options_(options),
+          query_(query),
+          session_(session),
+          access_(access),
+          interaction_(interaction) {}
+
+    bool failed() const { return failed_; }
+
+    void closeAllReports() override { closeReport(); }
+
+    common::Status openPeriod(const search::SpecialPeriod& period) override {
+        closeReport();
+        const fs::path file = common::pathFromOutside(period.dat);
+        std::error_code error;
+        if (period.dat.empty() || !fs::exists(file, error)) {
+            return common::makeError(common::ErrorCode::kIo,
+                                     "Relatório " + period.dat + " não encontrado");
+        }
+        if (!access_.VerificaSeguranca(file)) {
+            return common::makeError(common::ErrorCode::kRefused,
+                                     access_.refusal(catalog::kRefusedSpecialSearch) + period.dat);
+        }
+        const catalog::ArrayOfTgArrBloqCampos& rules = access_.fieldBlockingRules();
+        hasBlockingRules_ = !rules.empty();
+        blocker_ = catalog::fieldBlockerFor(rules);
+        auto document = store::ReportDocument::open(file, session_);
+        if (!document) return document.error();
+        document_.emplace(std::move(document).value());
+        return common::Ok{};
+    }
+
+    common::Result<std::int64_t> searchPeriod(const search::SpecialPeriod&) override {
+        auto hits = search::runEasyQueryOnReport(query_, *document_, session_.workDirectory(),
+                                                 search::DateFormat::dayMonthYear(), blocker_);
+        if (!hits) return hits.error();
+        hits_ = std::move(hits).value();
+        records_ = search::searchResultRecords(*hits_);
+        const fs::path& file = document_->workFiles().searchResultFile();
+        if (auto written = search::writeSearchResultFile(file, records_); !written) {
+            return written.error();
+        }
+        if (records_.empty()) interaction_.showNotice("Nada encontrado!");
+        return static_cast<std::int64_t>(records_.size());
+    }
+
+    void periodDone(const search::SpecialPeriod& period, const std::string& statusLine) override {
+        std::cout << statusLine << '\n';
+        if (options_.list && document_) {
+            for (const search::TgRegPsq& record : records_) {
+                std::cout << period.name << '\t' << record.Pagina << '\n';
+            }
+        }
+        std::cout.flush();
+    }
+
+    void closeReport() override {
+        document_.reset();
+        hits_.reset();
+        records_.clear();
+    }
+
+    bool exportReport(bool /*firstReport*/) override {
+        exporting::SearchResultHits hits(*hits_, document_->workFiles().searchResultFile(),
+                                         static_cast<std::int64_t>(records_.size()));
+        exporting::ExportRequest request;
+        request.target = *options_.target;
+        request.scope = {.kind = exporting::ExportScope::Kind::kHits,
+                         .hits = &hits,
+                         .onlyHitLines = options_.hitLines};
+        request.output = common::pathFromOutside(*options_.out);
+        request.existingFile = exporting::ExistingFilePolicy::kRefuse;
+        request.exportTemplate = exportTemplate;
+        request.announceEnd = false;
+        request.run = &exportRun_;
+        exporting::ExportContext context(*document_, interaction_, session_.workDirectory());
+        context.hasBlockingRules = hasBlockingRules_;
+        context.blocker = blocker_;
+        const exporting::ExportResult result = exporting::runExport(context, request);
+        if (result.outcome != exporting::ExportOutcome::kFinished || result.pageErrors > 0) {
+            failed_ = true;
+        }
+        // Nobody is asked on the command line, so the run is never declined.
+        return true;
+    }
+
+    bool printReport(bool) override { return false; }
+
+    void finishRun(search::SpecialAction) override {
+        closeReport();
+        if (auto finished = exportRun_.finish(); !finished) {
+            interaction_.showMessage(finished.error().message);
+            failed_ = true;
+        }
+    }
+
+    std::optional<exporting::ExportTemplate> exportTemplate;
+
+  private:
+    const SpecialOptions& options_;
+    const search::EasyQuery& query_;
+    store::StoreSession& session_;
+    catalog::AccessControl& access_;
+    common::Interaction& interaction_;
+    std::optional<store::ReportDocument> document_;
+    std::optional<search::HitList> hits_;
+    std::vector<search::TgRegPsq> records_;
+    render::FieldBlocker blocker_;
+    bool hasBlockingRules_ = false;
+    exporting::ExportRunState exportRun_;
+    bool failed_ = false;
+};
+
+}  // namespace
+
+int runSpecial(const Arguments& args) {
+    auto options = parse(args);
+    if (!options) return kExitUsage;
+
+    CliInteraction interaction;
+    auto script = search::SpecialScript::read(common::pathFromOutside(*options->script));
+    if (!script) {
+        interaction.showMessage(script.error().message);
+        return kExitFailure;
+    }
+    const std::vector<search::SpecialPeriod> periods = script->periods();
+    auto selected = selectedPeriods(periods, *options, interaction);
+    if (!selected) return kExitFailure;
+    if (periods.empty() || periods.front().dat.empty()) {
+        interaction.showMessage(std::string(search::kNoSpecialScriptMessage));
+        return kExitFailure;
+    }
+    auto query = search::readQueryFile(common::pathFromOutside(*options->query));
+    if (!query) {
+        interaction.showMessage(query.error().message);
+        return kExitFailure;
+    }
+    std::optional<exporting::ExportTemplate> exportTemplate;
+    if (options->templateFile) {
+        auto read = exporting::readTemplateFile(common::pathFromOutside(*options->templateFile));
+        if (!read) {
+            interaction.showMessage(read.error().message);
+            return kExitFailure;
+        }
+        exportTemplate = std::move(read).value();
+    }
+    if (options->out) {
+        // Checked once here, not once per period: the run writes one output.
+        fs::path out = common::pathFromOutside(*options->out);
+        if (options->target == ExportTarget::kPdf) out = exporting::pdfNameFor(out);
+        std::error_code error;
+        if (fs::exists(fs::symlink_status(out, error))) {
+            interaction.showMessage(std::string(exporting::kExistingFileMessage));
+            return kExitFailure;
+        }
+    }
+
+    auto session = startSessionForCommand(interaction);
+    if (!session) return kExitFailure;
+    auto catalogue = CommandCatalogue::start(interaction);
+    if (!catalogue) return kExitFailure;
+    CommandLineRun run(*options, *query, *session, catalogue->access(), interaction);
+    run.exportTemplate = std::move(exportTemplate);
+    const search::SpecialRunResult result =
+        search::runSpecialSearch(periods, {options->action, *selected}, run, interaction);
+    return result.completed && !run.failed() ? kExitSuccess : kExitFailure;
+}
+
+}  // namespace vellumark::cli
