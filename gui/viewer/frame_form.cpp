@@ -27,6 +27,7 @@
 #include "gui/viewer/frame_remote.h"
 #include "gui/viewer/frame_search.h"
 #include "gui/viewer/frame_size.h"
+#include "gui/viewer/frame_special.h"
 #include "gui/viewer/help_location.h"
 #include "gui/viewer/override_cursor.h"
 #include "gui/viewer/position_controls.h"
@@ -102,6 +103,7 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     search_ = new FrameSearch(*this);
     exportCommands_ = new FrameExport(*this);
     extractCommands_ = new FrameExtract(*this);
+    special_ = new FrameSpecial(*this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(initialFrameSize(frameSizeFile(), screen ? screen->availableSize() : QSize()));
 }

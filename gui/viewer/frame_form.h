@@ -26,6 +26,7 @@ class FrameRemote;
 class FrameSearch;
 class FrameExport;
 class FrameExtract;
+class FrameSpecial;
 class PositionControls;
 class QtInteraction;
 class TAssisAbreForm;
@@ -72,6 +73,9 @@ class TFrameForm : public QMainWindow {
     FrameSearch& search() const { return *search_; }
     FrameExport& exportCommands() const { return *exportCommands_; }
     FrameExtract& extractCommands() const { return *extractCommands_; }
+    FrameSpecial& special() const { return *special_; }
+    // Where the report open dialog starts: the folder of the last local report opened.
+    std::filesystem::path reportDialogDirectory() const { return dialogDirectory_.toStdString(); }
 
     // Program-wide display settings: printer font and band colour.
     render::DisplaySettings& displaySettings() { return displaySettings_; }
@@ -131,6 +135,7 @@ class TFrameForm : public QMainWindow {
     FrameSearch* search_ = nullptr;
     FrameExport* exportCommands_ = nullptr;
     FrameExtract* extractCommands_ = nullptr;
+    FrameSpecial* special_ = nullptr;
 };
 
 }  // namespace vellumark::gui
