@@ -2,7 +2,8 @@
 // this run: CLIENTS concurrent clients (50) fetch random pages of a 100 000-page report
 // through GetPagina of the real vellumark-server program for SECONDS (20), and the same number
 // of clients fetch the same stored page bytes (as hexadecimal digits) from a plain static-file
-// HTTP server with as many threads. Reported: pages per second, p50 and p99 latency, errors.
+// HTTP server with as many threads, the two taking turns in short rounds. Reported: pages per
+// second, p50 and p99 latency, errors.
 // Usage: bench_server DATA_FOLDER [SECONDS] (the report is made there once and reused).
 #include <signal.h>
 #include <sys/wait.h>
@@ -38,7 +39,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPages = 100000;
 constexpr int kClients = 50;
-constexpr int kThreads = 8;
+// A connection holds a pool thread until its client closes it, so the pool is sized near
+// the number of clients.
+constexpr int kThreads = 32;
+constexpr unsigned kRounds = 4;
 constexpr int kStaticFiles = 1000;
 constexpr const char* kPassword = "senha-do-bench";
 
@@ -75,16 +79,25 @@ void ensureReport(const fs::path& dat) {
     std::cout << " done\n";
 }
 
+// What the clients saw against one server, summed over rounds.
 struct LoadFigures {
-    long long pages = 0;
+    std::vector<double> latencies;  // milliseconds, one per call
     long long errors = 0;
     double seconds = 0;
-    double p50 = 0, p99 = 0;  // milliseconds
+
+    long long pages() const { return static_cast<long long>(latencies.size()) - errors; }
+    double percentile(int p) {
+        if (latencies.empty()) return 0;
+        std::sort(latencies.begin(), latencies.end());
+        return latencies[std::min(latencies.size() - 1, latencies.size() * p / 100)];
+    }
 };
 
-// `clients` threads call `fetch(client, page)` on random pages until `seconds` have passed.
+// `clients` threads call `fetch(client, page)` on random pages until `seconds` have passed;
+// the calls are added to `figures`.
 template <typename Fetch>
-LoadFigures load(int clients, double seconds, int pageCount, Fetch fetch) {
+void load(int clients, double seconds, int pageCount, unsigned round, Fetch fetch,
+          LoadFigures& figures) {
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
     std::atomic<long long> errors{0};
     const auto start = Clock::now();
@@ -93,7 +106,7 @@ LoadFigures load(int clients, double seconds, int pageCount, Fetch fetch) {
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
-            std::mt19937 random(static_cast<unsigned>(c) + 1);
+            std::mt19937 random(round * 1000 + static_cast<unsigned>(c) + 1);
             std::uniform_int_distribution<int> page(1, pageCount);
             auto& mine = latencies[static_cast<std::size_t>(c)];
             while (Clock::now() < end) {
@@ -106,23 +119,15 @@ LoadFigures load(int clients, double seconds, int pageCount, Fetch fetch) {
         });
     }
     for (auto& t : threads) t.join();
-    LoadFigures f;
-    f.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::vector<double> all;
-    for (auto& l : latencies) all.insert(all.end(), l.begin(), l.end());
-    std::sort(all.begin(), all.end());
-    f.pages = static_cast<long long>(all.size()) - errors.load();
-    f.errors = errors.load();
-    if (!all.empty()) {
-        f.p50 = all[all.size() / 2];
-        f.p99 = all[std::min(all.size() - 1, all.size() * 99 / 100)];
-    }
-    return f;
+    figures.seconds += std::chrono::duration<double>(Clock::now() - start).count();
+    for (auto& l : latencies) figures.latencies.insert(figures.latencies.end(), l.begin(), l.end());
+    figures.errors += errors.load();
 }
 
-void print(const char* what, const LoadFigures& f) {
+void print(const char* what, LoadFigures& f) {
     std::printf("%-34s %9.0f pages/s  p50 %6.2f ms  p99 %6.2f ms  errors %lld\n", what,
-                static_cast<double>(f.pages) / f.seconds, f.p50, f.p99, f.errors);
+                static_cast<double>(f.pages()) / f.seconds, f.percentile(50), f.percentile(99),
+                f.errors);
 }
 
 // The real server program on a free loopback port; its log goes to `log`.
@@ -205,16 +210,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::cout << kClients << " clients, " << seconds << " s each, 127.0.0.1, " << kThreads
-              << " server threads\n";
+    std::cout << kClients << " clients, " << seconds << " s each in " << kRounds
+              << " alternating rounds, 127.0.0.1, " << kThreads << " server threads\n";
     remote::TransportSettings settings;
     std::vector<remote::HttpTransport> transports(kClients, remote::HttpTransport(settings));
     const std::string base = "http://127.0.0.1:" + std::to_string(plainPort) + "/";
-    LoadFigures reference = load(kClients, seconds, kStaticFiles, [&](int c, int page) {
-        auto reply = transports[static_cast<std::size_t>(c)].get(
-            base + std::to_string(page) + ".hex", remote::kMaxResponseBytes);
-        return reply.ok() && reply->status == 200 && !reply->body.empty();
-    });
 
     const std::string wsdl = "http://127.0.0.1:" + std::to_string(port) +
                              "/vellumark/VellumarkServer.exe/wsdl/IVellumarkServer";
@@ -234,11 +234,26 @@ int main(int argc, char** argv) {
     }
     std::vector<remote::ServiceClient> clients(kClients, *client);
     const std::string path = fs::canonical(report).string();
-    LoadFigures served = load(kClients, seconds, kPages, [&](int c, int page) {
-        auto fetched = clients[static_cast<std::size_t>(c)].GetPagina(path, page);
-        return fetched.ok() && fetched->QtdBytes > 0 &&
-               static_cast<std::size_t>(fetched->QtdBytes) == fetched->Pagina.size();
-    });
+    // Rounds take turns, so a change in the machine's other load falls on both sides alike.
+    LoadFigures reference, served;
+    for (unsigned round = 0; round < kRounds; ++round) {
+        load(
+            kClients, seconds / kRounds, kStaticFiles, round,
+            [&](int c, int page) {
+                auto reply = transports[static_cast<std::size_t>(c)].get(
+                    base + std::to_string(page) + ".hex", remote::kMaxResponseBytes);
+                return reply.ok() && reply->status == 200 && !reply->body.empty();
+            },
+            reference);
+        load(
+            kClients, seconds / kRounds, kPages, round,
+            [&](int c, int page) {
+                auto fetched = clients[static_cast<std::size_t>(c)].GetPagina(path, page);
+                return fetched.ok() && fetched->QtdBytes > 0 &&
+                       static_cast<std::size_t>(fetched->QtdBytes) == fetched->Pagina.size();
+            },
+            served);
+    }
 
     ::kill(server, SIGTERM);
     int status = 0;
@@ -248,10 +263,10 @@ int main(int argc, char** argv) {
 
     print("static-file server (reference)", reference);
     print("vellumark-server GetPagina", served);
-    const double ratio = (static_cast<double>(served.pages) / served.seconds) /
-                         (static_cast<double>(reference.pages) / reference.seconds);
+    const double ratio = (static_cast<double>(served.pages()) / served.seconds) /
+                         (static_cast<double>(reference.pages()) / reference.seconds);
     std::printf("ratio to the reference: %.2f (goal >= 0.5); p99 %.2f ms (goal < 50 ms)\n", ratio,
-                served.p99);
+                served.percentile(99));
     const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     std::printf("server stopped cleanly on SIGTERM: %s\n", clean ? "yes" : "no");
     return served.errors == 0 && reference.errors == 0 && clean ? 0 : 1;

@@ -3,6 +3,7 @@
 
 #include "cli/cli_interaction.h"
 #include "cli/commands.h"
+#include "cli/export_target.h"
 #include "cli/open_report.h"
 #include "cli/page_range.h"
 #include "cli/saved_query.h"
@@ -16,14 +17,6 @@ namespace {
 
 using exporting::ExportScope;
 using exporting::ExportTarget;
-
-std::optional<ExportTarget> targetNamed(const std::string& name) {
-    if (name == "txt") return ExportTarget::kTextFile;
-    if (name == "docx") return ExportTarget::kWord;
-    if (name == "xlsx") return ExportTarget::kSpreadsheet;
-    if (name == "pdf") return ExportTarget::kPdf;
-    return std::nullopt;
-}
 
 struct ExportOptions {
     std::optional<std::string> report;
@@ -53,7 +46,7 @@ std::optional<ExportOptions> parse(const Arguments& args) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
         if (arg == "--to" && hasValue) {
-            o.target = targetNamed(args[++i]);
+            o.target = exportTargetNamed(args[++i]);
             if (!o.target) return std::nullopt;
         } else if (arg == "--out" && hasValue) {
             o.out = args[++i];

@@ -68,6 +68,7 @@ remote::RemoteAddress configuredAddress() {
     remote::RemoteAddress address = remote::parseRemoteAddressFile(text.str());
     struct stat info {};
     if (::stat(path->c_str(), &info) != 0 || (info.st_mode & 077) != 0) address.password.reset();
+    if (!address.caFile.empty()) address.caFile = path->parent_path() / address.caFile;
     return address;
 }
 
@@ -101,7 +102,7 @@ std::optional<Connected> connect(const RemoteOptions& o, CliInteraction& ui) {
         password = remote::readPassword("Senha: ");
     }
     remote::TransportSettings settings;
-    settings.caFile = o.caFile;
+    settings.caFile = o.caFile.empty() ? configured.caFile : o.caFile;
     auto client = remote::ServiceClient::connect(url, settings);
     if (!client) {
         ui.showMessage(client.error().message);

@@ -6,6 +6,7 @@
 #include "cli/cli_interaction.h"
 #include "cli/command_catalogue.h"
 #include "cli/commands.h"
+#include "cli/export_target.h"
 #include "cli/open_report.h"
 #include "core/catalog/field_blocking.h"
 #include "core/common/paths.h"
@@ -35,14 +36,6 @@ struct SpecialOptions {
     bool hitLines = false;
 };
 
-std::optional<ExportTarget> targetNamed(const std::string& name) {
-    if (name == "txt") return ExportTarget::kTextFile;
-    if (name == "docx") return ExportTarget::kWord;
-    if (name == "xlsx") return ExportTarget::kSpreadsheet;
-    if (name == "pdf") return ExportTarget::kPdf;
-    return std::nullopt;
-}
-
 std::vector<std::string> commaSeparated(const std::string& text) {
     std::vector<std::string> names;
     std::istringstream in(text);
@@ -64,7 +57,7 @@ std::optional<SpecialOptions> parse(const Arguments& args) {
         } else if (arg == "--export") {
             exportMode = true;
         } else if (arg == "--to" && hasValue) {
-            o.target = targetNamed(args[++i]);
+            o.target = exportTargetNamed(args[++i]);
             if (!o.target) return std::nullopt;
         } else if (arg == "--out" && hasValue) {
             o.out = args[++i];

@@ -286,6 +286,15 @@ common::Result<remote::SoapMessage> ReportService::executaNovaQueryFacil(
     const auto& [report, grant] = *allowed;
     auto fileSet = reports_.get(report);
     if (!fileSet) return makeError(ErrorCode::kIo, fileSet.error().message);
+    // A report without index fields has no easy query: false sends the viewer to its find.
+    if ((*fileSet)->defChave().fieldCount() == 0) {
+        outcome.status = "no index";
+        remote::SoapMessage out = reply(call);
+        set(out, remote::kResultName, "false");
+        set(out, "mensagem", call.text("mensagem"));
+        set(out, "xmlData", "");
+        return out;
+    }
     auto hits =
         runRemoteEasyQuery(common::utf8ToCp1252(call.text("gridXML")), call.text("mensagem"),
                            report, (*fileSet)->defChave(), catalog::fieldBlockerFor(grant.rules));

@@ -1,7 +1,6 @@
 #include "core/export/date_mask.h"
 
 #include <array>
-#include <cctype>
 
 #include "core/export/filter_set.h"
 
@@ -49,9 +48,13 @@ constexpr std::array<std::string_view, 12> kLongMonths = {
     "janeiro", "fevereiro", "mar\xE7o", "abril",   "maio",     "junho",
     "julho",   "agosto",    "setembro", "outubro", "novembro", "dezembro"};
 
-std::string twoDigits(int value) {
-    return std::string(1, static_cast<char>('0' + value / 10 % 10)) +
-           static_cast<char>('0' + value % 10);
+void appendTwoDigits(std::string& out, int value) {
+    out += static_cast<char>('0' + value / 10 % 10);
+    out += static_cast<char>('0' + value % 10);
+}
+
+char upperAscii(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 }  // namespace
@@ -66,9 +69,9 @@ MaskedDateParts maskedDateParts(std::string_view value, std::string_view mask) {
             for (; p < mask.size() && mask[p] == c; ++p) {
                 if (p < value.size()) collected += value[p];
             }
-            if (c == 'D') parts.day = collected;
-            if (c == 'M') parts.month = collected;
-            if (c == 'Y') parts.year = collected;
+            if (c == 'D') parts.day = std::move(collected);
+            if (c == 'M') parts.month = std::move(collected);
+            if (c == 'Y') parts.year = std::move(collected);
         }
         if (p + 1 < mask.size() && mask[p] != 'D' && mask[p] != 'M' && mask[p] != 'Y') ++p;
     }
@@ -105,18 +108,15 @@ std::string formatMaskedDate(const CalendarDate& date, std::string_view mask) {
             i = close + 1;
             continue;
         }
-        const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const char upper = upperAscii(c);
         std::size_t run = 1;
-        while (i + run < mask.size() &&
-               std::toupper(static_cast<unsigned char>(mask[i + run])) == upper) {
-            ++run;
-        }
+        while (i + run < mask.size() && upperAscii(mask[i + run]) == upper) ++run;
         switch (upper) {
             case 'D':
                 if (run == 1)
                     out += std::to_string(date.day);
                 else if (run == 2)
-                    out += twoDigits(date.day);
+                    appendTwoDigits(out, date.day);
                 else if (run == 3)
                     out += kShortDays[static_cast<std::size_t>(weekday(date))];
                 else
@@ -128,7 +128,7 @@ std::string formatMaskedDate(const CalendarDate& date, std::string_view mask) {
                 } else if (run == 1) {
                     out += std::to_string(date.month);
                 } else if (run == 2) {
-                    out += twoDigits(date.month);
+                    appendTwoDigits(out, date.month);
                 } else {
                     out += (run == 3 ? kShortMonths
                                      : kLongMonths)[static_cast<std::size_t>(date.month - 1)];
@@ -136,7 +136,10 @@ std::string formatMaskedDate(const CalendarDate& date, std::string_view mask) {
                 break;
             case 'Y':
                 if (run <= 2) {
-                    out += twoDigits(date.year % 100);
+                    appendTwoDigits(out, date.year % 100);
+                } else if (date.year >= 0 && date.year <= 9999) {
+                    appendTwoDigits(out, date.year / 100);
+                    appendTwoDigits(out, date.year % 100);
                 } else {
                     std::string digits = std::to_string(date.year);
                     out += std::string(digits.size() < 4 ? 4 - digits.size() : 0, '0') + digits;

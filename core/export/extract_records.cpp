@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "core/common/cp1252.h"
@@ -104,6 +105,108 @@ std::string formatExtractedNumber(std::string_view value, std::string_view type,
     return number;
 }
 
+namespace {
+
+// How one field of an encoded line came out.
+enum class Outcome : char { kPiece, kCarried, kDropped, kFailed };
+
+void putSize(std::string& out, std::size_t size) {
+    const auto value = static_cast<std::uint32_t>(size);
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    out.append(bytes, sizeof value);
+}
+
+std::uint32_t takeSize(std::string_view& in) {
+    std::uint32_t value = 0;
+    if (in.size() < sizeof value) {
+        in = {};
+        return 0;
+    }
+    std::memcpy(&value, in.data(), sizeof value);
+    in.remove_prefix(sizeof value);
+    return value;
+}
+
+void putOutcome(std::string& out, Outcome kind, std::string_view text) {
+    out += static_cast<char>(kind);
+    putSize(out, text.size());
+    out += text;
+}
+
+// The value of `field` on `line` after its mask, blank treatment and rules.
+void readValue(const ExtractField& field, std::string_view line, std::string& value) {
+    const std::string_view columns = lineColumns(line, field.column, field.width);
+    if (field.selectionMask) {
+        treatBlanksInto(applySelectionMask(columns, field.inputMask), field.blanks, value);
+    } else {
+        treatBlanksInto(columns, field.blanks, value);
+    }
+
+    if (!field.charInc.empty()) {
+        const SetOfChar& allowed = field.charInc.front();
+        if (!std::all_of(value.begin(), value.end(), [&allowed](char c) {
+                return allowed.test(static_cast<unsigned char>(c));
+            })) {
+            value.clear();
+        }
+    }
+    if (!field.strInc.empty()) {
+        const bool found = std::any_of(
+            field.strInc.begin(), field.strInc.end(),
+            [line](const TgStrStr& f) { return f.Col != 0 && stringFilterMatches(f, line); });
+        if (!found) value.clear();
+    }
+    for (const SetOfChar& refused : field.charExc) {
+        if (std::any_of(value.begin(), value.end(), [&refused](char c) {
+                return refused.test(static_cast<unsigned char>(c));
+            })) {
+            value.clear();
+        }
+    }
+    for (const TgStrStr& filter : field.strExc) {
+        if (filter.Col != 0 && !value.empty() && stringFilterMatches(filter, line)) {
+            value.clear();
+        }
+    }
+    for (const TgStrStr& filter : field.strInCampo) {
+        if (filter.Col == 0 || value.empty()) continue;
+        const std::size_t at = static_cast<std::size_t>(std::clamp<std::int64_t>(
+            std::int64_t{filter.Col} - 1, 0, static_cast<std::int64_t>(value.size())));
+        value.insert(at, filter.FilStr);
+    }
+}
+
+// Converts `value` as its field says and sets `piece` to what it adds to the record; a date
+// that fails sets `message` instead and gives false.
+bool makePiece(const ExtractField& field, std::string_view separator, bool recordPerPage,
+               std::string& value, std::string& piece, std::string& message) {
+    if (!field.dateInputMask.empty()) {
+        auto date =
+            convertExtractedDate(value, field.dateInputMask, field.dateOutputMask, field.name);
+        if (!date) {
+            message = date.error().message;
+            return false;
+        }
+        if (date->empty()) {
+            message = std::string(kDateConversionMessage);
+            return false;
+        }
+        value = std::move(*date);
+    } else if (field.inputMask.empty() && field.outputMask.size() == 1) {
+        value = formatExtractedNumber(value, field.type, field.outputMask, field.width);
+    }
+    piece.clear();
+    if (recordPerPage && isBlankLine(value)) return true;
+    const std::size_t width =
+        separator.empty() ? static_cast<std::size_t>(std::max(field.width, 0)) : value.size();
+    appendPadded(piece, value, width);
+    piece += separator;
+    return true;
+}
+
+}  // namespace
+
 common::Result<ExtractFields> ExtractFields::prepare(const ExtractScript& script) {
     ExtractFields prepared;
     prepared.useSeparator_ = script.useSeparator;
@@ -142,6 +245,13 @@ common::Result<ExtractFields> ExtractFields::prepare(const ExtractScript& script
             field.dateOutputMask = yearAsY(field.outputMask);
         }
         prepared.fields_.push_back(std::move(field));
+    }
+    for (ExtractField& field : prepared.fields_) {
+        std::string empty;
+        if (!makePiece(field, prepared.separator_, prepared.recordPerPage_, empty, field.emptyPiece,
+                       field.emptyError)) {
+            field.emptyPiece.clear();
+        }
     }
     for (const ScriptRow& row : script.rows) {
         const std::string name = trimmed(row.ruleCell(kRuleName));
@@ -189,92 +299,93 @@ std::string ExtractFields::header() const {
     return header;
 }
 
-RecordBuilder::RecordBuilder(const ExtractFields& fields)
-    : fields_(fields), carried_(fields.fields().size()) {}
-
-common::Status RecordBuilder::addLine(const std::vector<std::string_view>& page, int lineNumber,
-                                      std::string& out) {
-    const std::vector<ExtractField>& fields = fields_.fields();
-    const std::string& separator = fields_.separator();
-    record_.clear();
-    for (std::size_t n = 0; n < fields.size(); ++n) {
-        const ExtractField& field = fields[n];
+void LineEncoder::encode(const std::vector<std::string_view>& page, int lineNumber,
+                         std::string& out) {
+    putSize(out, static_cast<std::uint32_t>(lineNumber));
+    const std::size_t lengthAt = out.size();
+    putSize(out, 0);
+    std::string message;
+    for (const ExtractField& field : fields_.fields()) {
         const std::int64_t lin =
             std::int64_t{field.line.value_or(lineNumber)} - 1 + std::int64_t{field.offset};
         const std::string_view line = lin >= 0 && lin < static_cast<std::int64_t>(page.size())
                                           ? page[static_cast<std::size_t>(lin)]
                                           : std::string_view{};
-        std::string value(lineColumns(line, field.column, field.width));
-        if (field.selectionMask) {
-            value = applySelectionMask(value, field.inputMask);
+        readValue(field, line, value_);
+        if (value_.empty() && field.required == "C") {
+            putOutcome(out, Outcome::kCarried, {});
+            continue;
         }
-        value = treatBlanks(value, field.blanks);
+        if (value_.empty() && field.required == "S") {
+            putOutcome(out, Outcome::kDropped, {});
+            break;
+        }
+        if (!makePiece(field, fields_.separator(), fields_.recordPerPage(), value_, piece_,
+                       message)) {
+            putOutcome(out, Outcome::kFailed, message);
+            break;
+        }
+        putOutcome(out, Outcome::kPiece, piece_);
+    }
+    const std::size_t length = out.size() - lengthAt - sizeof(std::uint32_t);
+    const auto value = static_cast<std::uint32_t>(length);
+    std::memcpy(out.data() + lengthAt, &value, sizeof value);
+}
 
-        if (!field.charInc.empty()) {
-            const SetOfChar& allowed = field.charInc.front();
-            if (!std::all_of(value.begin(), value.end(), [&allowed](char c) {
-                    return allowed.test(static_cast<unsigned char>(c));
-                })) {
-                value.clear();
-            }
-        }
-        if (!field.strInc.empty()) {
-            const bool found = std::any_of(
-                field.strInc.begin(), field.strInc.end(),
-                [line](const TgStrStr& f) { return f.Col != 0 && stringFilterMatches(f, line); });
-            if (!found) value.clear();
-        }
-        for (const SetOfChar& refused : field.charExc) {
-            if (std::any_of(value.begin(), value.end(), [&refused](char c) {
-                    return refused.test(static_cast<unsigned char>(c));
-                })) {
-                value.clear();
-            }
-        }
-        for (const TgStrStr& filter : field.strExc) {
-            if (filter.Col != 0 && !value.empty() && stringFilterMatches(filter, line)) {
-                value.clear();
-            }
-        }
-        for (const TgStrStr& filter : field.strInCampo) {
-            if (filter.Col == 0 || value.empty()) continue;
-            const std::size_t at = static_cast<std::size_t>(std::clamp<std::int64_t>(
-                std::int64_t{filter.Col} - 1, 0, static_cast<std::int64_t>(value.size())));
-            value.insert(at, filter.FilStr);
-        }
+RecordBuilder::RecordBuilder(const ExtractFields& fields)
+    : fields_(fields), encoder_(fields), carried_(fields.fields().size()) {}
 
-        if (field.required == "C") {
-            if (value.empty())
-                value = carried_[n];
-            else
-                carried_[n] = value;
-        }
-        if (field.required == "S" && value.empty()) return common::Ok{};
+common::Status RecordBuilder::addLine(const std::vector<std::string_view>& page, int lineNumber,
+                                      std::string& out) {
+    encoded_.clear();
+    encoder_.encode(page, lineNumber, encoded_);
+    std::string_view encoded = encoded_;
+    return addEncodedLine(encoded, lineNumber, out);
+}
 
-        if (!field.dateInputMask.empty()) {
-            auto date =
-                convertExtractedDate(value, field.dateInputMask, field.dateOutputMask, field.name);
-            if (!date) return date.error();
-            if (date->empty()) {
-                return common::makeError(common::ErrorCode::kFormat,
-                                         std::string(kDateConversionMessage));
-            }
-            value = std::move(*date);
-        } else if (field.inputMask.empty() && field.outputMask.size() == 1) {
-            value = formatExtractedNumber(value, field.type, field.outputMask, field.width);
+common::Status RecordBuilder::addEncodedLine(std::string_view& encoded, int& lineNumber,
+                                             std::string& out) {
+    const std::vector<ExtractField>& fields = fields_.fields();
+    lineNumber = static_cast<int>(takeSize(encoded));
+    const std::size_t length = takeSize(encoded);
+    std::string_view line = encoded.substr(0, length);
+    encoded.remove_prefix(std::min(length, encoded.size()));
+    record_.clear();
+    for (std::size_t n = 0; !line.empty() && n < fields.size(); ++n) {
+        const auto kind = static_cast<Outcome>(line.front());
+        line.remove_prefix(1);
+        const std::size_t size = takeSize(line);
+        const std::string_view text = line.substr(0, size);
+        line.remove_prefix(std::min(size, line.size()));
+        switch (kind) {
+            case Outcome::kDropped:
+                return common::Ok{};
+            case Outcome::kFailed:
+                return common::makeError(common::ErrorCode::kFormat, std::string(text));
+            case Outcome::kCarried:
+                if (carried_[n]) {
+                    record_ += *carried_[n];
+                } else if (!fields[n].emptyError.empty()) {
+                    return common::makeError(common::ErrorCode::kFormat, fields[n].emptyError);
+                } else {
+                    record_ += fields[n].emptyPiece;
+                }
+                break;
+            case Outcome::kPiece:
+                if (fields[n].required == "C") {
+                    if (!carried_[n]) carried_[n].emplace();
+                    carried_[n]->assign(text);
+                }
+                record_ += text;
+                break;
         }
-
-        const std::size_t width =
-            separator.empty() ? static_cast<std::size_t>(std::max(field.width, 0)) : value.size();
-        if (fields_.recordPerPage() && isBlankLine(value)) continue;
-        appendPadded(record_, value, width);
-        record_ += separator;
     }
 
     if (fields_.recordPerPage()) {
         if (!isBlankLine(record_)) out += record_;
         return common::Ok{};
     }
+    const std::string& separator = fields_.separator();
     if (separator.empty()) {
         if (!isBlankLine(record_)) out.append(record_).append("\r\n");
         return common::Ok{};

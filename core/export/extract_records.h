@@ -32,6 +32,10 @@ struct ExtractField {
     // The rule lists of this field, in rule-row order.
     std::vector<SetOfChar> charInc, charExc;
     std::vector<TgStrStr> strInc, strExc, strInCampo, strTroca;
+
+    // What an empty value gives: a carried field with nothing carried yet writes this piece,
+    // or fails with this message when it is not empty.
+    std::string emptyPiece, emptyError;
 };
 
 // The extractor's date conversion: "MMM" runs read month names (JAN/FEV/FEB ...) as well as
@@ -67,6 +71,22 @@ class ExtractFields {
     bool recordPerPage_ = false;
 };
 
+// The first half of a record, what each field of one line gives as far as the lines before
+// it do not matter: the piece of the record (converted and padded), a carried field left
+// empty, a dropped record or a date that failed. Encoding is a pure function of the page, so
+// the page-range reader's workers run it; RecordBuilder puts the lines together in order.
+class LineEncoder {
+  public:
+    explicit LineEncoder(const ExtractFields& fields) : fields_(fields) {}
+
+    // Appends the encoded line `lineNumber` (from 1) of `page` to `out`.
+    void encode(const std::vector<std::string_view>& page, int lineNumber, std::string& out);
+
+  private:
+    const ExtractFields& fields_;
+    std::string value_, piece_;
+};
+
 // Builds records line by line. Carried values start empty with every builder: one builder
 // per extraction run.
 class RecordBuilder {
@@ -79,11 +99,15 @@ class RecordBuilder {
     // extraction is to stop.
     common::Status addLine(const std::vector<std::string_view>& page, int lineNumber,
                            std::string& out);
+    // The same for the next line LineEncoder put in `encoded`, which is advanced past it;
+    // `lineNumber` is set to the line's number.
+    common::Status addEncodedLine(std::string_view& encoded, int& lineNumber, std::string& out);
 
   private:
     const ExtractFields& fields_;
-    std::vector<std::string> carried_;
-    std::string record_;
+    LineEncoder encoder_;
+    std::vector<std::optional<std::string>> carried_;  // the pieces carried fields repeat
+    std::string record_, encoded_;
 };
 
 }  // namespace vellumark::exporting

@@ -1,7 +1,6 @@
 #include "core/export/extraction.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -21,43 +20,31 @@ namespace fs = std::filesystem;
 constexpr int kLinesBetweenStopChecks = 64;
 constexpr int kAllLines = 99999;
 
-// A page's display lines travel from the worker that laid them out in RangePage::text: one
-// byte for the line limit, then every line as a 4-byte length and its bytes. Only the texts
-// are laid out: the records read nothing else of a line.
-common::Status packPageLines(store::RangePage& page, const render::DisplayLineOptions& options) {
+// On a worker: the page laid out, then every line of the range encoded for the records, so
+// the calling thread only puts records together in order. The text starts with one byte for
+// the line limit. Only the texts are laid out: the records read nothing else of a line.
+common::Status encodePage(store::RangePage& page, const render::DisplayLineOptions& options,
+                          const ExtractFields& fields, int firstLine, int lastLine) {
     thread_local render::DisplayLineTexts lines;
+    thread_local std::vector<std::string_view> texts;
     render::buildDisplayLineTexts(page.bytes, options, lines);
     if (lines.budgetExceeded) {
         return common::makeError(common::ErrorCode::kFormat, render::pageBudgetMessage(page.page));
     }
-    std::string& text = page.text;
-    text.clear();
-    text += lines.lineLimitExceeded ? '\1' : '\0';
+    texts.clear();
     for (int i = 0; i < lines.lineCount; ++i) {
         const std::string& line = lines.lines[static_cast<std::size_t>(i)];
         // A slot no carriage return ended is not a line of the page. It is the only empty
         // one: without search marks every ended line is padded to the report width.
-        if (line.empty()) continue;
-        const auto size = static_cast<std::uint32_t>(line.size());
-        char length[sizeof size];
-        std::memcpy(length, &size, sizeof size);
-        text.append(length, sizeof size).append(line);
+        if (!line.empty()) texts.push_back(line);
     }
+    std::string& text = page.text;
+    text.clear();
+    text += lines.lineLimitExceeded ? '\1' : '\0';
+    LineEncoder encoder(fields);
+    const int last = std::min(static_cast<int>(texts.size()), lastLine);
+    for (int line = firstLine; line <= last; ++line) encoder.encode(texts, line, text);
     return common::Ok{};
-}
-
-bool unpackPageLines(std::string_view text, std::vector<std::string_view>& lines) {
-    lines.clear();
-    const bool limitExceeded = !text.empty() && text.front() == '\1';
-    if (!text.empty()) text.remove_prefix(1);
-    std::uint32_t size = 0;
-    while (text.size() >= sizeof size) {
-        std::memcpy(&size, text.data(), sizeof size);
-        text.remove_prefix(sizeof size);
-        lines.push_back(text.substr(0, size));
-        text.remove_prefix(std::min<std::size_t>(size, text.size()));
-    }
-    return limitExceeded;
 }
 
 class ExtractionRun {
@@ -73,7 +60,7 @@ class ExtractionRun {
 
         RecordBuilder builder(*fields);
         if (request_.script.header && !write(fields->header() + "\r\n")) return result_;
-        walkPages(builder, fields->recordPerPage());
+        walkPages(builder, *fields);
         if (stopped_) return result_;
         if (auto closed = output_->close(); !closed) return stop(closed.error().message);
         output_.reset();
@@ -166,16 +153,15 @@ class ExtractionRun {
         return true;
     }
 
-    void walkPages(RecordBuilder& builder, bool recordPerPage) {
+    void walkPages(RecordBuilder& builder, const ExtractFields& fields) {
         const render::DisplayLineOptions options =
             render::displayLineOptionsFor(context_.document.flags(), context_.blocker);
         store::PageRangeOptions reading;
         reading.threads = request_.threads;
-        reading.prepare = [&options](store::RangePage& page) {
-            return packPageLines(page, options);
+        reading.prepare = [&options, &fields, this](store::RangePage& page) {
+            return encodePage(page, options, fields, firstLine_, lastLine_);
         };
         const std::int64_t total = std::int64_t{pages_.second} - pages_.first + 1;
-        std::vector<std::string_view> lines;
         std::string chunk;
         store::readPageRange(
             context_.document, pages_.first, pages_.second, reading, [&](store::RangePage& page) {
@@ -183,12 +169,14 @@ class ExtractionRun {
                     interaction_.showMessage(page.status.error().message);
                     ++result_.pageErrors;
                 } else {
-                    if (unpackPageLines(page.text, lines)) {
+                    std::string_view encoded = page.text;
+                    if (!encoded.empty() && encoded.front() == '\1') {
                         interaction_.showMessage(std::string(render::kLineLimitMessage));
                     }
+                    if (!encoded.empty()) encoded.remove_prefix(1);
                     chunk.clear();
-                    extractPage(builder, page.page, lines, chunk);
-                    if (recordPerPage) chunk += "\r\n";
+                    extractPage(builder, page.page, encoded, chunk);
+                    if (fields.recordPerPage()) chunk += "\r\n";
                     if (!write(chunk)) return false;
                 }
                 interaction_.progress(page.page - pages_.first + 1, total);
@@ -199,17 +187,17 @@ class ExtractionRun {
             });
     }
 
-    void extractPage(RecordBuilder& builder, std::int32_t page,
-                     const std::vector<std::string_view>& lines, std::string& chunk) {
-        const int last = std::min(static_cast<int>(lines.size()), lastLine_);
-        for (int line = firstLine_; line <= last; ++line) {
-            if (auto added = builder.addLine(lines, line, chunk); !added) {
+    void extractPage(RecordBuilder& builder, std::int32_t page, std::string_view encoded,
+                     std::string& chunk) {
+        for (int count = 1; !encoded.empty(); ++count) {
+            int line = 0;
+            if (auto added = builder.addEncodedLine(encoded, line, chunk); !added) {
                 // What was written before stays; the record that failed is not written.
                 stop(added.error().message + " (página " + std::to_string(page) + ", linha " +
                      std::to_string(line) + ")");
                 return;
             }
-            if ((line - firstLine_ + 1) % kLinesBetweenStopChecks == 0 &&
+            if (count % kLinesBetweenStopChecks == 0 &&
                 interaction_.keepResponsiveAndCheckCancel()) {
                 cancelled_ = true;
                 return;

@@ -1,6 +1,7 @@
 #include "core/export/template_rows.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/common/text_routines.h"
 #include "core/export/date_mask.h"
@@ -38,9 +39,12 @@ std::string shortString(const std::string& text) {
 }
 
 std::string keepOnly(std::string_view value, std::string_view allowed) {
+    std::array<bool, 256> keep{};
+    for (char c : allowed) keep[static_cast<unsigned char>(c)] = true;
     std::string kept;
+    kept.reserve(value.size());
     for (char c : value) {
-        if (allowed.find(c) != std::string_view::npos) kept += c;
+        if (keep[static_cast<unsigned char>(c)]) kept += c;
     }
     return kept;
 }
@@ -52,18 +56,27 @@ bool isBlankLine(std::string_view text) {
 }
 
 std::string treatBlanks(std::string_view value, std::string_view code) {
-    if (code.empty()) return std::string(value);
-    switch (code.front()) {
+    std::string out;
+    treatBlanksInto(value, code, out);
+    return out;
+}
+
+void treatBlanksInto(std::string_view value, std::string_view code, std::string& out) {
+    switch (code.empty() ? '3' : code.front()) {
         case '0':
-            return common::removeBlanks(value);
+            out = common::removeBlanks(value);
+            return;
         case '1':
-            return std::string(trimRight(value));
+            out.assign(trimRight(value));
+            return;
         case '2':
-            return std::string(trimLeft(value));
+            out.assign(trimLeft(value));
+            return;
         case '4':
-            return std::string(trimRight(trimLeft(value)));
+            out.assign(trimRight(trimLeft(value)));
+            return;
         default:
-            return std::string(value);
+            out.assign(value);
     }
 }
 

@@ -61,6 +61,8 @@ class PreparedTemplate {
 
 // The blank treatment of row 5 ("0" to "4"; anything else leaves the value).
 std::string treatBlanks(std::string_view value, std::string_view code);
+// The same into `out`, whose storage is reused; `value` must not lie inside `out`.
+void treatBlanksInto(std::string_view value, std::string_view code, std::string& out);
 // Report mask of "C" and "X": keeps the characters under a "C".
 std::string applySelectionMask(std::string_view value, std::string_view mask);
 // The spreadsheet type conversion of "N", "D" and "F" values; "C" and others unchanged.

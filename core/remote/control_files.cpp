@@ -12,13 +12,18 @@ constexpr std::size_t kMaxControlFileBytes = 4096;
 
 // The permissions are those of the very file read, so a file swapped after the check cannot
 // lend its password the owner-only rule.
-std::optional<render::RegularFile> readControlFile(const std::filesystem::path& programDirectory,
-                                                   std::string_view name) {
+struct ControlFile {
+    std::filesystem::path path;
+    render::RegularFile content;
+};
+
+std::optional<ControlFile> readControlFile(const std::filesystem::path& programDirectory,
+                                           std::string_view name) {
     auto found = common::findConfigurationFile(programDirectory, name);
     if (!found) return std::nullopt;
     auto read = render::readRegularFile(*found, kMaxControlFileBytes, render::Links::kRefuse);
     if (!read || !*read) return std::nullopt;
-    return std::move(**read);
+    return ControlFile{*found, std::move(**read)};
 }
 
 bool readableByOwnerOnly(unsigned permissions) {
@@ -38,7 +43,10 @@ ControlFiles readControlFiles(const std::filesystem::path& programDirectory) {
     ControlFiles files;
     files.comandoPresent = readControlFile(programDirectory, "COMANDO.DAT").has_value();
     if (auto url = readControlFile(programDirectory, "URLREMOTE.DAT")) {
-        files.remote = parseRemoteControl(url->bytes, readableByOwnerOnly(url->permissions));
+        files.remote =
+            parseRemoteControl(url->content.bytes, readableByOwnerOnly(url->content.permissions));
+        if (!files.remote.caFile.empty())
+            files.remote.caFile = url->path.parent_path() / files.remote.caFile;
     }
     return files;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The control files read when the viewer starts: "COMANDO.DAT" (its presence shows the "Info"
 // menu) and "URLREMOTE.DAT" (line 1 the remote service description address, line 2 the
-// default remote login as user "/" password), each found beside the program, then in the
+// default remote login as user "/" password, line 3 the CA file of an https server, taken
+// relative to the file's folder), each found beside the program, then in the
 // user's configuration folder, then in /etc/vellumark. Either file counts only when it is a
 // regular file reached without a symbolic link: a FIFO, a device or a link in its place is
 // ignored without being waited on.

@@ -1,6 +1,8 @@
 #include "core/remote/remote_assistant.h"
 
+#include "core/common/paths.h"
 #include "core/remote/packed_text.h"
+#include "core/search/typed_value.h"
 
 namespace vellumark::remote {
 
@@ -50,6 +52,10 @@ RemoteAddress parseRemoteAddressFile(std::string_view text) {
         auto slash = lines[1].find('/');
         address.user = slash == std::string::npos ? std::string() : lines[1].substr(0, slash);
         address.password = slash == std::string::npos ? lines[1] : lines[1].substr(slash + 1);
+    }
+    if (lines.size() > 2) {
+        std::string_view ca = search::trimBlanks(lines[2]);
+        if (!ca.empty()) address.caFile = common::pathFromOutside(ca);
     }
     return address;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The remote assistant without its window: the catalogue folder sent to GetRelatorio for a
 // group chosen in the remote tree, and the address and credentials of URLREMOTE.DAT.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,12 +23,14 @@ std::optional<std::string> remoteCatalogueFolder(const catalog::CatalogueLists& 
                                                  const catalog::TreeNode& report,
                                                  const catalog::TreeNode& group);
 
-// The two lines of URLREMOTE.DAT: the server's WSDL address and, optionally, "user/password"
-// (without "/", the whole line is the password and the user is empty).
+// The lines of URLREMOTE.DAT: the server's WSDL address, optionally "user/password" (without
+// "/", the whole line is the password and the user is empty) and, optionally, the file of the
+// CA certificates an https server is checked against (relative to the file's folder).
 struct RemoteAddress {
     std::string url;
     std::optional<std::string> user;
     std::optional<std::string> password;
+    std::filesystem::path caFile;  // empty: the system's CA store
 };
 RemoteAddress parseRemoteAddressFile(std::string_view text);
 

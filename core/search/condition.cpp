@@ -86,8 +86,7 @@ common::Result<TypedValue> typedValue(std::string_view text, FieldKind kind,
                 value.date = *d;
                 return value;
             }
-            return makeError(ErrorCode::kInvalidArgument,
-                             "Formato da data informada inválido, verifique");
+            return makeError(ErrorCode::kInvalidArgument, kInvalidDateMessage);
     }
     return value;
 }
@@ -114,29 +113,70 @@ int compareValues(const T& a, const T& b) {
     return a < b ? -1 : b < a ? 1 : 0;
 }
 
+const OperatorForm* operatorForm(std::string_view operador) {
+    const std::string op = normalisedOperator(operador);
+    for (const OperatorForm& f : kForms) {
+        if (op == f.symbol) return &f;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+common::Result<std::vector<std::string_view>> valueItems(const QueryRow& row) {
+    const OperatorForm* form = operatorForm(row.operador);
+    if (form == nullptr) return std::vector<std::string_view>{};
+    switch (form->comparison) {
+        case Comparison::kIsNull:
+        case Comparison::kLike:
+            return std::vector<std::string_view>{};
+        case Comparison::kIn: {
+            std::vector<std::string_view> items;
+            std::string_view list = trimBlanks(row.valor);
+            auto invalid = [&] {
+                return makeError(
+                    ErrorCode::kInvalidArgument,
+                    "Lista inválida para IN no campo " + row.campo + ", use (valor1, valor2, ...)");
+            };
+            if (list.size() < 2 || list.front() != '(' || list.back() != ')') return invalid();
+            list = list.substr(1, list.size() - 2);
+            for (;;) {
+                std::size_t comma = list.find(',');
+                std::string_view item = unquoted(list.substr(0, comma));
+                if (item.empty()) return invalid();
+                items.push_back(item);
+                if (comma == std::string_view::npos) return items;
+                list.remove_prefix(comma + 1);
+            }
+        }
+        case Comparison::kBetween: {
+            std::vector<std::size_t> at = andPositions(row.valor);
+            std::string_view v = row.valor;
+            std::string_view low = at.size() == 1 ? unquoted(v.substr(0, at[0])) : "";
+            std::string_view high = at.size() == 1 ? unquoted(v.substr(at[0] + 3)) : "";
+            if (low.empty() || high.empty()) {
+                return makeError(ErrorCode::kInvalidArgument,
+                                 "Faixa inválida para BETWEEN no campo " + row.campo +
+                                     ", use valor1 AND valor2");
+            }
+            return std::vector<std::string_view>{low, high};
+        }
+        default:
+            return std::vector<std::string_view>{row.valor};
+    }
+}
 
 common::Result<Condition> Condition::compile(const QueryRow& row, std::string_view fieldType,
                                              const DateFormat& dates) {
     Condition condition;
     condition.kind_ = fieldKindOf(fieldType);
-    const std::string op = normalisedOperator(row.operador);
-    const OperatorForm* form = nullptr;
-    for (const OperatorForm& f : kForms) {
-        if (op == f.symbol) form = &f;
-    }
+    const OperatorForm* form = operatorForm(row.operador);
     if (form == nullptr) {
         return makeError(ErrorCode::kInvalidArgument, "Operador inválido na condição do campo " +
                                                           row.campo + ": \"" + row.operador + "\"");
     }
     condition.comparison_ = form->comparison;
     condition.negated_ = form->negated;
-    auto add = [&](std::string_view text) -> common::Status {
-        auto value = typedValue(text, condition.kind_, dates, row.campo);
-        if (!value) return value.error();
-        condition.values_.push_back(std::move(*value));
-        return common::Ok{};
-    };
 
     switch (condition.comparison_) {
         case Comparison::kIsNull: {
@@ -155,46 +195,17 @@ common::Result<Condition> Condition::compile(const QueryRow& row, std::string_vi
             }
             condition.values_.push_back({std::string(trimTrailingBlanks(row.valor)), 0, 0});
             return condition;
-        case Comparison::kIn: {
-            std::string_view list = trimBlanks(row.valor);
-            if (list.size() < 2 || list.front() != '(' || list.back() != ')') {
-                return makeError(
-                    ErrorCode::kInvalidArgument,
-                    "Lista inválida para IN no campo " + row.campo + ", use (valor1, valor2, ...)");
-            }
-            list = list.substr(1, list.size() - 2);
-            for (;;) {
-                std::size_t comma = list.find(',');
-                std::string_view item = unquoted(list.substr(0, comma));
-                if (item.empty()) {
-                    return makeError(ErrorCode::kInvalidArgument,
-                                     "Lista inválida para IN no campo " + row.campo +
-                                         ", use (valor1, valor2, ...)");
-                }
-                if (auto added = add(item); !added) return added.error();
-                if (comma == std::string_view::npos) break;
-                list.remove_prefix(comma + 1);
-            }
-            return condition;
-        }
-        case Comparison::kBetween: {
-            std::vector<std::size_t> at = andPositions(row.valor);
-            std::string_view v = row.valor;
-            std::string_view low = at.size() == 1 ? unquoted(v.substr(0, at[0])) : "";
-            std::string_view high = at.size() == 1 ? unquoted(v.substr(at[0] + 3)) : "";
-            if (low.empty() || high.empty()) {
-                return makeError(ErrorCode::kInvalidArgument,
-                                 "Faixa inválida para BETWEEN no campo " + row.campo +
-                                     ", use valor1 AND valor2");
-            }
-            if (auto added = add(low); !added) return added.error();
-            if (auto added = add(high); !added) return added.error();
-            return condition;
-        }
         default:
-            if (auto added = add(row.valor); !added) return added.error();
-            return condition;
+            break;
     }
+    auto items = valueItems(row);
+    if (!items) return items.error();
+    for (std::string_view item : *items) {
+        auto value = typedValue(item, condition.kind_, dates, row.campo);
+        if (!value) return value.error();
+        condition.values_.push_back(std::move(*value));
+    }
+    return condition;
 }
 
 template <typename T>

@@ -32,6 +32,11 @@ struct TypedValue {
     std::int32_t date = 0;  // yyyymmdd
 };
 
+// The values `row`'s operator reads, as views into its value text: the IN list's items, the
+// BETWEEN range's two ends, none for IS, LIKE and their NOT forms or an unknown operator, else
+// the whole value. A list or range that does not read is an error with the search's message.
+common::Result<std::vector<std::string_view>> valueItems(const QueryRow& row);
+
 class Condition {
   public:
     // `fieldType` is the index field's "Tipo". The error's message names what is wrong.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
+#include <utility>
 
 #include "core/common/cp1252.h"
 #include "core/common/input_file.h"
@@ -26,15 +27,11 @@ long boxValue(std::string_view text) {
     return value;
 }
 
-void normaliseBox(std::string_view text, long maximum, std::string& boxText, int& count) {
+// The box text and count "Dimensionar" leaves.
+std::pair<std::string, int> normalisedBox(std::string_view text, long maximum) {
     const long value = boxValue(text);
-    if (value < 1 || value > maximum) {
-        boxText = "1";
-        count = 1;
-    } else {
-        boxText.assign(text);
-        count = static_cast<int>(value);
-    }
+    if (value < 1 || value > maximum) return {"1", 1};
+    return {std::string(text), static_cast<int>(value)};
 }
 
 std::string label(std::string_view prefix, int number, const std::string& boxText) {
@@ -48,8 +45,13 @@ SpecialScript::SpecialScript() {
 }
 
 void SpecialScript::dimension(std::string_view indicesText, std::string_view filesText) {
-    normaliseBox(indicesText, kMaxSpecialIndexColumns, indicesText_, indexCount_);
-    normaliseBox(filesText, kMaxSpecialFiles, filesText_, fileCount_);
+    // Both read before either is replaced: the texts may be views of the current boxes.
+    auto indices = normalisedBox(indicesText, kMaxSpecialIndexColumns);
+    auto files = normalisedBox(filesText, kMaxSpecialFiles);
+    indicesText_ = std::move(indices.first);
+    indexCount_ = indices.second;
+    filesText_ = std::move(files.first);
+    fileCount_ = files.second;
     cells_.resize(static_cast<std::size_t>(fileCount_));
     for (auto& row : cells_) row.resize(static_cast<std::size_t>(indexCount_ + 2));
 }

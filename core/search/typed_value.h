@@ -12,6 +12,8 @@ namespace vellumark::search {
 
 enum class FieldKind { kText, kDate, kNumber };
 
+inline constexpr const char* kInvalidDateMessage = "Formato da data informada inválido, verifique";
+
 // The kind of an index field's type ("Tipo").
 FieldKind fieldKindOf(std::string_view type);
 

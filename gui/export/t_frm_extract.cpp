@@ -324,8 +324,6 @@ void TFrmExtract::ExecutarButtonClick() {
     request.output = *chosen;
     DialogInteraction progress(interaction_, *ProgressBar1, cancel_);
     exporting::ExtractionContext context(*source->document, progress);
-    context.hasBlockingRules = static_cast<bool>(source->blocker);
-    context.blocker = source->blocker;
     setRunning(true);
     lastResult_ = exporting::runExtraction(context, request);
     setRunning(false);

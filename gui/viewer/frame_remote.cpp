@@ -3,7 +3,10 @@
 #include <QEvent>
 #include <QTimer>
 
+#include "core/common/user_name.h"
+#include "core/remote/query_dates.h"
 #include "core/remote/remote_assistant.h"
+#include "core/store/report_document.h"
 #include "gui/catalog/assis_abre_form.h"
 #include "gui/remote/assis_abre_remoto_form.h"
 #include "gui/remote/log_in_remoto_form.h"
@@ -15,13 +18,14 @@ namespace vellumark::gui {
 FrameRemote::FrameRemote(TFrameForm& frame, TAssisAbreForm* local)
     : QObject(&frame), frame_(frame), local_(local), login_(new TLogInRemotoForm(&frame)) {
     login_->setConfigured(frame.controlFiles().remote);
+    remote::TransportSettings transport;
+    transport.caFile = frame.controlFiles().remote.caFile;
     RemoteWindowContext context{
-        frame.interaction(),
-        [&frame](QDialog& dialog) { frame.interaction().runModal(dialog); },
+        frame.interaction(), [&frame](QDialog& dialog) { frame.interaction().runModal(dialog); },
         [this](const std::string& path, const remote::OpenedReport& opened) {
             openRun(path, opened);
         },
-        {}};
+        std::move(transport)};
     assistant_ = new TAssisAbreRemotoForm(frame, *login_, std::move(context));
     if (local_) local_->installEventFilter(this);
 }
@@ -47,6 +51,31 @@ void FrameRemote::openRun(const std::string& path, const remote::OpenedReport& o
     pending_ = std::move(*source);
     frame_.AbreRel(QString::fromStdString(path), true);
     pending_.reset();
+}
+
+common::Result<search::HitList> FrameRemote::runEasyQuery(const search::EasyQuery& query,
+                                                          const std::string& expression,
+                                                          const store::ReportDocument& document,
+                                                          const search::DateFormat& dates) {
+    std::shared_ptr<remote::ServiceClient> service = assistant_->service();
+    if (!service) {
+        return common::makeError(common::ErrorCode::kUnavailable, remote::kLoginFailed);
+    }
+    auto sent = remote::withServiceDates(query, document.defChave(), dates);
+    if (!sent) return sent.error();
+    auto osUser = common::currentUserName();
+    auto answer =
+        service->ExecutaNovaQueryFacil(remote::queryGridRows(*sent), document.Filename(),
+                                       osUser.ok() ? osUser.value() : std::string(), expression);
+    if (!answer) return answer.error();
+    if (!*answer) return common::makeError(common::ErrorCode::kRefused, remote::kNoQuerySupport);
+    search::HitList hits;
+    hits.reserve((*answer)->size());
+    for (const remote::RemoteHit& hit : **answer) {
+        hits.push_back({static_cast<char16_t>(static_cast<unsigned char>(hit.Campo)), hit.Pagina,
+                        hit.Relativo, hit.Linha});
+    }
+    return hits;
 }
 
 bool FrameRemote::lastReportClosed() {

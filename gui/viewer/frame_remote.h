@@ -5,8 +5,16 @@
 #include <memory>
 #include <string>
 
+#include "core/common/result.h"
 #include "core/remote/report_opening.h"
+#include "core/search/easy_query.h"
+#include "core/search/hit.h"
+#include "core/search/typed_value.h"
 #include "core/store/page_source.h"
+
+namespace vellumark::store {
+class ReportDocument;
+}
 
 namespace vellumark::gui {
 
@@ -24,6 +32,13 @@ class FrameRemote : public QObject {
     void AbrirRemoto1Click();
     // The page source of the remote run AbreRel is opening; null outside a remote open.
     std::unique_ptr<store::PageSource> takePageSource() { return std::move(pending_); }
+    // The easy query of the remote report `document`, run by the server (`expression` as the
+    // local search would evaluate it, dates read with `dates`): its hits in the server's order,
+    // or the message to show, that of a server that runs no query for this report included.
+    common::Result<search::HitList> runEasyQuery(const search::EasyQuery& query,
+                                                 const std::string& expression,
+                                                 const store::ReportDocument& document,
+                                                 const search::DateFormat& dates);
     // The last report window has closed: true when the remote assistant came back for it.
     bool lastReportClosed();
 

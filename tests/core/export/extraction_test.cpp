@@ -368,6 +368,27 @@ TEST(ExtractRecords, DateFailureWritesNothingOfItsRecord) {
     EXPECT_EQ(out, "X2003-02-01\r\n");
 }
 
+TEST(ExtractRecords, CarriedValuesFollowTheFieldOrder) {
+    // A record dropped by its required field remembers nothing of the fields after it.
+    EXPECT_EQ(recordsOf(scriptWith({{"L", "3", "*", "1", "0", "4", "S", "C", "", ""},
+                                    {"N", "1", "*", "1", "0", "4", "C", "C", "", ""}}),
+                        {"A 1", "  2", "B  ", "  3"}),
+              "1A\r\n2A\r\n3A\r\n");
+    // A carried date is converted again wherever it is repeated; with nothing carried yet the
+    // empty value fails like any other date.
+    const ExtractScript dates =
+        scriptWith({{"D", "1", "*", "8", "0", "4", "C", "C", "DD/MM/AA", "AAAA-MM-DD"}});
+    EXPECT_EQ(recordsOf(dates, {"01/02/03", "        "}), "2003-02-01\r\n2003-02-01\r\n");
+    auto fields = ExtractFields::prepare(dates);
+    RecordBuilder builder(*fields);
+    std::string out;
+    const std::vector<std::string_view> page = {"        ", "01/02/03"};
+    auto failed = builder.addLine(page, 1, out);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().message, "Erro na formatação do dia : D");
+    EXPECT_EQ(out, "");
+}
+
 // ---- runs over archived reports ----
 
 class Extraction : public ::testing::Test {

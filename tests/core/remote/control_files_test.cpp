@@ -43,5 +43,27 @@ TEST(ControlFilesTest, SymbolicLinksInPlaceOfTheFilesAreIgnored) {
     EXPECT_EQ(files.remote.password, "segredo");
 }
 
+// An https server signed by a private CA: the CA file is named on line 3, beside the file.
+TEST(ControlFilesTest, TheThirdLineNamesTheCaFileRelativeToTheFile) {
+    auto made = common::PrivateDirectory::create(std::filesystem::temp_directory_path());
+    ASSERT_TRUE(made.ok());
+    const std::filesystem::path dir = made->path();
+    const struct {
+        const char* line;
+        std::filesystem::path expected;
+    } cases[] = {
+        {"  ca.pem  ", dir / "ca.pem"},
+        {"/etc/ssl/empresa.pem", "/etc/ssl/empresa.pem"},
+        {"   ", ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir / "URLREMOTE.DAT", std::ios::trunc)
+            << "https://arquivo/servico?wsdl\r\n\r\n"
+            << c.line << "\r\n";
+        EXPECT_EQ(readControlFiles(dir).remote.caFile, c.expected) << c.line;
+    }
+    EXPECT_EQ(parseRemoteControl("https://arquivo/servico?wsdl\r\nANA/x\r\n", true).caFile, "");
+}
+
 }  // namespace
 }  // namespace vellumark::remote

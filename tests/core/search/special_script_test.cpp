@@ -58,6 +58,8 @@ TEST(SpecialScript, DimensionKeepsCellsInsideAndDropsCellsOutside) {
     EXPECT_EQ(s.cell(3, 4), "idx");
     EXPECT_EQ(s.cell(0, 1), "Relatório 1");
     EXPECT_EQ(s.cell(4, 1), "");
+    s.dimension(s.indicesText(), s.filesText());  // the boxes as they stand
+    EXPECT_EQ(s.cell(3, 4), "idx");
     s.dimension("1", "2");
     s.dimension("1", "4");
     EXPECT_EQ(s.cell(3, 4), "");

@@ -6,19 +6,24 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -26,12 +31,17 @@
 #include "core/common/user_name.h"
 #include "core/remote/remote_assistant.h"
 #include "gui/catalog/assis_abre_form.h"
+#include "gui/export/t_frm_descom.h"
 #include "gui/remote/assis_abre_remoto_form.h"
 #include "gui/remote/log_in_remoto_form.h"
+#include "gui/search/localizar.h"
+#include "gui/search/query_dlg.h"
 #include "gui/viewer/control_files.h"
 #include "gui/viewer/edit_form.h"
+#include "gui/viewer/frame_export.h"
 #include "gui/viewer/frame_form.h"
 #include "gui/viewer/frame_remote.h"
+#include "gui/viewer/frame_search.h"
 #include "gui/viewer/position_controls.h"
 #include "tests/gui/catalog/catalogue_fixture.h"
 #include "tests/gui/report_fixtures.h"
@@ -44,14 +54,26 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPassword = "senha-remota";
 
-// Answers the login dialog with `answer` when the frame shows it modally.
+// Answers the login dialog with `answer`, and the easy-query dialog with `query`, when the
+// frame shows them modally; the save dialog with `fileToSave`.
 class RemoteInteraction : public ScriptedInteraction {
   public:
     void runModal(QDialog& dialog) override {
         ScriptedInteraction::runModal(dialog);
-        if (answer) answer(dialog);
+        if (auto* queryDialog = qobject_cast<TQueryDlg*>(&dialog)) {
+            queryDialog->setQuery(query);
+            queryDialog->accept(false);
+        } else if (answer) {
+            answer(dialog);
+        }
+    }
+    std::optional<std::filesystem::path> chooseFileToSave(const std::string&,
+                                                          const std::string&) override {
+        return fileToSave;
     }
     std::function<void(QDialog&)> answer;
+    search::EasyQuery query;
+    std::optional<std::filesystem::path> fileToSave;
 };
 
 store::ArchiveOptions checked(const std::string& codRel, int system, int group) {
@@ -76,6 +98,24 @@ std::vector<PageLines> payroll() {
     return {page};
 }
 
+// Orders with the client in columns 10 to 13 and the order's date in columns 15 to 24, both
+// index fields.
+std::vector<PageLines> orders() {
+    return {{"VENDAS02 PEDIDOS", " CLIENTE ACME 31/01/2024", " CLIENTE BETA 01/02/2024"},
+            {"VENDAS02 PEDIDOS", " CLIENTE GAMA 15/03/2023", " CLIENTE ACME 01/02/2024"}};
+}
+
+store::IndexField indexField(const char* name, const char* type, int column, int width) {
+    store::IndexField field;
+    field.name = name;
+    field.type = type;
+    field.firstLine = 2;
+    field.lastLine = 60;
+    field.column = column;
+    field.width = width;
+    return field;
+}
+
 QByteArray readAll(const fs::path& file) {
     QFile in(QString::fromStdString(file.string()));
     return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
@@ -97,6 +137,7 @@ class RemoteWindowsTest : public QObject {
     std::string user_;
     std::string port_;
     pid_t server_ = -1;
+    pid_t tlsServer_ = -1;
 
     fs::path homeDir() const { return home_->path().toStdString(); }
     fs::path configDir() const { return homeDir() / "config" / "vellumark"; }
@@ -124,33 +165,58 @@ class RemoteWindowsTest : public QObject {
         }
     }
 
+    // Starts vellumark-server on a free loopback port with `extra` arguments; its port, with
+    // its output in `logName`.
+    std::string launchServer(const std::vector<std::string>& extra, const std::string& logName,
+                             pid_t& pid) {
+        const fs::path log = homeDir() / logName;
+        std::vector<std::string> args = {"vellumark-server",
+                                         "--archive",
+                                         archive().string(),
+                                         "--listen",
+                                         "127.0.0.1:0",
+                                         "--users",
+                                         (homeDir() / "users").string(),
+                                         "--config",
+                                         configDir().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        pid = ::fork();
+        if (pid == 0) {
+            std::freopen(log.c_str(), "w", stderr);
+            ::execv(VELLUMARK_SERVER_PATH, argv.data());
+            ::_exit(127);
+        }
+        // The port is in the server's first line.
+        const std::string marker = "em 127.0.0.1:";
+        for (int i = 0; i < 200; ++i) {
+            const std::string text = slurp(log);
+            if (auto at = text.find(marker); at != std::string::npos) {
+                const std::string digits = text.substr(at + marker.size());
+                return digits.substr(0, digits.find_first_not_of("0123456789"));
+            }
+            QTest::qWait(50);
+        }
+        qWarning("%s", slurp(log).c_str());
+        return {};
+    }
+
     void startServer() {
         const fs::path users = homeDir() / "users";
         const std::string passwd = std::string("'") + VELLUMARK_SERVER_PATH + "' passwd '" + user_ +
                                    "' --users '" + users.string() + "' <<<'" + kPassword + "'";
         QCOMPARE(std::system(("bash -c \"" + passwd + "\"").c_str()), 0);
-        const fs::path log = homeDir() / "server.log";
-        const std::string archiveDir = archive().string(), usersFile = users.string(),
-                          config = configDir().string();
-        server_ = ::fork();
-        if (server_ == 0) {
-            std::freopen(log.c_str(), "w", stderr);
-            ::execl(VELLUMARK_SERVER_PATH, "vellumark-server", "--archive", archiveDir.c_str(),
-                    "--listen", "127.0.0.1:0", "--users", usersFile.c_str(), "--config",
-                    config.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        // The port is in the server's first line.
-        const std::string marker = "em 127.0.0.1:";
-        for (int i = 0; i < 200 && port_.empty(); ++i) {
-            const std::string text = slurp(log);
-            if (auto at = text.find(marker); at != std::string::npos) {
-                const std::string digits = text.substr(at + marker.size());
-                port_ = digits.substr(0, digits.find_first_not_of("0123456789"));
-            }
-            QTest::qWait(50);
-        }
-        QVERIFY2(!port_.empty(), slurp(log).c_str());
+        port_ = launchServer({}, "server.log", server_);
+        QVERIFY(!port_.empty());
+    }
+
+    static void stopServer(pid_t pid) {
+        if (pid <= 0) return;
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
     }
 
     // URLREMOTE.DAT in the user's config folder, readable by its owner alone.
@@ -217,6 +283,38 @@ class RemoteWindowsTest : public QObject {
         QVERIFY(!assistant().catalogueBuilt());
     }
 
+    std::vector<int> markedLines(TEditForm& window) const {
+        std::vector<int> marked;
+        const render::PageDisplayLines& lines = window.displayLines();
+        for (int i = 0; i < lines.lineCount(); ++i) {
+            if (lines.ArrPag[static_cast<std::size_t>(i)].TemPesquisa) marked.push_back(i + 1);
+        }
+        return marked;
+    }
+
+    void runQuery(const char* field, const char* op, const char* value) {
+        interaction_->query = {};
+        interaction_->query.rows[0] = {field, op, value, ""};
+        interaction_->messages.clear();
+        frame_->actions().montarQuery->trigger();
+    }
+
+    // A CA, and a key and certificate for "localhost" signed by it, in `dir`.
+    static void makeCertificates(const fs::path& dir) {
+        fs::create_directories(dir);
+        const std::string script =
+            "set -e; cd '" + dir.string() +
+            "';"
+            "openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 "
+            "-subj /CN=TesteCA >/dev/null 2>&1;"
+            "openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr "
+            "-subj /CN=localhost >/dev/null 2>&1;"
+            "printf 'subjectAltName=DNS:localhost,IP:127.0.0.1\\n' > san.ext;"
+            "openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial "
+            "-out server.pem -days 2 -extfile san.ext >/dev/null 2>&1";
+        QCOMPARE(std::system(("bash -c \"" + script + "\"").c_str()), 0);
+    }
+
     QString pageText(TEditForm& window) const {
         QString text;
         for (const auto& line : window.displayLines().ArrPag)
@@ -235,20 +333,24 @@ class RemoteWindowsTest : public QObject {
         QVERIFY(user);
         user_ = *user;
         makeCatalogue(configDir(), homeDir() / "data" / "vellumark", user_);
-        archiveRun("FOLHA", "FOLHA01", payroll(), 1700000000, checked("FOLHA", 2, 0));
+        store::ArchiveOptions salaries = checked("FOLHA", 2, 0);
+        salaries.definition.indexFields = {
+            indexField("SALARIO", "C", 53, static_cast<int>(std::strlen(kSalary)))};
+        archiveRun("FOLHA", "FOLHA01", payroll(), 1700000000, salaries);
         // An old run with a 32-bit index, a newer checked one, and the newest, archived under
         // a group the user's rules exclude.
         archiveRun("VENDAS", "VENDAS01", numberedPages(3, 3), 1700000000, {});
-        archiveRun("VENDAS", "VENDAS02", numberedPages(2, 3), 1700500000, checked("VENDAS", 1, 10));
+        store::ArchiveOptions indexed = checked("VENDAS", 1, 10);
+        indexed.definition.indexFields = {indexField("CLIENTE", "C", 10, 4),
+                                          indexField("DATA", "DT", 15, 10)};
+        archiveRun("VENDAS", "VENDAS02", orders(), 1700500000, indexed);
         archiveRun("VENDAS", "VENDAS03", numberedPages(1, 3), 1700900000, checked("VENDAS", 1, 99));
         startServer();
     }
 
     void cleanupTestCase() {
-        if (server_ <= 0) return;
-        ::kill(server_, SIGTERM);
-        int status = 0;
-        ::waitpid(server_, &status, 0);
+        stopServer(server_);
+        stopServer(tlsServer_);
     }
 
     void init() { fs::remove(configDir() / "URLREMOTE.DAT"); }
@@ -427,6 +529,131 @@ class RemoteWindowsTest : public QObject {
             if (entry.is_regular_file())
                 QVERIFY2(!readAll(entry.path()).contains(kSalary), entry.path().c_str());
         }
+        // Nor can it be searched for on the server (then the query history holds what was typed).
+        runQuery("SALARIO", "=", kSalary);
+        QVERIFY(
+            shown("O campo SALARIO está bloqueado para este usuário; a pesquisa por ele não é "
+                  "permitida"));
+        QVERIFY(window.searchHits().gridQueryFacil.empty());
+    }
+
+    void theServerRunsTheEasyQueryOfARemoteWindow() {
+        configureRemote(user_ + "/" + kPassword);
+        startFrame();
+        openRemotely();
+        openRuns(QStringLiteral("VENDAS"), {"VENDAS02"});
+        QCOMPARE(frame_->reports().size(), 1);
+        TEditForm& window = *frame_->activeReport();
+        const ReportHits& hits = window.searchHits();
+
+        // The hits step from hit page to hit page as for a local report.
+        runQuery("CLIENTE", "=", "ACME");
+        QVERIFY(!shown("Nada encontrado."));
+        QCOMPARE(hits.gridQueryFacil.size(), std::size_t{2});
+        QCOMPARE(hits.Ocorre, 2);
+        QCOMPARE(window.currentPage(), 1);
+        QCOMPARE(markedLines(window), std::vector<int>{2});
+        QCOMPARE(frame_->searchControls().positionLabel()->text(), QStringLiteral("1 de 2"));
+        QCOMPARE(frame_->search().fieldPositions().entry(1).PosCampo, 10);
+        frame_->actions().pesquisaProxima->trigger();
+        QCOMPARE(window.currentPage(), 2);
+        QCOMPARE(markedLines(window), std::vector<int>{3});
+
+        // Dates are typed as the desktop writes them; the server gets them in its own form.
+        const QLocale desktop;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        runQuery("DATA", "BETWEEN", "1/31/24 AND 2/1/24");
+        QCOMPARE(hits.gridQueryFacil.size(), std::size_t{3});
+        QCOMPARE(hits.Ocorre, 2);
+        QCOMPARE(markedLines(window), (std::vector<int>{2, 3}));
+        runQuery("DATA", "=", "31/01/2024");
+        QLocale::setDefault(desktop);
+        QVERIFY(shown("Formato da data informada inválido, verifique"));
+        QCOMPARE(hits.gridQueryFacil.size(), std::size_t{3});
+
+        // The server's refusal is shown; nothing found is said as for a local report.
+        runQuery("VALOR", "=", "1");
+        QVERIFY(shown("O campo VALOR não é campo de índice deste relatório"));
+        QCOMPARE(hits.gridQueryFacil.size(), std::size_t{3});
+        runQuery("CLIENTE", "=", "ZETA");
+        QVERIFY(shown("Nada encontrado."));
+        QVERIFY(hits.gridQueryFacil.empty());
+
+        // A report without index fields has no easy query on the server.
+        openRuns(QStringLiteral("VENDAS"), {"VENDAS01"});
+        TEditForm& plain = *frame_->activeReport();
+        QVERIFY(&plain != &window);
+        runQuery("CLIENTE", "=", "ACME");
+        QCOMPARE(messages().back(), std::string(remote::kNoQuerySupport));
+        QVERIFY(plain.searchHits().gridQueryFacil.empty());
+        QCOMPARE(plain.currentPage(), 1);
+    }
+
+    void aRemoteWindowIsFoundInAndExportedAsALocalOne() {
+        configureRemote(user_ + "/" + kPassword);
+        startFrame();
+        openRemotely();
+        openRuns(QStringLiteral("VENDAS"), {"VENDAS02"});
+        TEditForm& window = *frame_->activeReport();
+        runQuery("CLIENTE", "=", "ACME");
+        QCOMPARE(window.searchHits().Ocorre, 2);
+
+        // Find over the whole report reaches the page fetched for it.
+        frame_->actions().localizar->trigger();
+        TLocalizar& find = frame_->search().findWindow();
+        find.LocalizarEdit().setText(QStringLiteral("GAMA"));
+        find.TodoRelatorio().setChecked(true);
+        find.LocBut().click();
+        QCOMPARE(window.currentPage(), 2);
+
+        // The "Pesquisa" scope exports the hit lines the server found.
+        frame_->actions().descompactar->trigger();
+        TFrmDescom& descom = frame_->exportCommands().descom();
+        descom.CheckPesq->click();
+        QVERIFY(descom.RadioPesq->isChecked());
+        interaction_->fileToSave = homeDir() / "linhas.txt";
+        QTest::mouseClick(descom.ButtonArquivo, Qt::LeftButton);
+        const QString lines = QString::fromStdString(slurp(homeDir() / "linhas.txt"));
+        QCOMPARE(lines.count(QStringLiteral("\r\n")), 2);
+        QVERIFY(lines.contains(QStringLiteral(" CLIENTE ACME 31/01/2024")));
+        QVERIFY(lines.contains(QStringLiteral(" CLIENTE ACME 01/02/2024")));
+    }
+
+    void anHttpsServerIsCheckedAgainstTheConfiguredCaFile() {
+        const fs::path tls = configDir() / "tls";
+        makeCertificates(tls);
+        const std::string port = launchServer(
+            {"--cert", (tls / "server.pem").string(), "--key", (tls / "server.key").string()},
+            "tls.log", tlsServer_);
+        QVERIFY(!port.empty());
+        auto configure = [&](const std::string& caLine) {
+            const fs::path file = configDir() / "URLREMOTE.DAT";
+            std::ofstream(file, std::ios::binary | std::ios::trunc)
+                << "https://localhost:" << port
+                << "/vellumark/VellumarkServer.exe/wsdl/IVellumarkServer\r\n"
+                << user_ << "/" << kPassword << "\r\n"
+                << caLine << "\r\n";
+            fs::permissions(file, fs::perms(0600));
+        };
+
+        // Without the CA the server is not trusted, and nothing falls back to trusting it.
+        configure("");
+        startFrame();
+        openRemotelyExpectingNothing();
+        QVERIFY(shown(remote::kLoginFailed));
+        frame_.reset();
+
+        // With it (named relative to URLREMOTE.DAT), the login, the lists, the open and every
+        // page go over the checked connection.
+        configure("tls/ca.pem");
+        startFrame();
+        openRemotely();
+        openRuns(QStringLiteral("VENDAS"), {"VENDAS01"});
+        QCOMPARE(frame_->reports().size(), 1);
+        TEditForm& window = *frame_->activeReport();
+        frame_->pageControls().scrollBar()->setValue(2);
+        frame_->Scrolla2();
+        QVERIFY(pageText(window).contains(QStringLiteral("PAGINA 3 LINHA 2")));
     }
 };
 
