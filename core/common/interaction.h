@@ -28,6 +28,21 @@ class Interaction {
                                                                   const std::string& filter) = 0;
     virtual std::optional<std::filesystem::path> chooseFileToSave(const std::string& caption,
                                                                   const std::string& filter) = 0;
+    // The same choices starting in `folder`; a front end without folders ignores it.
+    virtual std::optional<std::filesystem::path> chooseFileToOpenIn(
+        const std::string& caption, const std::string& filter,
+        const std::filesystem::path& folder) {
+        (void)folder;
+        return chooseFileToOpen(caption, filter);
+    }
+    virtual std::optional<std::filesystem::path> chooseFileToSaveIn(
+        const std::string& caption, const std::string& filter,
+        const std::filesystem::path& folder) {
+        (void)folder;
+        return chooseFileToSave(caption, filter);
+    }
+    // A modal message box even while showMessage goes to the notice window.
+    virtual void showMessageBox(const std::string& text) { showMessage(text); }
     // Progress of a long loop; `maximum` 0 hides it.
     virtual void progress(long long current, long long maximum) = 0;
     // Lets pending user events run inside long loops; true when the person asked to stop.

@@ -207,6 +207,7 @@ void TFrmDescom::ButtonArquivoClick(ExportTarget target) {
     request.scope = *scope;
     request.removeBlankLines = RemLinBran->isChecked();
     request.original = CheckOrig->isChecked();
+    request.run = run;
     if (!ArqTempl->text().isEmpty()) {
         auto read =
             exporting::readTemplateFile(common::pathFromOutside(ArqTempl->text().toStdString()));
@@ -216,7 +217,8 @@ void TFrmDescom::ButtonArquivoClick(ExportTarget target) {
         }
         request.exportTemplate = std::move(read).value();
     }
-    if (target != ExportTarget::kClipboard) {
+    // Later reports of a run write to the output its first report opened.
+    if (target != ExportTarget::kClipboard && !(run != nullptr && run->outputOpen())) {
         const TargetFile file = targetFile(target);
         auto chosen = interaction_.chooseFileToSave("Descompactar", file.filter);
         if (!chosen) return;
@@ -239,11 +241,15 @@ void TFrmDescom::ButtonArquivoClick(ExportTarget target) {
     ProgressBar1->setValue(ProgressBar1->minimum());
 
     const bool document = target == ExportTarget::kWord || target == ExportTarget::kSpreadsheet;
-    if (document && lastResult_->outcome != exporting::ExportOutcome::kStopped &&
-        !opener_(lastResult_->written)) {
+    if (document && run == nullptr && lastResult_->outcome != exporting::ExportOutcome::kStopped)
+        showDocument(lastResult_->written);
+}
+
+void TFrmDescom::showDocument(const std::filesystem::path& written) {
+    if (!opener_(written)) {
         interaction_.showMessage(
             "Nenhum aplicativo instalado para abrir o arquivo; ele foi gravado em " +
-            lastResult_->written.string());
+            written.string());
     }
 }
 

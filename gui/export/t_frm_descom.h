@@ -62,6 +62,11 @@ class TFrmDescom : public QDialog {
     // The last export's result, for the frame and tests.
     const std::optional<exporting::ExportResult>& lastResult() const { return lastResult_; }
     bool running() const { return running_; }
+    // Opens a finished document or spreadsheet with the desktop, or says where it was written.
+    void showDocument(const std::filesystem::path& written);
+    // A run over several reports (the special search): the first export makes its output,
+    // later ones write to it without asking for a name, and the run finishes and shows it.
+    exporting::ExportRunState* run = nullptr;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -218,6 +218,7 @@ void TQueryDlg::accept(bool especial) {
         const QSignalBlocker quiet(scrollBar_);
         scrollBar_->setValue(top);
     }
+    if (especial && especialAccepted) especialAccepted();
     QDialog::accept();
 }
 

@@ -42,6 +42,8 @@ class TQueryDlg : public QDialog {
     // True when the dialog closed through "&Especial".
     bool special() const { return special_; }
 
+    // Runs before "&Especial" closes the dialog: the special search's period choice.
+    std::function<void()> especialAccepted;
     // How a picker is shown; tests replace it to click a row.
     std::function<void(PickerDialog&)> runPicker;
 

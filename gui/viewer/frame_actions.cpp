@@ -133,7 +133,7 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
         b.command(QStringLiteral("Próxima"), QKeySequence(Qt::Key_F2), Start::kOpen);
     a.pesquisaAnterior =
         b.command(QStringLiteral("Anterior"), QKeySequence(Qt::Key_F4), Start::kOpen);
-    a.especial = b.command(QStringLiteral("Especial..."), none, Start::kOn, kNotYet);
+    a.especial = b.command(QStringLiteral("Especial..."), none, Start::kOn);
     a.localizar = b.command(QStringLiteral("Localizar..."), none, Start::kOpen);
     a.localizarProxima =
         b.command(QStringLiteral("Localizar Próxima"), QKeySequence(Qt::Key_F3), Start::kOff);
@@ -169,7 +169,7 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.toolMontarQuery =
         b.tool(QStringLiteral("Montar Query de Pesquisa"), QStyle::SP_FileDialogContentsView);
     a.toolRepete = b.tool(QStringLiteral("Repete Pesquisa"), QStyle::SP_BrowserReload);
-    a.toolEspecial = b.tool(QStringLiteral("Pesquisa Especial"), "system-search", kNotYet);
+    a.toolEspecial = b.tool(QStringLiteral("Pesquisa Especial"), "system-search");
     a.toolScript = b.tool(QStringLiteral("Montar Script de Exportação"), "text-x-script");
     a.toolAnotacaoGrafica = b.tool(QStringLiteral("Anotação Gráfica"), "insert-image");
     a.toolAnotacaoTexto = b.tool(QStringLiteral("Anotação de Texto"), "insert-text");

@@ -28,6 +28,7 @@
 #include "gui/viewer/frame_remote.h"
 #include "gui/viewer/frame_search.h"
 #include "gui/viewer/frame_size.h"
+#include "gui/viewer/frame_special.h"
 #include "gui/viewer/help_location.h"
 #include "gui/viewer/override_cursor.h"
 #include "gui/viewer/position_controls.h"
@@ -104,6 +105,7 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     exportCommands_ = new FrameExport(*this);
     extractCommands_ = new FrameExtract(*this);
     print_ = new FramePrint(*this);
+    special_ = new FrameSpecial(*this);
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(initialFrameSize(frameSizeFile(), screen ? screen->availableSize() : QSize()));
 }

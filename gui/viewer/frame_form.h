@@ -27,6 +27,7 @@ class FrameSearch;
 class FrameExport;
 class FrameExtract;
 class FramePrint;
+class FrameSpecial;
 class PositionControls;
 class QtInteraction;
 class TAssisAbreForm;
@@ -74,6 +75,9 @@ class TFrameForm : public QMainWindow {
     FrameExport& exportCommands() const { return *exportCommands_; }
     FrameExtract& extractCommands() const { return *extractCommands_; }
     FramePrint& printCommands() const { return *print_; }
+    FrameSpecial& special() const { return *special_; }
+    // Where the report open dialog starts: the folder of the last local report opened.
+    std::filesystem::path reportDialogDirectory() const { return dialogDirectory_.toStdString(); }
 
     // Program-wide display settings: printer font and band colour.
     render::DisplaySettings& displaySettings() { return displaySettings_; }
@@ -134,6 +138,7 @@ class TFrameForm : public QMainWindow {
     FrameExport* exportCommands_ = nullptr;
     FrameExtract* extractCommands_ = nullptr;
     FramePrint* print_ = nullptr;
+    FrameSpecial* special_ = nullptr;
 };
 
 }  // namespace vellumark::gui

@@ -16,6 +16,7 @@
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_form.h"
 #include "gui/viewer/frame_remote.h"
+#include "gui/viewer/frame_special.h"
 #include "gui/viewer/override_cursor.h"
 #include "gui/viewer/position_controls.h"
 #include "gui/viewer/qt_interaction.h"
@@ -82,48 +83,65 @@ void FrameSearch::watch(TEditForm& report) {
 }
 
 void FrameSearch::AbreQueryFacilClick() {
+    FrameSpecial& special = frame_.special();
     TEditForm* report = frame_.activeReport();
-    if (!report || !report->isOpen()) return;
     store::StoreSession* session = frame_.storeSession();
-    if (!session) return;
+    if (!report || !report->isOpen() || !session) {
+        special.FechaEspecial();
+        return;
+    }
     if (session->queryFile() && queryDlg_->historyFile() != *session->queryFile())
         queryDlg_->setHistoryFile(*session->queryFile());
     queryDlg_->setFields(report->document().defChave());
     frame_.interaction().runModal(*queryDlg_);
-    // The special search is a separate command; this dialog only runs the easy query.
-    if (queryDlg_->result() != QDialog::Accepted || queryDlg_->special()) return;
-
-    const search::EasyQuery query = queryDlg_->query();
-    ReportHits& hits = report->searchHits();
-    hits.temPesquisa = true;
-    expression_ = search::evaluationExpression(query.connectorExpression());
-
-    common::Interaction& interaction = frame_.interaction();
-    if (expression_ != "()") {
-        interaction.showNotice(kSearching);
-        OverrideCursor hourglass;
-        // A remote report's index tables are the server's: it runs the query.
-        auto found =
-            report->document().remote()
-                ? frame_.remote().runEasyQuery(query, expression_, report->document(),
-                                               localeDates())
-                : search::runEasyQueryOnReport(query, report->document(), session->workDirectory(),
-                                               localeDates(), report->blocker());
-        interaction.closeNotice();
-        // A refused or failed search leaves the window's hits as they were.
-        if (!found) {
-            interaction.showMessage(found.error().message);
-            return;
-        }
-        hits.gridQueryFacil = std::move(*found);
+    if (queryDlg_->result() != QDialog::Accepted) {
+        special.FechaEspecial();
+        return;
     }
-    if (hits.gridQueryFacil.empty() || hits.gridQueryFacil.front().Pagina == search::kNoHitPage) {
+    query_ = queryDlg_->query();
+    if (query_.conditions().empty()) special.FechaEspecial();
+    expression_ = search::evaluationExpression(query_.connectorExpression());
+    common::Interaction& interaction = frame_.interaction();
+    interaction.showNotice(kSearching);
+    common::Status ran = runKeptQuery(*report);
+    interaction.closeNotice();
+    // A failed search leaves the window's hits as they were and abandons a special search.
+    if (!ran) {
+        interaction.showMessage(ran.error().message);
+        special.FechaEspecial();
+        return;
+    }
+    ReportHits& hits = report->searchHits();
+    if (!special.running() &&
+        (hits.gridQueryFacil.empty() || hits.gridQueryFacil.front().Pagina == search::kNoHitPage)) {
         hits.gridQueryFacil.clear();
         interaction.showMessage("Nada encontrado.");
         return;
     }
-    fieldPositions_.fill(query, report->document().defChave());
-    RepetePesquisaClick();
+    fieldPositions_.fill(query_, report->document().defChave());
+    if (special.running()) {
+        special.runPeriods();
+    } else {
+        RepetePesquisaClick();
+    }
+}
+
+common::Status FrameSearch::runKeptQuery(TEditForm& report) {
+    ReportHits& hits = report.searchHits();
+    hits.temPesquisa = true;
+    if (expression_ == "()") return common::Ok{};
+    store::StoreSession* session = frame_.storeSession();
+    if (!session || !report.isOpen()) return common::Ok{};
+    OverrideCursor hourglass;
+    // A remote report's index tables are the server's: it runs the query.
+    auto found =
+        report.document().remote()
+            ? frame_.remote().runEasyQuery(query_, expression_, report.document(), localeDates())
+            : search::runEasyQueryOnReport(query_, report.document(), session->workDirectory(),
+                                           localeDates(), report.blocker());
+    if (!found) return found.error();
+    hits.gridQueryFacil = std::move(*found);
+    return common::Ok{};
 }
 
 void FrameSearch::RepetePesquisaClick() {
@@ -134,8 +152,11 @@ void FrameSearch::RepetePesquisaClick() {
     frame_.pageControls().edit()->clear();
     OverrideCursor hourglass;
     common::Interaction& interaction = frame_.interaction();
-    interaction.showNotice(kSearching);
-    interaction.closeNotice();
+    // A special search keeps its own notice up while it runs.
+    if (!frame_.special().running()) {
+        interaction.showNotice(kSearching);
+        interaction.closeNotice();
+    }
 
     ReportHits& hits = report->searchHits();
     if (hits.gridQueryFacil.empty()) {

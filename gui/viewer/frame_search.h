@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <string>
 
+#include "core/common/result.h"
+#include "core/search/easy_query.h"
 #include "core/search/field_positions.h"
 #include "core/search/search_results.h"
 
@@ -29,6 +31,9 @@ class FrameSearch : public QObject {
     void watch(TEditForm& report);
 
     void AbreQueryFacilClick();
+    // Runs the last accepted query on `report`, whose hits it becomes; a failed search leaves
+    // the hits as they were and its message to the caller.
+    common::Status runKeptQuery(TEditForm& report);
     void RepetePesquisaClick();
     // Shows the hit page at the hit scroll bar's position.
     void Scrolla1();
@@ -56,6 +61,7 @@ class FrameSearch : public QObject {
     TLocalizar* localizar_;
     QPointer<TEditForm> findTarget_;
     search::FieldPositionTable fieldPositions_;
+    search::EasyQuery query_;
     std::string expression_;
 };
 

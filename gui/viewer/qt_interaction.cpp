@@ -37,6 +37,15 @@ QtInteraction::~QtInteraction() {
 }
 
 void QtInteraction::showMessage(const std::string& text) {
+    noteMessage(text);
+    if (noticeMode_) {
+        showNotice(text);
+        return;
+    }
+    showMessageBox(text);
+}
+
+void QtInteraction::showMessageBox(const std::string& text) {
     QMessageBox::information(parent_, QApplication::applicationDisplayName(), fromUtf8(text));
 }
 
@@ -77,6 +86,22 @@ std::optional<std::filesystem::path> QtInteraction::chooseFileToOpen(const std::
 std::optional<std::filesystem::path> QtInteraction::chooseFileToSave(const std::string& caption,
                                                                      const std::string& filter) {
     QString file = QFileDialog::getSaveFileName(parent_, fromUtf8(caption), {}, fromUtf8(filter));
+    if (file.isEmpty()) return std::nullopt;
+    return std::filesystem::path(file.toStdString());
+}
+
+std::optional<std::filesystem::path> QtInteraction::chooseFileToOpenIn(
+    const std::string& caption, const std::string& filter, const std::filesystem::path& folder) {
+    QString file = QFileDialog::getOpenFileName(
+        parent_, fromUtf8(caption), QString::fromStdString(folder.string()), fromUtf8(filter));
+    if (file.isEmpty()) return std::nullopt;
+    return std::filesystem::path(file.toStdString());
+}
+
+std::optional<std::filesystem::path> QtInteraction::chooseFileToSaveIn(
+    const std::string& caption, const std::string& filter, const std::filesystem::path& folder) {
+    QString file = QFileDialog::getSaveFileName(
+        parent_, fromUtf8(caption), QString::fromStdString(folder.string()), fromUtf8(filter));
     if (file.isEmpty()) return std::nullopt;
     return std::filesystem::path(file.toStdString());
 }

@@ -25,7 +25,9 @@ class QtInteraction : public common::Interaction {
     ~QtInteraction() override;
     void setParent(QWidget* parent) { parent_ = parent; }
 
+    // A box, or a notice while notice mode is on.
     void showMessage(const std::string& text) override;
+    void showMessageBox(const std::string& text) override;
     // Notices go to the notice window, made on first use and owned by the parent.
     void showNotice(const std::string& text) override;
     void closeNotice() override;
@@ -35,6 +37,12 @@ class QtInteraction : public common::Interaction {
                                                           const std::string& filter) override;
     std::optional<std::filesystem::path> chooseFileToSave(const std::string& caption,
                                                           const std::string& filter) override;
+    std::optional<std::filesystem::path> chooseFileToOpenIn(
+        const std::string& caption, const std::string& filter,
+        const std::filesystem::path& folder) override;
+    std::optional<std::filesystem::path> chooseFileToSaveIn(
+        const std::string& caption, const std::string& filter,
+        const std::filesystem::path& folder) override;
     void progress(long long current, long long maximum) override;
     bool keepResponsiveAndCheckCancel() override;
 
@@ -50,12 +58,23 @@ class QtInteraction : public common::Interaction {
     virtual bool choosePrinter(QPrinter& printer);
     virtual bool setUpPrinter(QPrinter& printer);
 
+    // While a run over many reports goes on, messages must not stop it: they go to the
+    // notice window instead of a box.
+    void setNoticeMode(bool on) { noticeMode_ = on; }
+    bool noticeMode() const { return noticeMode_; }
+    // The text of the last message shown, for a caller that must pass it on.
+    const std::string& lastMessage() const { return lastMessage_; }
+
   protected:
+    void noteMessage(const std::string& text) { lastMessage_ = text; }
+
     QWidget* parent() const { return parent_; }
 
   private:
     QWidget* parent_;
     QPointer<TAvisoP> notice_;
+    bool noticeMode_ = false;
+    std::string lastMessage_;
 };
 
 }  // namespace vellumark::gui

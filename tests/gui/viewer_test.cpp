@@ -208,8 +208,8 @@ class ViewerTest : public QObject {
         QVERIFY(a.toolZoomIn->isEnabled());
         QCOMPARE(frame_->pageControls().goButton()->toolTip(), QStringLiteral("Vai Para Página"));
         // Commands of later work say so instead of pretending.
-        QVERIFY(!a.especial->isEnabled());
-        QVERIFY(a.especial->toolTip().contains(QStringLiteral("não disponível")));
+        QVERIFY(a.pesquisarEmGrupo->toolTip().contains(QStringLiteral("não disponível")));
+        QVERIFY(a.especial->isEnabled());
         QVERIFY(a.abrirRemoto->isEnabled());
         QCOMPARE(a.abrirRemoto->shortcut(), QKeySequence(QStringLiteral("Ctrl+D")));
         QCOMPARE(a.scales.size(), 7);

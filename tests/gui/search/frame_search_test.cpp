@@ -163,14 +163,13 @@ class FrameSearchTest : public QObject {
         interaction_.reset();
     }
 
-    void builtCommandsAreOfferedAndTheSpecialSearchIsNot() {
+    void searchCommandsAreOffered() {
         const FrameActions& a = actions();
         for (QAction* built :
              {a.montarQuery, a.repetePesquisa, a.pesquisaProxima, a.pesquisaAnterior, a.localizar,
-              a.localizarProxima, a.toolMontarQuery, a.toolRepete}) {
+              a.localizarProxima, a.toolMontarQuery, a.toolRepete, a.especial, a.toolEspecial}) {
             QVERIFY2(!built->toolTip().contains(notAvailableYetHint()), qPrintable(built->text()));
         }
-        QVERIFY(a.especial->toolTip().contains(notAvailableYetHint()));
         QVERIFY(!a.montarQuery->isEnabled());
         QVERIFY(!a.localizarProxima->isEnabled());
         QVERIFY(hitRow().isEnabled());
