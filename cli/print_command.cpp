@@ -1,26 +1,18 @@
-#include <QGuiApplication>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <cstdlib>
 #include <iostream>
 #include <optional>
 
 #include "cli/cli_interaction.h"
 #include "cli/command_catalogue.h"
+#include "cli/command_printer.h"
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/page_range.h"
 #include "cli/saved_query.h"
-#include "core/annotations/page_check.h"
 #include "core/annotations/report_key.h"
 #include "core/common/paths.h"
 #include "core/export/search_hits.h"
 #include "core/print/print_engine.h"
-#include "core/render/display_settings.h"
 #include "core/search/search_results.h"
-#include "gui/print/qt_conversions.h"
-#include "gui/print/qt_font_metrics.h"
-#include "gui/print/qt_print_device.h"
 
 namespace vellumark::cli {
 namespace {
@@ -35,16 +27,8 @@ struct PrintOptions {
     bool hitLines = false;
     PrintMode mode = PrintMode::kGraphic;
     bool notes = false;
-    std::optional<std::string> printer;
-    std::optional<std::string> pdf;
+    PrinterTarget target;
 };
-
-std::optional<PrintMode> modeNamed(const std::string& name) {
-    if (name == "text") return PrintMode::kText;
-    if (name == "graphic") return PrintMode::kGraphic;
-    if (name == "image") return PrintMode::kImage;
-    return std::nullopt;
-}
 
 // Nothing for a usage error.
 std::optional<PrintOptions> parse(const Arguments& args) {
@@ -65,69 +49,27 @@ std::optional<PrintOptions> parse(const Arguments& args) {
         } else if (arg == "--hit-lines") {
             o.hitLines = true;
         } else if (arg == "--mode" && hasValue) {
-            auto mode = modeNamed(args[++i]);
+            auto mode = printModeNamed(args[++i]);
             if (!mode) return std::nullopt;
             o.mode = *mode;
         } else if (arg == "--notes") {
             o.notes = true;
-        } else if (arg == "--printer" && hasValue && !o.printer) {
-            o.printer = args[++i];
-        } else if (arg == "--pdf" && hasValue && !o.pdf) {
-            o.pdf = args[++i];
+        } else if (arg == "--printer" && hasValue && !o.target.printer) {
+            o.target.printer = args[++i];
+        } else if (arg == "--pdf" && hasValue && !o.target.pdf) {
+            o.target.pdf = args[++i];
         } else if (!arg.starts_with("--") && !o.report) {
             o.report = arg;
         } else {
             return std::nullopt;
         }
     }
-    if (!o.report || !o.scope || o.printer.has_value() == o.pdf.has_value()) return std::nullopt;
+    if (!o.report || !o.scope || o.target.printer.has_value() == o.target.pdf.has_value())
+        return std::nullopt;
     if (o.hitLines && *o.scope != "query") return std::nullopt;
     if (*o.scope == "page" && !pageNumber(o.scopeValue)) return std::nullopt;
     if (*o.scope == "pages" && o.scopeValue.find('-') == std::string::npos) return std::nullopt;
     return o;
-}
-
-// Printing needs a GUI application for fonts and printers; without a display it runs on the
-// offscreen platform.
-std::unique_ptr<QGuiApplication> startQt() {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
-        std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    static int argc = 1;
-    static char name[] = "vellumark-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
-// The printer named, or the PDF file; shows the message and returns false when there is none.
-bool setUpPrinter(const PrintOptions& o, QPrinter& printer, common::Interaction& interaction) {
-    if (o.pdf) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(common::pathFromOutside(*o.pdf).string()));
-        return true;
-    }
-    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        interaction.showMessage("Nenhuma impressora instalada.");
-        return false;
-    }
-    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(*o.printer));
-    if (info.isNull()) {
-        interaction.showMessage("Impressora não encontrada: " + *o.printer);
-        return false;
-    }
-    printer.setPrinterName(info.printerName());
-    return true;
-}
-
-QFont printFont(common::Interaction& interaction) {
-    render::DisplaySettings settings;
-    const auto folder =
-        render::settingsDirectory(std::filesystem::current_path(), common::userConfigDirectory());
-    if (auto loaded = render::loadOrCreateDisplaySettings(folder, settings); !loaded) {
-        interaction.showNotice(loaded.error().message);
-    }
-    return gui::toQFont(settings.printer);
 }
 
 }  // namespace
@@ -180,60 +122,25 @@ int runPrint(const Arguments& args) {
     // Notes and drawings live in the catalogue; it is reached only when they are printed.
     std::unique_ptr<CommandCatalogue> catalogue;
     std::optional<annotations::AnnotationRepository> repository;
-    const annotations::ReportKey key = annotations::reportKeyOf(*document);
     if (options->notes || options->mode == PrintMode::kImage) {
         catalogue = CommandCatalogue::start(interaction);
         if (!catalogue) return kExitFailure;
         repository.emplace(catalogue->databases().catalogue(), catalogue->access().userCode());
     }
-    auto pageCheck = [&](std::int32_t page) {
-        annotations::PageCheck check = annotations::checkPage(*repository, {key, page});
-        if (check.failure) interaction.showMessage(check.failure->message);
-        for (const auto& damaged : check.damaged) {
-            interaction.showMessage(annotations::damagedDrawingMessage(damaged));
-        }
-        return check;
-    };
 
-    auto qt = startQt();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("Vellumark"));
-    if (!setUpPrinter(*options, printer, interaction)) return kExitFailure;
-    gui::QtPrintDevice device(printer, printFont(interaction));
-    gui::QtFontMetrics metrics;
-
-    print::PrintContext context(*document, interaction, device);
+    auto printer = CommandPrinter::start(options->target, interaction);
+    if (!printer) return kExitFailure;
+    print::PrintContext context = printer->context(*document, interaction);
     context.blocker = blocker;
     context.hits = hits ? &*hits : nullptr;
-    context.graphic.metrics = &metrics;
-    if (options->notes) {
-        context.noteLines = [&](std::int32_t page) {
-            std::vector<std::string> lines;
-            annotations::PageCheck check = pageCheck(page);
-            if (check.notes.empty()) return lines;
-            // The note the report window shows first.
-            std::string_view text = check.notes.front().text;
-            while (!text.empty()) {
-                const std::size_t end = text.find('\n');
-                std::string line(text.substr(0, end));
-                if (!line.empty() && line.back() == '\r') line.pop_back();
-                lines.push_back(std::move(line));
-                if (end == std::string_view::npos) break;
-                text.remove_prefix(end + 1);
-            }
-            return lines;
-        };
-    }
-    if (options->mode == PrintMode::kImage) {
-        context.drawing = [&](std::int32_t page) { return pageCheck(page).firstDrawing; };
+    if (repository) {
+        attachAnnotations(context, *repository, annotations::reportKeyOf(*document), options->notes,
+                          options->mode == PrintMode::kImage, interaction);
     }
 
     const print::PrintResult result = print::runPrint(context, request);
-    if (auto finished = device.finish(); !finished) {
-        interaction.showMessage(finished.error().message);
-        return kExitFailure;
-    }
-    const auto& sheets = device.documentSheets();
+    if (!printer->finish(interaction)) return kExitFailure;
+    const auto& sheets = printer->documentSheets();
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         std::cout << "documento " << i + 1 << ": " << sheets[i] << " folha(s)\n";
     }

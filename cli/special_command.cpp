@@ -17,6 +17,10 @@
 #include "core/search/query_runner.h"
 #include "core/search/search_results.h"
 #include "core/search/special_run.h"
+#ifdef VELLUMARK_PRINT
+#include "cli/command_printer.h"
+#include "core/annotations/report_key.h"
+#endif
 
 namespace vellumark::cli {
 namespace {
@@ -34,6 +38,10 @@ struct SpecialOptions {
     std::optional<std::string> out;
     std::optional<std::string> templateFile;
     bool hitLines = false;
+#ifdef VELLUMARK_PRINT
+    std::optional<PrinterTarget> printTarget;
+    print::PrintMode printMode = print::PrintMode::kGraphic;
+#endif
 };
 
 std::vector<std::string> commaSeparated(const std::string& text) {
@@ -47,6 +55,8 @@ std::vector<std::string> commaSeparated(const std::string& text) {
 std::optional<SpecialOptions> parse(const Arguments& args) {
     SpecialOptions o;
     bool exportMode = false;
+    bool printMode = false;
+    bool printOptions = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -65,6 +75,19 @@ std::optional<SpecialOptions> parse(const Arguments& args) {
             o.templateFile = args[++i];
         } else if (arg == "--hit-lines") {
             o.hitLines = true;
+#ifdef VELLUMARK_PRINT
+        } else if (arg == "--print") {
+            printMode = true;
+        } else if (arg == "--printer" && hasValue && !o.printTarget) {
+            o.printTarget = PrinterTarget{.printer = args[++i], .pdf = std::nullopt};
+        } else if (arg == "--pdf" && hasValue && !o.printTarget) {
+            o.printTarget = PrinterTarget{.printer = std::nullopt, .pdf = args[++i]};
+        } else if (arg == "--mode" && hasValue && !printOptions) {
+            auto mode = printModeNamed(args[++i]);
+            if (!mode) return std::nullopt;
+            o.printMode = *mode;
+            printOptions = true;
+#endif
         } else if (!arg.starts_with("--") && !o.script) {
             o.script = arg;
         } else if (!arg.starts_with("--") && !o.query) {
@@ -73,14 +96,24 @@ std::optional<SpecialOptions> parse(const Arguments& args) {
             return std::nullopt;
         }
     }
-    if (!o.script || !o.query || o.list == exportMode) return std::nullopt;
+#ifdef VELLUMARK_PRINT
+    printOptions = printOptions || o.printTarget;
+#endif
+    if (!o.script || !o.query || int{o.list} + int{exportMode} + int{printMode} != 1) {
+        return std::nullopt;
+    }
     const bool exportOptions = o.target || o.out || o.templateFile || o.hitLines;
     if (o.list) {
-        if (exportOptions) return std::nullopt;
+        if (exportOptions || printOptions) return std::nullopt;
         o.action = search::SpecialAction::kOpen;
-    } else {
-        if (!o.target || !o.out) return std::nullopt;
+    } else if (exportMode) {
+        if (!o.target || !o.out || printOptions) return std::nullopt;
         o.action = search::SpecialAction::kExport;
+    } else {
+#ifdef VELLUMARK_PRINT
+        if (!o.printTarget || exportOptions) return std::nullopt;
+#endif
+        o.action = search::SpecialAction::kPrint;
     }
     return o;
 }
@@ -198,17 +231,56 @@ class CommandLineRun : public search::SpecialRunFront {
         return true;
     }
 
-    bool printReport(bool) override { return false; }
+#ifdef VELLUMARK_PRINT
+    bool printReport(bool /*firstReport*/) override {
+        exporting::SearchResultHits hits(*hits_, document_->workFiles().searchResultFile(),
+                                         static_cast<std::int64_t>(records_.size()));
+        print::PrintRequest request;
+        request.scope = print::PrintScope::kSearch;
+        request.mode = options_.printMode;
+        print::PrintContext context = printer->context(*document_, interaction_);
+        context.blocker = blocker_;
+        context.hits = &hits;
+        context.runState = &printRun_;
+        if (repository) {
+            attachAnnotations(context, *repository, annotations::reportKeyOf(*document_), false,
+                              true, interaction_);
+        }
+        const print::PrintResult result = print::runPrint(context, request);
+        if (result.outcome != print::PrintOutcome::kFinished || result.pageErrors > 0) {
+            failed_ = true;
+        }
+        // As for exports: nobody is asked, so the run is never declined.
+        return true;
+    }
+#else
+    bool printReport(bool) override {
+        return false;
+    }
+#endif
 
-    void finishRun(search::SpecialAction) override {
+    void finishRun(search::SpecialAction action) override {
         closeReport();
         if (auto finished = exportRun_.finish(); !finished) {
             interaction_.showMessage(finished.error().message);
             failed_ = true;
         }
+#ifdef VELLUMARK_PRINT
+        if (action == search::SpecialAction::kPrint && !printer->finish(interaction_)) {
+            failed_ = true;
+        }
+#else
+        (void)action;
+#endif
     }
 
     std::optional<exporting::ExportTemplate> exportTemplate;
+#ifdef VELLUMARK_PRINT
+    // Set for a print run: the one printer or PDF file of the run, and the drawings of image
+    // mode.
+    CommandPrinter* printer = nullptr;
+    annotations::AnnotationRepository* repository = nullptr;
+#endif
 
   private:
     const SpecialOptions& options_;
@@ -222,6 +294,9 @@ class CommandLineRun : public search::SpecialRunFront {
     render::FieldBlocker blocker_;
     bool hasBlockingRules_ = false;
     exporting::ExportRunState exportRun_;
+#ifdef VELLUMARK_PRINT
+    print::PrintRunState printRun_;
+#endif
     bool failed_ = false;
 };
 
@@ -275,6 +350,19 @@ int runSpecial(const Arguments& args) {
     if (!catalogue) return kExitFailure;
     CommandLineRun run(*options, *query, *session, catalogue->access(), interaction);
     run.exportTemplate = std::move(exportTemplate);
+#ifdef VELLUMARK_PRINT
+    std::unique_ptr<CommandPrinter> printer;
+    std::optional<annotations::AnnotationRepository> repository;
+    if (options->action == search::SpecialAction::kPrint) {
+        printer = CommandPrinter::start(*options->printTarget, interaction);
+        if (!printer) return kExitFailure;
+        run.printer = printer.get();
+        if (options->printMode == print::PrintMode::kImage) {
+            repository.emplace(catalogue->databases().catalogue(), catalogue->access().userCode());
+            run.repository = &*repository;
+        }
+    }
+#endif
     const search::SpecialRunResult result =
         search::runSpecialSearch(periods, {options->action, *selected}, run, interaction);
     return result.completed && !run.failed() ? kExitSuccess : kExitFailure;

@@ -190,5 +190,38 @@ for p in body.findall(W + 'p'):
     EXPECT_EQ(text.find("mar 1"), std::string::npos);
 }
 
+#ifdef VELLUMARK_PRINT
+TEST_F(SpecialCommands, PrintPutsTheHitPagesOfEveryPeriodInOnePdf) {
+    const std::string pdf = path("acme.pdf");
+    CliRun printed =
+        special({"--periods", "jan,fev,mar", "--print", "--pdf", pdf, "--mode", "text"});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_EQ(printed.out, "Ok -> jan\nN  -> fev\nOk -> mar\n");
+    const std::string info = shell("pdfinfo " + shellQuoted(pdf));
+    ASSERT_EQ(lastStatus, 0) << info;
+    const std::size_t pages = info.find("Pages:");
+    ASSERT_NE(pages, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 3) << "jan 1, jan 2 and mar 2";
+    const std::string text = shell("pdftotext -layout " + shellQuoted(pdf) + " -");
+    const std::size_t jan1 = text.find("VENDAS jan 1"), jan2 = text.find("VENDAS jan 2"),
+                      mar2 = text.find("VENDAS mar 2");
+    ASSERT_NE(mar2, std::string::npos) << text;
+    EXPECT_LT(jan1, jan2);
+    EXPECT_LT(jan2, mar2);
+    EXPECT_EQ(text.find("mar 1"), std::string::npos) << text;
+    EXPECT_EQ(text.find("fev"), std::string::npos) << text;
+
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--print"},
+          {"--print", "--pdf", pdf, "--printer", "P"},
+          {"--print", "--pdf", pdf, "--hit-lines"},
+          {"--print", "--pdf", pdf, "--mode", "cor"},
+          {"--list", "--pdf", pdf},
+          {"--export", "--to", "pdf", "--out", pdf, "--mode", "text"}}) {
+        EXPECT_EQ(special(bad).exitCode, 2);
+    }
+}
+#endif
+
 }  // namespace
 }  // namespace vellumark::cli_test
