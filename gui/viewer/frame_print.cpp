@@ -21,8 +21,11 @@ namespace {
 class WindowPrintJob : public PrintJob {
   public:
     WindowPrintJob(TEditForm& report, common::Interaction& talk, QPrinter& printer,
-                   const QFont& printFont, QtInteraction& chooser)
-        : report_(report), device_(printer, printFont), context_(report.document(), talk, device_) {
+                   const QFont& printFont, QtInteraction& chooser, QtPrintDevice* batchDevice)
+        : report_(report),
+          own_(batchDevice ? nullptr : std::make_unique<QtPrintDevice>(printer, printFont)),
+          device_(batchDevice ? *batchDevice : *own_),
+          context_(report.document(), talk, device_) {
         context_.blocker = report.blocker();
         context_.formMode = report.isFormShown();
         const ReportHits& found = report.searchHits();
@@ -54,11 +57,12 @@ class WindowPrintJob : public PrintJob {
 
     print::PrintContext& context() override { return context_; }
     std::int32_t currentPage() const override { return report_.currentPage(); }
-    common::Status finish() override { return device_.finish(); }
+    common::Status finish() override { return own_ ? own_->finish() : common::Ok{}; }
 
   private:
     TEditForm& report_;
-    QtPrintDevice device_;
+    std::unique_ptr<QtPrintDevice> own_;
+    QtPrintDevice& device_;
     std::optional<exporting::SearchResultHits> hits_;
     print::PrintContext context_;
 };
@@ -67,9 +71,9 @@ class WindowPrintJob : public PrintJob {
 
 std::unique_ptr<PrintJob> makeWindowPrintJob(TEditForm& report, common::Interaction& talk,
                                              QPrinter& printer, const QFont& printFont,
-                                             QtInteraction& chooser) {
+                                             QtInteraction& chooser, QtPrintDevice* batchDevice) {
     if (!report.isOpen()) return nullptr;
-    return std::make_unique<WindowPrintJob>(report, talk, printer, printFont, chooser);
+    return std::make_unique<WindowPrintJob>(report, talk, printer, printFont, chooser, batchDevice);
 }
 
 FramePrint::FramePrint(TFrameForm& frame) : QObject(&frame), frame_(frame) {
@@ -77,7 +81,8 @@ FramePrint::FramePrint(TFrameForm& frame) : QObject(&frame), frame_(frame) {
         TEditForm* report = frame_.activeReport();
         if (report == nullptr) return nullptr;
         return makeWindowPrintJob(*report, talk, printer(),
-                                  toQFont(frame_.displaySettings().printer), frame_.interaction());
+                                  toQFont(frame_.displaySettings().printer), frame_.interaction(),
+                                  batch_.get());
     };
     imprim_ = new TFrmImprim(frame.interaction(), jobs, &frame);
     const FrameActions& a = frame.actions();
@@ -102,8 +107,20 @@ void FramePrint::ImprimirClick() {
     if (frame_.activeReport() == nullptr) return;
     imprim_->setOutputOpen(false);
     imprim_->setFirstReport(true);
+    emit printStarting();
     imprim_->ImpriAtuRdBut->setChecked(true);
     frame_.interaction().runModal(*imprim_);
+}
+
+void FramePrint::beginBatch() {
+    batch_ = std::make_unique<QtPrintDevice>(printer(), toQFont(frame_.displaySettings().printer));
+}
+
+common::Status FramePrint::endBatch() {
+    if (!batch_) return common::Ok{};
+    common::Status finished = batch_->finish();
+    batch_.reset();
+    return finished;
 }
 
 void FramePrint::ConfigurarImpressora1Click() {

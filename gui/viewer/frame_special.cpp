@@ -14,6 +14,7 @@
 #include "core/common/user_name.h"
 #include "core/search/special_run.h"
 #include "gui/export/t_frm_descom.h"
+#include "gui/print/t_frm_imprim.h"
 #include "gui/search/query_dlg.h"
 #include "gui/search/t_especial.h"
 #include "gui/search/t_executar_especial.h"
@@ -21,6 +22,7 @@
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_export.h"
 #include "gui/viewer/frame_form.h"
+#include "gui/viewer/frame_print.h"
 #include "gui/viewer/frame_search.h"
 #include "gui/viewer/override_cursor.h"
 #include "gui/viewer/qt_interaction.h"
@@ -33,11 +35,14 @@ std::string refusal(const std::string& path) {
     return "Usuário " + (user ? *user : std::string()) + catalog::kRefusedSpecialSearch + path;
 }
 
-// Unchecks a radio button of an exclusive group, which Qt allows only with the group open.
+// Unchecks an exclusive radio button, which Qt allows only with its exclusivity lifted.
 void uncheck(QRadioButton& radio) {
     QButtonGroup* group = radio.group();
+    const bool autoExclusive = radio.autoExclusive();
     if (group != nullptr) group->setExclusive(false);
+    radio.setAutoExclusive(false);
     radio.setChecked(false);
+    radio.setAutoExclusive(autoExclusive);
     if (group != nullptr) group->setExclusive(true);
 }
 
@@ -116,8 +121,20 @@ class FrameSpecial::RunFront : public search::SpecialRunFront {
         return exported(descom);
     }
 
-    // This build has no print dialog, so the chooser does not offer printing.
-    bool printReport(bool) override { return false; }
+    // The first report's dialog settles the run's settings and printer; later reports print
+    // with them.
+    bool printReport(bool firstReport) override {
+        TFrmImprim& imprim = frame_.printCommands().imprim();
+        if (!firstReport) {
+            imprim.printWithCurrentSettings();
+            return true;
+        }
+        imprim.setResult(QDialog::Rejected);
+        frame_.interaction().runModal(imprim);
+        if (imprim.result() != QDialog::Accepted) return false;
+        imprim.setFirstReport(false);
+        return true;
+    }
 
     void finishRun(search::SpecialAction action) override {
         if (action != search::SpecialAction::kExport || special_.exportRun_ == nullptr) return;
@@ -168,18 +185,16 @@ FrameSpecial::FrameSpecial(TFrameForm& frame)
         connect(targetButton(descom, target), &QPushButton::clicked, this,
                 [this, target] { exportPressed(target); });
     }
-    // This build has no print dialog to drive.
-    chooser_->ImprimirBut->setEnabled(false);
-
     const FrameActions& a = frame.actions();
     for (QAction* command : {a.especial, a.toolEspecial})
         connect(command, &QAction::triggered, this, &FrameSpecial::Especial1Click);
     // Commands that start other work end a special search first.
-    for (QAction* command :
-         {a.abrir, a.toolAbrir, a.abrirAssistido, a.abrirRemoto, a.descompactar, a.toolDescompactar,
-          a.montarTemplate, a.toolTemplate, a.imprimirRelatorio, a.toolImprimir, a.toolScript}) {
+    for (QAction* command : {a.abrir, a.toolAbrir, a.abrirAssistido, a.abrirRemoto, a.descompactar,
+                             a.toolDescompactar, a.montarTemplate, a.toolTemplate, a.toolScript}) {
         connect(command, &QAction::triggered, this, &FrameSpecial::FechaEspecial);
     }
+    // Before the print dialog shows, which a connection to the command would come after.
+    connect(&frame.printCommands(), &FramePrint::printStarting, this, &FrameSpecial::FechaEspecial);
 }
 
 bool FrameSpecial::running() const {
@@ -206,6 +221,7 @@ void FrameSpecial::AbreEspecial() {
         other->setEnabled(false);
     }
     descom.RadioPesq->setChecked(true);
+    frame_.printCommands().imprim().setSpecialMode(true);
 }
 
 void FrameSpecial::FechaEspecial() {
@@ -218,6 +234,9 @@ void FrameSpecial::FechaEspecial() {
         other->setEnabled(true);
     }
     uncheck(*descom.RadioPesq);
+    TFrmImprim& imprim = frame_.printCommands().imprim();
+    imprim.setSpecialMode(false);
+    uncheck(*imprim.ImpriPesqRdBut);
 }
 
 void FrameSpecial::closeReports() {
@@ -263,11 +282,24 @@ void FrameSpecial::runPeriods() {
     exportTarget_.reset();
     TFrmDescom& descom = frame_.exportCommands().descom();
     descom.run = &exportRun;
+    const search::SpecialChoice choice = chooser_->choice();
+    const bool printing = choice.action == search::SpecialAction::kPrint;
+    FramePrint& print = frame_.printCommands();
+    if (printing) {
+        print.imprim().setFirstReport(true);
+        print.imprim().setOutputOpen(false);
+        print.beginBatch();
+    }
     RunFront front(*this);
     const search::SpecialRunResult result =
-        search::runSpecialSearch(periods, chooser_->choice(), front, frame_.interaction());
+        search::runSpecialSearch(periods, choice, front, frame_.interaction());
     descom.run = nullptr;
     exportRun_ = nullptr;
+    if (printing) {
+        // What the first dialog printed before "&Sair" goes out too.
+        if (common::Status finished = print.endBatch(); !finished)
+            frame_.interaction().showMessage(finished.error().message);
+    }
     if (result.completed) {
         status_->setLines(result.statusLines);
         frame_.interaction().runModal(*status_);

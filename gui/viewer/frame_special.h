@@ -4,7 +4,7 @@
 // the easy query there; "&Especial" in the query dialog shows the period chooser, and the
 // query then runs over every chosen period with the chosen action (search::runSpecialSearch,
 // with this frame's windows and dialogs as its front). The mode sends messages to the notice
-// window and narrows the export dialog to the search scope; every command that starts
+// window and narrows the export and print dialogs to the search scope; every command that starts
 // something else (open, export, template, print, extractor, a cancelled query) switches it off.
 #include <QObject>
 #include <QPointer>

@@ -16,6 +16,7 @@
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_form.h"
 #include "gui/viewer/frame_print.h"
+#include "tests/gui/pdf_reading.h"
 #include "tests/gui/report_fixtures.h"
 #include "tests/gui/scripted_interaction.h"
 
@@ -23,27 +24,6 @@ namespace vellumark::gui {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string outputOf(const QString& command) {
-    std::string text;
-    FILE* pipe = ::popen(command.toStdString().c_str(), "r");
-    if (pipe == nullptr) return text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append(buffer, n);
-    ::pclose(pipe);
-    return text;
-}
-
-QString pdfText(const QString& pdf) {
-    return QString::fromStdString(outputOf(QStringLiteral("pdftotext -layout '%1' -").arg(pdf)));
-}
-
-int pdfPages(const QString& pdf) {
-    const std::string info = outputOf(QStringLiteral("pdfinfo '%1'").arg(pdf));
-    const std::size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
 
 // Chooses PDF files for printers, and works the print dialog through `onPrint` when it shows.
 class PrintInteraction : public ScriptedInteraction {

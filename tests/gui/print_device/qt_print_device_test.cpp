@@ -9,26 +9,10 @@
 
 #include "core/render/page_model.h"
 #include "gui/print/qt_print_device.h"
+#include "tests/gui/pdf_reading.h"
 
 namespace vellumark::gui {
 namespace {
-
-std::string outputOf(const QString& command) {
-    std::string text;
-    FILE* pipe = ::popen(command.toStdString().c_str(), "r");
-    if (pipe == nullptr) return text;
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    ::pclose(pipe);
-    return text;
-}
-
-int pdfPages(const QString& pdf) {
-    const std::string info = outputOf(QStringLiteral("pdfinfo '%1'").arg(pdf));
-    const std::size_t at = info.find("Pages:");
-    return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + 6);
-}
 
 void toPdf(QPrinter& printer, const QString& file) {
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -24,6 +25,7 @@
 #include "core/store/index_table_writer.h"
 #include "gui/catalog/aviso_p.h"
 #include "gui/export/t_frm_descom.h"
+#include "gui/print/t_frm_imprim.h"
 #include "gui/search/query_dlg.h"
 #include "gui/search/t_especial.h"
 #include "gui/search/t_executar_especial.h"
@@ -31,8 +33,10 @@
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_export.h"
 #include "gui/viewer/frame_form.h"
+#include "gui/viewer/frame_print.h"
 #include "gui/viewer/frame_search.h"
 #include "gui/viewer/frame_special.h"
+#include "tests/gui/pdf_reading.h"
 #include "tests/gui/report_fixtures.h"
 #include "tests/gui/scripted_interaction.h"
 
@@ -41,7 +45,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers the query dialog, the chooser and the export dialog, and keeps what the run showed.
+// Answers the query dialog, the chooser, the export and print dialogs and the printer choice
+// (a PDF file), and keeps what the run showed.
 class RunAnswers : public ScriptedInteraction {
   public:
     void runModal(QDialog& dialog) override {
@@ -52,6 +57,8 @@ class RunAnswers : public ScriptedInteraction {
             answerChooser(*chooser);
         } else if (auto* descom = qobject_cast<TFrmDescom*>(&dialog)) {
             answerExport(*descom);
+        } else if (auto* imprim = qobject_cast<TFrmImprim*>(&dialog)) {
+            answerPrint(*imprim);
         } else if (auto* status = qobject_cast<TStatusForm*>(&dialog)) {
             for (int k = 0; k < status->ListBox1->count(); ++k)
                 statusLines << status->ListBox1->item(k)->text();
@@ -73,6 +80,15 @@ class RunAnswers : public ScriptedInteraction {
         chooser.reject();
     };
     std::function<void(TFrmDescom&)> answerExport = [](TFrmDescom& dialog) { dialog.reject(); };
+    std::function<void(TFrmImprim&)> answerPrint = [](TFrmImprim& dialog) { dialog.reject(); };
+    bool choosePrinter(QPrinter& printer) override {
+        ++printerChoices;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    }
+    QString pdf;
+    int printerChoices = 0;
     std::vector<std::string> notices;
     std::vector<std::string> boxes;
     std::optional<fs::path> fileToSave;
@@ -213,7 +229,7 @@ class FrameSpecialTest : public QObject {
     void especialShowsTheScriptWindowAndTheModeNarrowsTheExport() {
         const FrameActions& a = frame_->actions();
         QVERIFY(a.especial->isEnabled());
-        QVERIFY(!special().chooser().ImprimirBut->isEnabled());
+        QVERIFY(special().chooser().ImprimirBut->isEnabled());
         QVERIFY(!frame_->search().queryDialog().OkEspBtn().isEnabled());
         a.toolEspecial->trigger();
         QVERIFY(special().especial().isVisible());
@@ -358,6 +374,65 @@ class FrameSpecialTest : public QObject {
         special().especial().ExecutarBut->click();
         QVERIFY(interaction_->statusLines.isEmpty());
         QVERIFY(!interaction_->modalTitles.contains("Status da pesquisa especial"));
+        QVERIFY(released());
+    }
+
+    void printRunPrintsThePeriodsWithHitsThroughOnePrinterChoice() {
+        threePeriods();
+        answerWith(&TExecutarEspecial::ImprimirBut);
+        interaction_->pdf = QString::fromStdString((dir() / "especial.pdf").string());
+        int dialogs = 0;
+        interaction_->answerPrint = [&dialogs](TFrmImprim& dialog) {
+            ++dialogs;
+            QVERIFY(dialog.specialMode());
+            QVERIFY(dialog.ImpriPesqRdBut->isChecked());
+            QVERIFY(!dialog.ImpriTudoRdBut->isEnabled());
+            QVERIFY(!dialog.ImpriAtuRdBut->isEnabled());
+            dialog.ImpTextRadioButton->setChecked(true);
+            dialog.ImprBut->click();
+        };
+        special().especial().ExecutarBut->click();
+
+        QCOMPARE(interaction_->statusLines, (QStringList{"Ok -> jan", "N  -> fev", "Ok -> mar"}));
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(interaction_->printerChoices, 1);
+        // One sheet per hit page in text mode: jan's page 2, then mar's page 5.
+        QCOMPARE(pdfPages(interaction_->pdf), 2);
+        const QString text = pdfText(interaction_->pdf);
+        const auto jan = text.indexOf("PAGINA 2 LINHA 1");
+        const auto mar = text.indexOf("PAGINA 5 LINHA 1");
+        QVERIFY2(jan >= 0 && mar > jan, qPrintable(text));
+        for (const char* other : {"PAGINA 1 ", "PAGINA 3 ", "PAGINA 4 ", "PAGINA 6 "})
+            QVERIFY2(!text.contains(other), other);
+        QVERIFY(released());
+        QVERIFY(!frame_->printCommands().imprim().specialMode());
+        QVERIFY(!frame_->printCommands().imprim().ImpriPesqRdBut->isChecked());
+    }
+
+    void printDialogClosedForTheFirstReportEndsTheRunAndThePrintCommandEndsTheMode() {
+        threePeriods();
+        answerWith(&TExecutarEspecial::ImprimirBut);
+        interaction_->pdf = QString::fromStdString((dir() / "nada.pdf").string());
+        special().especial().ExecutarBut->click();
+        QCOMPARE(interaction_->modalTitles.count("Imprimir"), 1);
+        QVERIFY(interaction_->statusLines.isEmpty());
+        QVERIFY(!interaction_->modalTitles.contains("Status da pesquisa especial"));
+        QCOMPARE(interaction_->printerChoices, 0);
+        QVERIFY(!fs::exists(dir() / "nada.pdf"));
+        QVERIFY(released());
+        QVERIFY(!frame_->printCommands().imprim().specialMode());
+
+        // "Imprimir Relatório..." ends the mode before its dialog shows.
+        special().AbreEspecial();
+        QVERIFY(frame_->printCommands().imprim().specialMode());
+        bool offWhenShown = false;
+        interaction_->answerPrint = [&offWhenShown](TFrmImprim& dialog) {
+            offWhenShown = !dialog.specialMode() && dialog.ImpriTudoRdBut->isEnabled() &&
+                           dialog.ImpriAtuRdBut->isChecked();
+            dialog.reject();
+        };
+        frame_->actions().imprimirRelatorio->trigger();
+        QVERIFY(offWhenShown);
         QVERIFY(released());
     }
 };
