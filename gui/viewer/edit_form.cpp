@@ -24,10 +24,10 @@
 #include "core/render/form_file.h"
 #include "core/render/form_overlay.h"
 #include "core/render/page_lines.h"
+#include "gui/print/page_painter.h"
+#include "gui/print/qt_conversions.h"
 #include "gui/viewer/override_cursor.h"
-#include "gui/viewer/page_painter.h"
 #include "gui/viewer/page_view.h"
-#include "gui/viewer/qt_conversions.h"
 
 namespace vellumark::gui {
 namespace {

@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "core/export/search_hits.h"
+#include "gui/print/qt_conversions.h"
 #include "gui/print/qt_print_device.h"
 #include "gui/print/t_frm_imprim.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_annotations.h"
 #include "gui/viewer/frame_form.h"
-#include "gui/viewer/qt_conversions.h"
 #include "gui/viewer/qt_interaction.h"
 #include "gui/viewer/report_annotations.h"
 
