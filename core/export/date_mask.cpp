@@ -69,9 +69,11 @@ MaskedDateParts maskedDateParts(std::string_view value, std::string_view mask) {
             for (; p < mask.size() && mask[p] == c; ++p) {
                 if (p < value.size()) collected += value[p];
             }
-            if (c == 'D') parts.day = std::move(collected);
-            if (c == 'M') parts.month = std::move(collected);
-            if (c == 'Y') parts.year = std::move(collected);
+            std::string* target = c == 'D'   ? &parts.day
+                                  : c == 'M' ? &parts.month
+                                  : c == 'Y' ? &parts.year
+                                             : nullptr;
+            if (target) *target = std::move(collected);
         }
         if (p + 1 < mask.size() && mask[p] != 'D' && mask[p] != 'M' && mask[p] != 'Y') ++p;
     }

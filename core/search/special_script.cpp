@@ -53,7 +53,7 @@ void SpecialScript::dimension(std::string_view indicesText, std::string_view fil
     filesText_ = std::move(files.first);
     fileCount_ = files.second;
     cells_.resize(static_cast<std::size_t>(fileCount_));
-    for (auto& row : cells_) row.resize(static_cast<std::size_t>(indexCount_ + 2));
+    for (auto& row : cells_) row.resize(static_cast<std::size_t>(indexCount_) + 2);
 }
 
 void SpecialScript::clear() {
