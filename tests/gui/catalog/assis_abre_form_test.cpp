@@ -23,6 +23,7 @@
 #include "gui/viewer/frame_form.h"
 #include "gui/viewer/page_view.h"
 #include "tests/gui/catalog/catalogue_fixture.h"
+#include "tests/gui/private_home.h"
 #include "tests/gui/report_fixtures.h"
 #include "tests/gui/scripted_interaction.h"
 
@@ -155,11 +156,7 @@ class AssistedOpenTest : public QObject {
 
   private slots:
     void initTestCase() {
-        home_ = std::make_unique<QTemporaryDir>();
-        const QByteArray home = home_->path().toUtf8();
-        qputenv("XDG_CONFIG_HOME", home + "/config");
-        qputenv("XDG_DATA_HOME", home + "/data");
-        qputenv("TEMP", home);
+        home_ = vellumark::gui::usePrivateHome();
         auto user = common::currentUserCode();
         QVERIFY(user);
         user_ = *user;

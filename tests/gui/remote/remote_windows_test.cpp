@@ -44,6 +44,7 @@
 #include "gui/viewer/frame_search.h"
 #include "gui/viewer/position_controls.h"
 #include "tests/gui/catalog/catalogue_fixture.h"
+#include "tests/gui/private_home.h"
 #include "tests/gui/report_fixtures.h"
 #include "tests/gui/scripted_interaction.h"
 
@@ -324,11 +325,7 @@ class RemoteWindowsTest : public QObject {
 
   private slots:
     void initTestCase() {
-        home_ = std::make_unique<QTemporaryDir>();
-        const QByteArray home = home_->path().toUtf8();
-        qputenv("XDG_CONFIG_HOME", home + "/config");
-        qputenv("XDG_DATA_HOME", home + "/data");
-        qputenv("TEMP", home);
+        home_ = vellumark::gui::usePrivateHome();
         auto user = common::currentUserCode();
         QVERIFY(user);
         user_ = *user;

@@ -37,6 +37,7 @@
 #include "gui/viewer/frame_search.h"
 #include "gui/viewer/frame_special.h"
 #include "tests/gui/pdf_reading.h"
+#include "tests/gui/private_home.h"
 #include "tests/gui/report_fixtures.h"
 #include "tests/gui/scripted_interaction.h"
 
@@ -204,13 +205,7 @@ class FrameSpecialTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        home_ = std::make_unique<QTemporaryDir>();
-        const QByteArray home = home_->path().toUtf8();
-        qputenv("XDG_CONFIG_HOME", home + "/config");
-        qputenv("XDG_DATA_HOME", home + "/data");
-        qputenv("TEMP", home);
-    }
+    void initTestCase() { home_ = vellumark::gui::usePrivateHome(); }
 
     void init() {
         folder_ = std::make_unique<QTemporaryDir>();

@@ -18,6 +18,7 @@
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_extract.h"
 #include "gui/viewer/frame_form.h"
+#include "tests/gui/private_home.h"
 #include "tests/gui/report_fixtures.h"
 #include "tests/gui/scripted_interaction.h"
 
@@ -116,13 +117,7 @@ class ExtractWindowTest : public QObject {
     }
 
   private slots:
-    void initTestCase() {
-        home_ = std::make_unique<QTemporaryDir>();
-        const QByteArray home = home_->path().toUtf8();
-        qputenv("XDG_CONFIG_HOME", home + "/config");
-        qputenv("XDG_DATA_HOME", home + "/data");
-        qputenv("TEMP", home);
-    }
+    void initTestCase() { home_ = vellumark::gui::usePrivateHome(); }
 
     void init() {
         folder_ = std::make_unique<QTemporaryDir>();
