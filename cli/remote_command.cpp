@@ -14,13 +14,16 @@
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/page_range.h"
+#include "cli/saved_query.h"
 #include "core/catalog/assisted_open_tree.h"
 #include "core/common/cp1252.h"
 #include "core/common/paths.h"
 #include "core/common/user_name.h"
 #include "core/remote/password_prompt.h"
+#include "core/remote/query_dates.h"
 #include "core/remote/remote_assistant.h"
 #include "core/remote/remote_catalogue.h"
+#include "core/remote/report_opening.h"
 #include "core/remote/service_client.h"
 #include "core/search/query_file.h"
 #include "core/store/report_document.h"
@@ -32,18 +35,21 @@ struct RemoteOptions {
     std::optional<std::string> url;
     std::optional<std::string> user;
     std::filesystem::path caFile;
-    std::vector<std::string> operands;  // the action and its operands
+    std::optional<std::string> dateFormat;  // how the query file's dates are written
+    std::vector<std::string> operands;      // the action and its operands
 };
 
 std::optional<RemoteOptions> parseRemoteOptions(const Arguments& args) {
     RemoteOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if ((a == "--url" || a == "--user" || a == "--ca-file") && i + 1 < args.size()) {
+        if ((a == "--url" || a == "--user" || a == "--ca-file" || a == "--date-format") &&
+            i + 1 < args.size()) {
             const std::string& v = args[++i];
             if (a == "--url") o.url = v;
             if (a == "--user") o.user = v;
             if (a == "--ca-file") o.caFile = v;
+            if (a == "--date-format") o.dateFormat = v;
         } else if (a.starts_with("--")) {
             return std::nullopt;
         } else {
@@ -55,6 +61,7 @@ std::optional<RemoteOptions> parseRemoteOptions(const Arguments& args) {
     if (o.operands.empty()) return std::nullopt;
     auto found = kOperands.find(o.operands[0]);
     if (found == kOperands.end() || o.operands.size() != found->second + 1) return std::nullopt;
+    if (o.dateFormat && o.operands[0] != "query") return std::nullopt;
     return o;
 }
 
@@ -184,17 +191,31 @@ std::optional<remote::OpenedReport> open(Connected& c, const std::string& path,
     return opened->second;
 }
 
-// The easy query of a saved query file, run by the server; hits as the local query prints them.
-int query(Connected& c, const std::string& path, const std::string& queryFile, CliInteraction& ui) {
+// The easy query of a saved query file, run by the server on the opened report; the dates of
+// date fields are sent as the service reads them. Hits as the local query prints them.
+int query(Connected& c, const std::string& path, const std::string& queryFile,
+          const search::DateFormat& dates, const std::string& user, CliInteraction& ui) {
     auto saved = search::readQueryFile(common::pathFromOutside(queryFile));
     if (!saved) {
         ui.showMessage(saved.error().message);
         return kExitFailure;
     }
+    auto opened = open(c, path, user, ui);
+    if (!opened) return kExitFailure;
+    auto fields = remote::readFieldList(opened->StrCampos);
+    if (!fields) {
+        ui.showMessage(fields.error().message);
+        return kExitFailure;
+    }
+    auto sent = remote::withServiceDates(*saved, *fields, dates);
+    if (!sent) {
+        ui.showMessage(sent.error().message);
+        return kExitFailure;
+    }
     auto osUser = common::currentUserName();
     auto hits = c.client.ExecutaNovaQueryFacil(
-        remote::queryGridRows(*saved), path, osUser.ok() ? osUser.value() : std::string(),
-        search::evaluationExpression(saved->connectorExpression()));
+        remote::queryGridRows(*sent), path, osUser.ok() ? osUser.value() : std::string(),
+        search::evaluationExpression(sent->connectorExpression()));
     if (!hits) {
         ui.showMessage(hits.error().message);
         return kExitFailure;
@@ -222,6 +243,8 @@ int runRemote(const Arguments& args) {
     if (!options) return kExitUsage;
     const std::string& action = options->operands[0];
     CliInteraction ui;
+    auto dates = dateFormatForCommand(options->dateFormat, ui);
+    if (!dates) return kExitUsage;
     auto connected = connect(*options, ui);
     if (!connected) return kExitFailure;
     auto owner = common::currentUserCode();
@@ -235,7 +258,9 @@ int runRemote(const Arguments& args) {
         return kExitSuccess;
     }
     if (action == "runs") return runs(*connected, options->operands[1], options->operands[2], ui);
-    if (action == "query") return query(*connected, options->operands[1], options->operands[2], ui);
+    if (action == "query") {
+        return query(*connected, options->operands[1], options->operands[2], *dates, user, ui);
+    }
 
     const std::string& path = options->operands[1];
     auto opened = open(*connected, path, user, ui);

@@ -64,6 +64,7 @@ class TQueryDlg : public QDialog {
     void salvar();
     void abrir();
     void accept(bool especial);
+    using QDialog::accept;
     void cellDoubleClicked(int row, int column);
     void browseHistory(int position);
 

@@ -34,16 +34,17 @@ class RemoteCommands : public ::testing::Test {
         for (int i = 1; i <= 3; ++i) {
             text += "00050" + std::to_string(i) + "     NOME " + std::to_string(i) +
                     std::string(19, ' ') + " CARGO" + std::string(9, ' ') + " " + "   1234.5" +
-                    std::to_string(i) + "\n";
+                    std::to_string(i) + " 0" + std::to_string(i) + "/02/2024\n";
         }
         fs::path spool = dir() / "spool.txt";
         std::ofstream(spool, std::ios::binary) << text;
         payroll = (archive / "FOLHA" / "FOLHA01.DAT").string();
-        ASSERT_EQ(run({"archive", spool.string(), "--out", payroll, "--index", "iapx", "--code",
-                       "FOLHA", "--access", "on", "--system", "2", "--field",
-                       "SALARIO:4-40:53:10:N", "--field", "MATRICULA:4-40:1:6"})
-                      .exitCode,
-                  0);
+        ASSERT_EQ(
+            run({"archive", spool.string(), "--out", payroll, "--index", "iapx", "--code", "FOLHA",
+                 "--access", "on", "--system", "2", "--field", "SALARIO:4-40:53:10:N", "--field",
+                 "MATRICULA:4-40:1:6", "--field", "ADMISSAO:4-40:64:10:DT"})
+                .exitCode,
+            0);
         ASSERT_EQ(run({"catalog", "demo", "--archive", archive.string()}).exitCode, 0);
         user = common::currentUserCode().value();
         startServer();
@@ -158,6 +159,24 @@ TEST_F(RemoteCommands, TheEasyQueryRunsOnTheServerAndPrintsAsTheLocalQuery) {
     CliRun nothing = remote({"query", path, (dir() / "n.sql").string()});
     EXPECT_EQ(nothing.exitCode, 1);
     EXPECT_EQ(nothing.err, "Nada encontrado.\n");
+}
+
+TEST_F(RemoteCommands, QueryDatesAreReadInTheGivenFormatAndSentAsTheServerReadsThem) {
+    const std::string path = fs::canonical(payroll).string();
+    std::ofstream(dir() / "d.sql", std::ios::binary)
+        << "ADMISSAO\r\nBETWEEN\r\n2024-02-02 AND 2024-02-03\r\n\r\n";
+    CliRun iso = remote({"query", path, (dir() / "d.sql").string(), "--date-format", "yyyy-MM-dd"});
+    ASSERT_EQ(iso.exitCode, 0) << iso.err;
+    EXPECT_EQ(
+        iso.out,
+        run({"query", payroll, (dir() / "d.sql").string(), "--date-format", "yyyy-MM-dd"}).out);
+    EXPECT_EQ(iso.out, "A\t1\t2\t5\nA\t1\t3\t6\n");
+
+    // In the default format the same file is the local search's date message.
+    CliRun dayFirst = remote({"query", path, (dir() / "d.sql").string()});
+    EXPECT_EQ(dayFirst.exitCode, 1);
+    EXPECT_EQ(dayFirst.err, "Formato da data informada inválido, verifique\n");
+    EXPECT_EQ(remote({"tree", "--date-format", "yyyy-MM-dd"}).exitCode, 2);
 }
 
 TEST_F(RemoteCommands, RefusalsAndBadPasswordsAreReported) {

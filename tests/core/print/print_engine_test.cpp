@@ -170,7 +170,7 @@ class PrintEngine : public ::testing::Test {
             auto note = notes.find(page);
             return note == notes.end() ? Strings{} : note->second;
         };
-        context.drawing = [this](std::int32_t page) -> std::optional<annotations::Bitmap> {
+        context.drawing = [](std::int32_t page) -> std::optional<annotations::Bitmap> {
             if (page % 2 == 0) return std::nullopt;
             return annotations::Bitmap::white(2, 2);
         };

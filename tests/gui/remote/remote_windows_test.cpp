@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -23,6 +24,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QtTest>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -32,6 +34,8 @@
 #include "core/remote/remote_assistant.h"
 #include "gui/catalog/assis_abre_form.h"
 #include "gui/export/t_frm_descom.h"
+#include "gui/export/t_frm_extract.h"
+#include "gui/print/t_frm_imprim.h"
 #include "gui/remote/assis_abre_remoto_form.h"
 #include "gui/remote/log_in_remoto_form.h"
 #include "gui/search/localizar.h"
@@ -39,11 +43,14 @@
 #include "gui/viewer/control_files.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_export.h"
+#include "gui/viewer/frame_extract.h"
 #include "gui/viewer/frame_form.h"
+#include "gui/viewer/frame_print.h"
 #include "gui/viewer/frame_remote.h"
 #include "gui/viewer/frame_search.h"
 #include "gui/viewer/position_controls.h"
 #include "tests/gui/catalog/catalogue_fixture.h"
+#include "tests/gui/pdf_reading.h"
 #include "tests/gui/private_home.h"
 #include "tests/gui/report_fixtures.h"
 #include "tests/gui/scripted_interaction.h"
@@ -56,7 +63,8 @@ namespace fs = std::filesystem;
 constexpr const char* kPassword = "senha-remota";
 
 // Answers the login dialog with `answer`, and the easy-query dialog with `query`, when the
-// frame shows them modally; the save dialog with `fileToSave`.
+// frame shows them modally; the save dialog with `fileToSave`, the printer chooser with a
+// PDF file named `pdf`.
 class RemoteInteraction : public ScriptedInteraction {
   public:
     void runModal(QDialog& dialog) override {
@@ -72,7 +80,13 @@ class RemoteInteraction : public ScriptedInteraction {
                                                           const std::string&) override {
         return fileToSave;
     }
+    bool choosePrinter(QPrinter& printer) override {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    }
     std::function<void(QDialog&)> answer;
+    QString pdf;
     search::EasyQuery query;
     std::optional<std::filesystem::path> fileToSave;
 };
@@ -614,6 +628,56 @@ class RemoteWindowsTest : public QObject {
         QCOMPARE(lines.count(QStringLiteral("\r\n")), 2);
         QVERIFY(lines.contains(QStringLiteral(" CLIENTE ACME 31/01/2024")));
         QVERIFY(lines.contains(QStringLiteral(" CLIENTE ACME 01/02/2024")));
+    }
+
+    // Every page is fetched from the server for the printer and for the extractor.
+    void aRemoteWindowIsPrintedAndExtractedAsALocalOne() {
+        configureRemote(user_ + "/" + kPassword);
+        startFrame();
+        openRemotely();
+        openRuns(QStringLiteral("VENDAS"), {"VENDAS01"});
+        QCOMPARE(frame_->reports().size(), 1);
+        TEditForm& window = *frame_->activeReport();
+
+        interaction_->pdf = QString::fromStdString((homeDir() / "remoto.pdf").string());
+        interaction_->answer = [](QDialog& dialog) {
+            if (auto* imprim = qobject_cast<TFrmImprim*>(&dialog)) {
+                imprim->ImpTextRadioButton->click();
+                imprim->ImpriTudoRdBut->click();
+                imprim->ImprBut->click();
+            }
+        };
+        frame_->actions().imprimirRelatorio->trigger();
+        QVERIFY(shown("Fim da Impressão!"));
+        QCOMPARE(pdfPages(interaction_->pdf), 3);
+        const QString printed = pdfText(interaction_->pdf);
+        QVERIFY2(printed.contains("PAGINA 1 LINHA 1") && printed.contains("PAGINA 3 LINHA 3"),
+                 qPrintable(printed));
+        QCOMPARE(window.currentPage(), 1);
+
+        frame_->actions().toolScript->trigger();
+        TFrmExtract& extractor = frame_->extractCommands().extractor();
+        QVERIFY(extractor.isVisible());
+        extractor.Edit1->setText("1");
+        extractor.Edit2->setText("*");
+        extractor.Edit3->setText("2");
+        extractor.Edit4->setText("*");
+        // The page number zero-filled and the line's own number, on every line 2 onwards.
+        const std::array<std::array<const char*, 10>, 2> fields = {
+            {{"PAG", "8", "*", " 3 ", "0", "3", "N", "N", "", "F"},
+             {"LIN", "16", "*", "1", "0", "0", "N", "C", "", ""}}};
+        for (int row = 1; row <= 2; ++row) {
+            for (int column = 1; column <= 10; ++column) {
+                extractor.setCell(*extractor.StringGrid3, row, column,
+                                  QString::fromLatin1(fields[static_cast<std::size_t>(
+                                      row - 1)][static_cast<std::size_t>(column - 1)]));
+            }
+        }
+        interaction_->fileToSave = homeDir() / "extraido";
+        QTest::mouseClick(extractor.ExecutarButton, Qt::LeftButton);
+        QVERIFY(shown("Fim de extração"));
+        QCOMPARE(QString::fromStdString(slurp(homeDir() / "extraido.txt")),
+                 QStringLiteral("0012\r\n0013\r\n0022\r\n0023\r\n0032\r\n0033\r\n"));
     }
 
     void anHttpsServerIsCheckedAgainstTheConfiguredCaFile() {
