@@ -348,9 +348,17 @@ TEST_F(ReportServiceTest, BadRequestsGetAFaultAndHttp500) {
 namespace vellumark::server::testing {
 namespace {
 
-// Two servers on one catalogue (behind a load balancer): a connection made on one is honoured
-// by the other, which verifies the password once and runs its own access check.
-TEST_F(ReportServiceTest, ASecondServerOnTheSameCatalogueAcceptsTheConnection) {
+using catalog::testing::TestBackend;
+
+// Two servers on one catalogue (behind a load balancer), a SQLite file or a shared PostgreSQL
+// database: a connection made on one is honoured by the other, which verifies the password
+// once and runs its own access check.
+class TwoServersTest : public ServiceFixture, public ::testing::WithParamInterface<TestBackend> {
+  protected:
+    TestBackend backend() const override { return GetParam(); }
+};
+
+TEST_P(TwoServersTest, ASecondServerOnTheSameCatalogueAcceptsTheConnection) {
     fs::path report = fs::canonical(archiveReport("VENDAS", "VENDAS01"));
     start();
     ServiceClient first = loggedIn();
@@ -385,6 +393,10 @@ TEST_F(ReportServiceTest, ASecondServerOnTheSameCatalogueAcceptsTheConnection) {
     other.stop();
     serving.join();
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, TwoServersTest,
+                         ::testing::Values(TestBackend::kSqlite, TestBackend::kPostgresql),
+                         catalog::testing::backendName);
 
 }  // namespace
 }  // namespace vellumark::server::testing

@@ -12,7 +12,10 @@ using catalog::testing::CatalogueDatabases;
 using catalog::testing::TestBackend;
 
 void ServiceFixture::SetUp() {
-    db = std::make_unique<CatalogueDatabases>(TestBackend::kSqlite);
+    if (backend() == TestBackend::kPostgresql && !catalog::testing::postgresqlAvailable()) {
+        GTEST_SKIP() << "PostgreSQL is started by scripts/test";
+    }
+    db = std::make_unique<CatalogueDatabases>(backend());
     db->addUser(kUser, "OPERADORES");
     db->addUser("BETO", "OPERADORES");
     db->addReport("VENDAS", 1, 10, 100);

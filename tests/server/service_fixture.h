@@ -1,6 +1,7 @@
 #pragma once
-// A real report service for tests: a SQLite catalogue, an archive of real reports, a users
-// file, and the server listening on a free loopback port in a thread of the test.
+// A real report service for tests: a SQLite catalogue (or PostgreSQL, where a test asks for
+// it), an archive of real reports, a users file, and the server listening on a free loopback
+// port in a thread of the test.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,6 +22,9 @@ class ServiceFixture : public ::testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
+    virtual catalog::testing::TestBackend backend() const {
+        return catalog::testing::TestBackend::kSqlite;
+    }
 
     // Starts the server (HTTPS when both files are given).
     void start(const std::filesystem::path& certificate = {},
