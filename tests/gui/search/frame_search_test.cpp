@@ -23,6 +23,7 @@
 #include "gui/viewer/frame_form.h"
 #include "gui/viewer/frame_search.h"
 #include "gui/viewer/position_controls.h"
+#include "tests/gui/frame_in_folder.h"
 #include "tests/gui/private_home.h"
 #include "tests/gui/report_fixtures.h"
 #include "tests/gui/scripted_interaction.h"
@@ -144,19 +145,8 @@ class FrameSearchTest : public QObject {
   private slots:
     void initTestCase() { home_ = vellumark::gui::usePrivateHome(); }
 
-    void init() {
-        folder_ = std::make_unique<QTemporaryDir>();
-        QDir::setCurrent(folder_->path());
-        interaction_ = std::make_unique<QueryAnswers>();
-        frame_ = std::make_unique<TFrameForm>(*interaction_, fs::path());
-        frame_->resize(1000, 700);
-        frame_->show();
-    }
-
-    void cleanup() {
-        frame_.reset();
-        interaction_.reset();
-    }
+    void init() { startFrameInNewFolder(folder_, interaction_, frame_); }
+    void cleanup() { closeFrame(interaction_, frame_); }
 
     void searchCommandsAreOffered() {
         const FrameActions& a = actions();

@@ -20,6 +20,7 @@
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_export.h"
 #include "gui/viewer/frame_form.h"
+#include "tests/gui/frame_in_folder.h"
 #include "tests/gui/private_home.h"
 #include "tests/gui/report_fixtures.h"
 #include "tests/gui/scripted_interaction.h"
@@ -94,19 +95,8 @@ class FrameExportTest : public QObject {
   private slots:
     void initTestCase() { home_ = vellumark::gui::usePrivateHome(); }
 
-    void init() {
-        folder_ = std::make_unique<QTemporaryDir>();
-        QDir::setCurrent(folder_->path());
-        interaction_ = std::make_unique<ExportInteraction>();
-        frame_ = std::make_unique<TFrameForm>(*interaction_, fs::path());
-        frame_->resize(1000, 700);
-        frame_->show();
-    }
-
-    void cleanup() {
-        frame_.reset();
-        interaction_.reset();
-    }
+    void init() { startFrameInNewFolder(folder_, interaction_, frame_); }
+    void cleanup() { closeFrame(interaction_, frame_); }
 
     void commandsAreBuiltAndActOnlyOnAnOpenReport() {
         const FrameActions& a = actions();
