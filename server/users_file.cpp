@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -82,18 +84,33 @@ common::Status UsersFile::setPassword(const std::filesystem::path& path, const s
     std::ostringstream text;
     for (const auto& [name, h] : *entries) text << name << ':' << h << '\n';
 
-    // Written beside the file and renamed over it, so a crash never leaves half a file.
-    std::filesystem::path temporary = path;
-    temporary += ".new";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return makeError(ErrorCode::kIo, "Não foi possível criar " + temporary.string());
+    // Written beside the file under a fresh name and renamed over it, so a crash never leaves
+    // half a file, and what an interrupted run left behind never blocks the next one.
+    std::string temporary = path.string() + ".XXXXXX";
+    int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        const int code = errno;
+        return makeError(ErrorCode::kIo,
+                         "Não foi possível criar um arquivo temporário ao lado de " +
+                             path.string() + ": " + std::strerror(code));
+    }
     const std::string data = text.str();
-    bool written = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size()) &&
-                   ::fsync(fd) == 0;
+    const ssize_t put = ::write(fd, data.data(), data.size());
+    int code = put < 0 ? errno : 0;
+    bool written = put == static_cast<ssize_t>(data.size());
+    if (written && ::fsync(fd) != 0) {
+        written = false;
+        code = errno;
+    }
     ::close(fd);
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (written && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        written = false;
+        code = errno;
+    }
+    if (!written) {
         ::unlink(temporary.c_str());
-        return makeError(ErrorCode::kIo, "Não foi possível gravar " + path.string());
+        return makeError(ErrorCode::kIo, "Não foi possível gravar " + path.string() + ": " +
+                                             std::strerror(code != 0 ? code : ENOSPC));
     }
     return common::Ok{};
 }
