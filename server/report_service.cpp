@@ -57,6 +57,15 @@ std::string fileNameOf(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// One refusal for a path that is missing, outside the archive, forbidden or no report at all,
+// so that refusals never map the archive.
+common::Error notAuthorised(const std::string& userCode, const std::string& path,
+                            CallOutcome& outcome) {
+    outcome.status = "refused";
+    return makeError(ErrorCode::kRefused,
+                     *remote::statusMessage(remote::kNotAuthorised, userCode, fileNameOf(path)));
+}
+
 }  // namespace
 
 ReportService::ReportService(const fs::path& archiveRoot, GuardedCatalogue& catalogue,
@@ -227,11 +236,7 @@ common::Result<std::pair<fs::path, Grant>> ReportService::authorised(
     const remote::SoapMessage& call, const std::string& path, CallOutcome& outcome) {
     const std::string userCode = common::upperCaseAscii(call.text("Usuario"));
     outcome.user = userCode;
-    auto refused = [&]() -> common::Error {
-        outcome.status = "refused";
-        return makeError(ErrorCode::kRefused, *remote::statusMessage(remote::kNotAuthorised,
-                                                                     userCode, fileNameOf(path)));
-    };
+    auto refused = [&] { return notAuthorised(userCode, path, outcome); };
     const auto id = static_cast<std::int32_t>(call.number("ConnectionID"));
     if (!connections_.live(id, userCode, call.text("Senha"))) return refused();
     auto report = insideArchive(path);
@@ -248,8 +253,13 @@ common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapM
     if (!allowed) return allowed.error();
     const auto& [report, grant] = *allowed;
 
+    // Only a report's data file is a page source (as in the runs listed); anything else that
+    // exists answers as a missing file does.
+    if (common::upperCaseAscii(report.extension().string()) != ".DAT") {
+        return notAuthorised(outcome.user, path, outcome);
+    }
     auto fileSet = reports_.get(report);
-    if (!fileSet) return makeError(ErrorCode::kIo, fileSet.error().message);
+    if (!fileSet) return notAuthorised(outcome.user, path, outcome);
     const auto page = static_cast<std::int32_t>(call.number("PagNum"));
     if (page < 1 || page > (*fileSet)->pageCount()) {
         return makeError(ErrorCode::kInvalidArgument, "Página " + std::to_string(page) +
