@@ -4,6 +4,7 @@
 // file is opened without blocking, checked to be a regular file, and only then read.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "core/common/result.h"
@@ -38,5 +39,9 @@ class InputFile {
 // (strerror of its errno, kept in `errorNumber` when given) or kNotRegularFileMessage
 // (`errorNumber` then EINVAL).
 Result<InputFile> openInputFile(const std::filesystem::path& path, int* errorNumber = nullptr);
+
+// The whole of a small file (a certificate, a key), opened as openInputFile does; a file over
+// `maxBytes` is refused. The message is openInputFile's, a read's, or the size limit's.
+Result<std::string> readInputFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 }  // namespace vellumark::common

@@ -4,8 +4,13 @@
 
 #include <memory>
 
+#include "core/common/input_file.h"
+
 namespace vellumark::remote {
 namespace {
+
+// Far above any bundle of CA certificates.
+constexpr std::size_t kMaxCaFileBytes = 16 * 1024 * 1024;
 
 struct Sink {
     std::string body;
@@ -58,7 +63,20 @@ common::Result<HttpReply> HttpTransport::perform(const std::string& url,
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings_.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings_.caFile.c_str());
+    // Read here as a regular file: a FIFO named by mistake must not hang the program.
+    std::string caCertificates;
+    if (!settings_.caFile.empty()) {
+        auto read = common::readInputFile(settings_.caFile, kMaxCaFileBytes);
+        if (!read) {
+            return common::makeError(
+                common::ErrorCode::kInvalidArgument,
+                "Arquivo de certificados da CA não pode ser lido: " + settings_.caFile.string() +
+                    " (" + read.error().message + ")");
+        }
+        caCertificates = std::move(*read);
+        curl_blob blob{caCertificates.data(), caCertificates.size(), CURL_BLOB_COPY};
+        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+    }
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT,
                      static_cast<long>(settings_.connectTimeout.count()));
     curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(settings_.timeout.count()));
