@@ -8,6 +8,7 @@
 
 #include "core/remote/service_contract.h"
 #include "core/remote/soap_envelope.h"
+#include "server/guarded_server.h"
 #include "server/listener.h"
 
 namespace vellumark::server {
@@ -53,17 +54,17 @@ bool validHostHeader(const std::string& host) {
 HttpFront::HttpFront(ReportService& service, const ListenOptions& options)
     : service_(service), options_(options) {
     tls_ = !options.certificate.empty() && !options.key.empty();
+    TlsContext context;
     if (tls_) {
-        http_ =
-            std::make_unique<httplib::SSLServer>(options.certificate.c_str(), options.key.c_str());
-    } else {
-        http_ = std::make_unique<httplib::Server>();
+        auto made = makeServerTlsContext(options.certificate, options.key);
+        if (made) {
+            context = std::move(*made);
+        } else {
+            tlsError_ = made.error();
+        }
     }
-    const int threads = std::max(1, options.threads);
-    // The library takes ownership of the queue it is handed.
-    http_->new_task_queue = [threads] {
-        return new httplib::ThreadPool(static_cast<size_t>(threads));
-    };
+    http_ = std::make_unique<GuardedServer>(std::move(context), options.threads,
+                                            std::chrono::seconds(options.requestSeconds));
     http_->set_read_timeout(std::chrono::seconds(15));
     http_->set_write_timeout(std::chrono::seconds(30));
     http_->set_payload_max_length(remote::kMaxRequestBytes);
@@ -140,11 +141,7 @@ void HttpFront::route() {
 }
 
 common::Result<int> HttpFront::bind() {
-    if (!http_->is_valid()) {
-        return common::makeError(
-            common::ErrorCode::kInvalidArgument,
-            "Certificado ou chave inválidos: " + options_.certificate.string());
-    }
+    if (tlsError_) return *tlsError_;
     int port = bindListener(*http_, options_.host, options_.port);
     if (port < 0) {
         return common::makeError(
@@ -159,8 +156,12 @@ void HttpFront::run() {
     http_->listen_after_bind();
 }
 
+std::string HttpFront::answer(std::string_view received) {
+    return http_->serveBytes(received);
+}
+
 void HttpFront::stop() {
-    http_->stop();
+    http_->stopServing();
 }
 
 }  // namespace vellumark::server

@@ -4,16 +4,16 @@
 // stderr (address, operation, user, status, milliseconds; never a password or page text).
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "server/report_service.h"
 #include "server/wsdl.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace vellumark::server {
+
+class GuardedServer;
 
 struct ListenOptions {
     std::string host = "127.0.0.1";
@@ -21,6 +21,7 @@ struct ListenOptions {
     std::filesystem::path certificate;  // both set: HTTPS
     std::filesystem::path key;
     int threads = 8;
+    int requestSeconds = 30;  // the most a whole request (headers and body) may take to arrive
 };
 
 class HttpFront {
@@ -34,6 +35,8 @@ class HttpFront {
     void run();
     // Safe from any thread.
     void stop();
+    // What the front writes back for the bytes a client sent on one connection (no socket).
+    std::string answer(std::string_view received);
 
   private:
     void route();
@@ -41,7 +44,8 @@ class HttpFront {
 
     ReportService& service_;
     ListenOptions options_;
-    std::unique_ptr<httplib::Server> http_;
+    std::unique_ptr<GuardedServer> http_;
+    std::optional<common::Error> tlsError_;
     bool tls_ = false;
     int port_ = 0;
 };

@@ -44,6 +44,10 @@ common::Result<ServerOptions> parseServerOptions(const std::vector<std::string>&
             o.listen.key = value;
         } else if (flag == "--threads") {
             if (!parseNumber(value, 1, 256, o.listen.threads)) return usage("--threads inválido");
+        } else if (flag == "--request-timeout") {
+            if (!parseNumber(value, 1, 3600, o.listen.requestSeconds)) {
+                return usage("--request-timeout inválido");
+            }
         } else if (flag == "--listen") {
             auto colon = value.rfind(':');
             if (colon == std::string::npos) return usage("--listen espera HOST:PORTA");

@@ -1,7 +1,7 @@
 #pragma once
 // The command line of vellumark-server:
 //   vellumark-server --archive DIR [--listen HOST:PORT] [--cert FILE --key FILE]
-//                    [--users FILE] [--threads N] [--config DIR]
+//                    [--users FILE] [--threads N] [--request-timeout SECONDS] [--config DIR]
 //   vellumark-server passwd USER [--users FILE]
 #include <filesystem>
 #include <string>
@@ -29,7 +29,7 @@ common::Result<ServerOptions> parseServerOptions(const std::vector<std::string>&
 
 inline constexpr const char* kServerUsage =
     "uso: vellumark-server --archive DIR [--listen HOST:PORT] [--cert FILE --key FILE] "
-    "[--users FILE] [--threads N] [--config DIR]\n"
+    "[--users FILE] [--threads N] [--request-timeout SECONDS] [--config DIR]\n"
     "     vellumark-server passwd USUARIO [--users FILE]\n";
 
 }  // namespace vellumark::server

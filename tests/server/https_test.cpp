@@ -2,7 +2,14 @@
 // the server, and refuses it without the CA.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <future>
+
+#include "core/common/input_file.h"
 
 #include "tests/server/service_fixture.h"
 
@@ -28,7 +35,29 @@ class HttpsService : public ServiceFixture {
             "-out server.pem -days 2 -extfile san.ext >/dev/null 2>&1";
         ASSERT_EQ(std::system(("bash -c \"" + script + "\"").c_str()), 0);
     }
+
+    // Whether `openssl s_client` completes a handshake offering only `suite` (TLS 1.2).
+    bool handshakeWith(const std::string& suite) {
+        std::string command = "openssl s_client -connect 127.0.0.1:" + std::to_string(port) +
+                              " -tls1_2 -cipher " + suite + " -CAfile '" +
+                              (db->root() / "ca.pem").string() + "' </dev/null >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    }
 };
+
+// Runs `work` and waits for it; a FIFO left without a writer would hold it for ever, so on
+// time out a writer is opened and closed to let it go, and the run counts as hung.
+template <typename Work>
+auto withoutHanging(const fs::path& fifo, Work work) -> std::optional<decltype(work())> {
+    auto running = std::async(std::launch::async, work);
+    if (running.wait_for(std::chrono::seconds(10)) == std::future_status::ready) {
+        return running.get();
+    }
+    int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) ::close(writer);
+    running.wait();
+    return std::nullopt;
+}
 
 TEST_F(HttpsService, VerifiedWithTheConfiguredCaAndRefusedWithout) {
     makeCertificates();
@@ -45,6 +74,52 @@ TEST_F(HttpsService, VerifiedWithTheConfiguredCaAndRefusedWithout) {
     auto login = client->LogIn(kUser, kPassword);
     ASSERT_TRUE(login.ok()) << login.error().message;
     EXPECT_NE(login->ConnectionID, 0);
+}
+
+TEST_F(HttpsService, OnlyForwardSecretSuitesAreOffered) {
+    makeCertificates();
+    start(db->root() / "server.pem", db->root() / "server.key");
+    EXPECT_TRUE(handshakeWith("ECDHE-RSA-AES128-GCM-SHA256"));
+    EXPECT_TRUE(handshakeWith("ECDHE-RSA-CHACHA20-POLY1305"));
+    // RSA key exchange, and CBC under ECDHE.
+    EXPECT_FALSE(handshakeWith("AES128-GCM-SHA256"));
+    EXPECT_FALSE(handshakeWith("AES256-SHA"));
+    EXPECT_FALSE(handshakeWith("ECDHE-RSA-AES128-SHA"));
+}
+
+TEST_F(HttpsService, AFifoInPlaceOfACertificateKeyOrCaFileIsRefusedAtOnce) {
+    makeCertificates();
+    const fs::path fifo = db->root() / "fifo.pem";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path cert = db->root() / "server.pem";
+    const fs::path key = db->root() / "server.key";
+    start(cert, key);
+
+    const std::pair<fs::path, fs::path> servers[] = {{fifo, key}, {cert, fifo}};
+    for (const auto& [certificatePath, keyPath] : servers) {
+        const fs::path certificate = certificatePath;
+        const fs::path privateKey = keyPath;
+        auto bound = withoutHanging(fifo, [&] {
+            ListenOptions options;
+            options.port = 0;
+            options.certificate = certificate;
+            options.key = privateKey;
+            HttpFront front(*service, options);
+            return front.bind();
+        });
+        ASSERT_TRUE(bound.has_value()) << "the server hung on " << certificate << " " << privateKey;
+        ASSERT_FALSE(bound->ok());
+        EXPECT_NE(bound->error().message.find(common::kNotRegularFileMessage), std::string::npos)
+            << bound->error().message;
+    }
+
+    transport.caFile = fifo;
+    auto client = withoutHanging(fifo, [&] {
+        auto connected = remote::ServiceClient::connect(wsdlUrl(), transport);
+        return connected ? std::string() : connected.error().message;
+    });
+    ASSERT_TRUE(client.has_value()) << "the client hung on its CA file";
+    EXPECT_NE(client->find(common::kNotRegularFileMessage), std::string::npos) << *client;
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ void ServiceFixture::start(const fs::path& certificate, const fs::path& key) {
     options.port = 0;
     options.certificate = certificate;
     options.key = key;
-    options.threads = 4;
+    options.threads = threads;
+    options.requestSeconds = requestSeconds;
     tls = !certificate.empty();
     front = std::make_unique<HttpFront>(*service, options);
     auto bound = front->bind();

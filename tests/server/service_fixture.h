@@ -49,6 +49,8 @@ class ServiceFixture : public ::testing::Test {
     std::thread serving;
     int port = 0;
     bool tls = false;
+    int threads = 4;
+    int requestSeconds = 30;
     remote::TransportSettings transport;
 };
 
