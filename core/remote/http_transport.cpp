@@ -10,7 +10,7 @@ namespace vellumark::remote {
 namespace {
 
 // Far above any bundle of CA certificates.
-constexpr std::size_t kMaxCaFileBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxCaFileBytes = std::size_t{16} * 1024 * 1024;
 
 struct Sink {
     std::string body;
