@@ -33,7 +33,7 @@ std::unique_ptr<BIO, BioFree> memoryBio(const std::string& bytes) {
 
 common::Error invalid(const std::string& what, const std::filesystem::path& path) {
     ERR_clear_error();
-    return makeError(ErrorCode::kInvalidArgument, what + " inválido: " + path.string());
+    return makeError(ErrorCode::kInvalidArgument, what + ": " + path.string());
 }
 
 common::Status useCertificateChain(SSL_CTX* context, const std::filesystem::path& path) {
@@ -45,14 +45,14 @@ common::Status useCertificateChain(SSL_CTX* context, const std::filesystem::path
     auto bio = memoryBio(*pem);
     std::unique_ptr<X509, X509Free> leaf(PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
     if (!leaf || SSL_CTX_use_certificate(context, leaf.get()) != 1) {
-        return invalid("Certificado", path);
+        return invalid("Certificado inválido", path);
     }
     for (;;) {
         std::unique_ptr<X509, X509Free> issuer(
             PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr));
         if (!issuer) break;
         if (SSL_CTX_add1_chain_cert(context, issuer.get()) != 1) {
-            return invalid("Certificado", path);
+            return invalid("Certificado inválido", path);
         }
     }
     ERR_clear_error();  // the end of the chain reads as an error
@@ -70,7 +70,7 @@ common::Status usePrivateKey(SSL_CTX* context, const std::filesystem::path& path
         PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr));
     if (!key || SSL_CTX_use_PrivateKey(context, key.get()) != 1 ||
         SSL_CTX_check_private_key(context) != 1) {
-        return invalid("Chave", path);
+        return invalid("Chave inválida", path);
     }
     return common::Ok{};
 }

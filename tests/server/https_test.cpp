@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <future>
 
 #include "core/common/input_file.h"
@@ -36,11 +37,13 @@ class HttpsService : public ServiceFixture {
         ASSERT_EQ(std::system(("bash -c \"" + script + "\"").c_str()), 0);
     }
 
-    // Whether `openssl s_client` completes a handshake offering only `suite` (TLS 1.2).
+    // Whether `openssl s_client` completes a handshake offering only `suite` (TLS 1.2), or
+    // offering TLS 1.3 only when `suite` is empty.
     bool handshakeWith(const std::string& suite) {
         std::string command = "openssl s_client -connect 127.0.0.1:" + std::to_string(port) +
-                              " -tls1_2 -cipher " + suite + " -CAfile '" +
-                              (db->root() / "ca.pem").string() + "' </dev/null >/dev/null 2>&1";
+                              (suite.empty() ? " -tls1_3" : " -tls1_2 -cipher " + suite) +
+                              " -CAfile '" + (db->root() / "ca.pem").string() +
+                              "' </dev/null >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;
     }
 };
@@ -81,13 +84,14 @@ TEST_F(HttpsService, OnlyForwardSecretSuitesAreOffered) {
     start(db->root() / "server.pem", db->root() / "server.key");
     EXPECT_TRUE(handshakeWith("ECDHE-RSA-AES128-GCM-SHA256"));
     EXPECT_TRUE(handshakeWith("ECDHE-RSA-CHACHA20-POLY1305"));
+    EXPECT_TRUE(handshakeWith(""));
     // RSA key exchange, and CBC under ECDHE.
     EXPECT_FALSE(handshakeWith("AES128-GCM-SHA256"));
     EXPECT_FALSE(handshakeWith("AES256-SHA"));
     EXPECT_FALSE(handshakeWith("ECDHE-RSA-AES128-SHA"));
 }
 
-TEST_F(HttpsService, AFifoInPlaceOfACertificateKeyOrCaFileIsRefusedAtOnce) {
+TEST_F(HttpsService, CertificateKeyAndCaFileAreRegularFilesReadWithoutWaiting) {
     makeCertificates();
     const fs::path fifo = db->root() / "fifo.pem";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
@@ -95,22 +99,27 @@ TEST_F(HttpsService, AFifoInPlaceOfACertificateKeyOrCaFileIsRefusedAtOnce) {
     const fs::path key = db->root() / "server.key";
     start(cert, key);
 
-    const std::pair<fs::path, fs::path> servers[] = {{fifo, key}, {cert, fifo}};
-    for (const auto& [certificatePath, keyPath] : servers) {
-        const fs::path certificate = certificatePath;
-        const fs::path privateKey = keyPath;
+    std::ofstream(db->root() / "lixo.pem") << "não é PEM\n";
+    struct Case {
+        fs::path certificate;
+        fs::path key;
+        std::string said;
+    } cases[] = {{fifo, key, std::string(common::kNotRegularFileMessage)},
+                 {cert, fifo, std::string(common::kNotRegularFileMessage)},
+                 {db->root() / "lixo.pem", key, "Certificado inválido"},
+                 {cert, db->root() / "ca.key", "Chave inválida"}};
+    for (const Case& c : cases) {
         auto bound = withoutHanging(fifo, [&] {
             ListenOptions options;
             options.port = 0;
-            options.certificate = certificate;
-            options.key = privateKey;
+            options.certificate = c.certificate;
+            options.key = c.key;
             HttpFront front(*service, options);
             return front.bind();
         });
-        ASSERT_TRUE(bound.has_value()) << "the server hung on " << certificate << " " << privateKey;
+        ASSERT_TRUE(bound.has_value()) << "the server hung on " << c.certificate << " " << c.key;
         ASSERT_FALSE(bound->ok());
-        EXPECT_NE(bound->error().message.find(common::kNotRegularFileMessage), std::string::npos)
-            << bound->error().message;
+        EXPECT_NE(bound->error().message.find(c.said), std::string::npos) << bound->error().message;
     }
 
     transport.caFile = fifo;
