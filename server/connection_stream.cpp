@@ -8,11 +8,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 namespace vellumark::server {
 namespace {
 
-constexpr std::size_t kBufferBytes = 16 * 1024;
+constexpr std::size_t kBufferBytes = std::size_t{16} * 1024;
 
 void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
     char text[INET6_ADDRSTRLEN] = {};
@@ -41,7 +42,8 @@ bool ConnectionStream::waitFor(short events, Clock::duration limit, bool bounded
             std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
         if (left <= 0) break;
         pollfd p{fd_, events, 0};
-        ready = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000 * 1000)));
+        ready = ::poll(
+            &p, 1, static_cast<int>(std::min<long long>(left, std::numeric_limits<int>::max())));
         if (ready >= 0 || errno != EINTR) break;
     }
     if (reading) watched_.waitsForBytes(false);

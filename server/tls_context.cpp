@@ -14,7 +14,7 @@ using common::ErrorCode;
 using common::makeError;
 
 // Far above any certificate chain or key.
-constexpr std::size_t kMaxPemBytes = 1024 * 1024;
+constexpr std::size_t kMaxPemBytes = std::size_t{1024} * 1024;
 
 struct BioFree {
     void operator()(BIO* bio) const { BIO_free(bio); }
