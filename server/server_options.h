@@ -1,7 +1,8 @@
 #pragma once
 // The command line of vellumark-server:
 //   vellumark-server --archive DIR [--listen HOST:PORT] [--cert FILE --key FILE]
-//                    [--users FILE] [--threads N] [--config DIR]
+//                    [--users FILE] [--threads N] [--config DIR] [--max-hash-checks N]
+//                    [--connection-idle MINUTES] [--connection-lifetime MINUTES]
 //   vellumark-server passwd USER [--users FILE]
 #include <filesystem>
 #include <string>
@@ -19,6 +20,7 @@ struct ServerOptions {
     std::string passwdUser;
     std::filesystem::path archive;
     ListenOptions listen;
+    ServiceSettings service;
     std::filesystem::path users = kDefaultUsersFile;
     // Where the data link files are looked up first (then the user's and the system's
     // configuration folders).
@@ -29,7 +31,8 @@ common::Result<ServerOptions> parseServerOptions(const std::vector<std::string>&
 
 inline constexpr const char* kServerUsage =
     "uso: vellumark-server --archive DIR [--listen HOST:PORT] [--cert FILE --key FILE] "
-    "[--users FILE] [--threads N] [--config DIR]\n"
+    "[--users FILE] [--threads N] [--config DIR] [--max-hash-checks N] "
+    "[--connection-idle MINUTOS] [--connection-lifetime MINUTOS]\n"
     "     vellumark-server passwd USUARIO [--users FILE]\n";
 
 }  // namespace vellumark::server

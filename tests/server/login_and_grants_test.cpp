@@ -1,7 +1,13 @@
 // Logins, connections and grants of the report service under clients that guess passwords,
 // keep old connection numbers or outlive a change of their rights.
 #include <gtest/gtest.h>
+#include <soci/sqlite3/soci-sqlite3.h>
 
+#include <atomic>
+#include <thread>
+
+#include "core/catalog/schema.h"
+#include "core/common/private_directory.h"
 #include "core/remote/packed_text.h"
 #include "core/remote/query_grid_text.h"
 #include "tests/server/service_fixture.h"
@@ -96,8 +102,8 @@ TEST_F(LoginAndGrantsTest, AQueryWithoutTheCredentialsHeaderIsToldSo) {
     const std::string url =
         "http://127.0.0.1:" + std::to_string(port) + std::string(remote::kSoapPath);
     for (const std::string& body : {withoutHeader(withEmptyHeader), withEmptyHeader}) {
-        auto reply = http.postSoap(url, remote::soapAction(op.name), body,
-                                   remote::kMaxResponseBytes);
+        auto reply =
+            http.postSoap(url, remote::soapAction(op.name), body, remote::kMaxResponseBytes);
         ASSERT_TRUE(reply.ok()) << reply.error().message;
         EXPECT_EQ(reply->status, 500);
         auto fault = remote::parseResponse(op, reply->body);
@@ -106,6 +112,148 @@ TEST_F(LoginAndGrantsTest, AQueryWithoutTheCredentialsHeaderIsToldSo) {
             << fault.error().message;
         EXPECT_EQ(fault.error().message.find("  "), std::string::npos) << fault.error().message;
     }
+}
+
+TEST_F(LoginAndGrantsTest, UnknownUsersGoThroughTheSameBoundedHashCheck) {
+    start();
+    ServiceClient client = connect();
+    const std::uint64_t before = service->hashChecks().started();
+    auto unknown = client.LogIn("NINGUEM", "qualquer");
+    ASSERT_TRUE(unknown.ok());
+    EXPECT_EQ(unknown->ConnectionID, 0);
+    EXPECT_EQ(unknown->text, "Usuário ou senha inválidos");
+    EXPECT_EQ(service->hashChecks().started(), before + 1);
+    auto wrong = client.LogIn(kUser, "errada");
+    ASSERT_TRUE(wrong.ok());
+    EXPECT_EQ(wrong->text, unknown->text);
+    EXPECT_EQ(service->hashChecks().started(), before + 2);
+}
+
+TEST_F(LoginAndGrantsTest, ConcurrentLoginsQueueForTheHashCheckLimit) {
+    const std::vector<std::string> names = {kUser, "BETO", "CARLA", "DIANA"};
+    for (std::size_t i = 2; i < names.size(); ++i) {
+        db->addUser(names[i], "OPERADORES");
+        ASSERT_TRUE(UsersFile::setPassword(usersFile, names[i], "senha-" + names[i]).ok());
+    }
+    settings.maxHashChecks = 2;
+    start();
+    std::vector<std::int32_t> ids(names.size(), 0);
+    std::vector<std::thread> logins;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        logins.emplace_back([&, i] {
+            auto client = ServiceClient::connect(wsdlUrl(), transport);
+            if (!client) return;
+            const std::string password = i == 0   ? std::string(kPassword)
+                                         : i == 1 ? std::string("senha-do-beto")
+                                                  : "senha-" + names[i];
+            auto login = client->LogIn(names[i], password);
+            if (login) ids[i] = login->ConnectionID;
+        });
+    }
+    for (std::thread& t : logins) t.join();
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_NE(ids[i], 0) << names[i];
+    EXPECT_EQ(service->hashChecks().started(), names.size());
+    EXPECT_LE(service->hashChecks().mostAtOnce(), 2);
+}
+
+// Connections end when idle or old, on this server and after a restart; their rows go. On
+// both catalogue databases: the times are compared in SQL too.
+class ConnectionLifetimeTest : public LoginAndGrantsTest,
+                               public ::testing::WithParamInterface<catalog::testing::TestBackend> {
+  protected:
+    catalog::testing::TestBackend backend() const override { return GetParam(); }
+};
+
+TEST_P(ConnectionLifetimeTest, ConnectionsEndWhenIdleOrOldAndTheirRowsAreRemoved) {
+    fs::path report = fs::canonical(archiveReport("VENDAS", "VENDAS01"));
+    std::atomic<std::int64_t> clockSeconds{std::chrono::duration_cast<std::chrono::seconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count()};
+    settings.clock = [&] {
+        return std::chrono::system_clock::time_point(std::chrono::seconds(clockSeconds.load()));
+    };
+    settings.lifetimes.idle = std::chrono::minutes(10);
+    settings.lifetimes.absolute = std::chrono::minutes(30);
+    auto advance = [&](int minutes) { clockSeconds += minutes * 60; };
+    auto rows = [&] {
+        long long n = 0;
+        db->catalogue() << "SELECT COUNT(*) FROM CONEXOESREMOTAS", soci::into(n);
+        return n;
+    };
+    auto login = [&] { return loggedIn().connectionId(); };
+    // A page through a client of the server running now, on connection `id`.
+    auto pageOk = [&](std::int32_t id) {
+        remote::SoapMessage in;
+        in.values = {{"Usuario", kUser},
+                     {"Senha", kPassword},
+                     {"ConnectionID", std::to_string(id)},
+                     {"Relatorio", report.string()},
+                     {"PagNum", "1"}};
+        return connect().call("GetPagina", in).ok();
+    };
+    start();
+
+    // Used every 9 minutes it stays; 10 minutes unused end it.
+    const std::int32_t idle = login();
+    advance(9);
+    EXPECT_TRUE(pageOk(idle));
+    advance(9);
+    EXPECT_TRUE(pageOk(idle));
+    advance(10);
+    EXPECT_FALSE(pageOk(idle));
+    EXPECT_EQ(rows(), 0);
+
+    // However busy, a connection ends at its absolute lifetime.
+    const std::int32_t busy = login();
+    for (int i = 0; i < 3; ++i) {
+        advance(8);
+        EXPECT_TRUE(pageOk(busy)) << i;
+    }
+    const std::int32_t kept = login();
+    advance(9);
+    EXPECT_FALSE(pageOk(busy));
+    EXPECT_TRUE(pageOk(kept));
+
+    // A restarted server (or another one on the catalogue) honours a live number and refuses
+    // an ended one; a login sweeps the rows of connections that ended unused.
+    const std::int32_t stale = login();
+    ASSERT_EQ(rows(), 2);
+    front->stop();
+    serving.join();
+    front.reset();
+    start();
+    advance(5);
+    EXPECT_TRUE(pageOk(kept));
+    advance(6);  // stale: 11 minutes unused
+    EXPECT_TRUE(pageOk(kept));
+    EXPECT_EQ(rows(), 2);
+    const std::int32_t fresh = login();
+    EXPECT_EQ(rows(), 2);  // kept and fresh
+    EXPECT_FALSE(pageOk(stale));
+    EXPECT_TRUE(pageOk(fresh));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ConnectionLifetimeTest,
+                         ::testing::Values(catalog::testing::TestBackend::kSqlite,
+                                           catalog::testing::TestBackend::kPostgresql),
+                         catalog::testing::backendName);
+
+TEST(ConnectionTableSchemaTest, AnOlderCatalogueGetsTheLastUseColumn) {
+    auto folder = common::PrivateDirectory::create();
+    ASSERT_TRUE(folder.ok());
+    soci::session sql(*soci::factory_sqlite3(),
+                      "db=\"" + (folder->path() / "catalog.db").string() + "\"");
+    sql << "CREATE TABLE CONEXOESREMOTAS (CONNECTIONID INTEGER PRIMARY KEY, "
+           "CODUSUARIO VARCHAR(20) NOT NULL, INICIO VARCHAR(20) NOT NULL)";
+    sql << "INSERT INTO CONEXOESREMOTAS VALUES (7, 'ANA', '2026-01-01 00:00:00')";
+    for (int run = 0; run < 2; ++run) {
+        auto made = catalog::createSchema(sql, catalog::DatabaseRole::kCatalogue);
+        ASSERT_TRUE(made.ok()) << made.error().message;
+    }
+    std::string lastUse;
+    soci::indicator ind = soci::i_ok;
+    sql << "SELECT ULTIMOUSO FROM CONEXOESREMOTAS WHERE CONNECTIONID = 7", soci::into(lastUse, ind);
+    EXPECT_EQ(ind, soci::i_null);
 }
 
 }  // namespace
