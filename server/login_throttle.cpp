@@ -42,7 +42,8 @@ LoginThrottle::Clock::duration LoginThrottle::admit(const std::string& user,
     Count& byUser = countOf(userKey(user), now);
     Count& byAddress = countOf(addressKey(address), now);
     Clock::duration wait = std::max(byUser.notBefore, byAddress.notBefore) - now;
-    if (wait <= Clock::duration::zero() && byUser.checking >= kMostChecksPerUser) {
+    if (wait <= Clock::duration::zero() && byUser.failures > 0 &&
+        byUser.checking >= kMostChecksPerUser) {
         wait = kFirstDelay;
     }
     if (wait > Clock::duration::zero()) return wait;

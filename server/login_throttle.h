@@ -2,9 +2,10 @@
 // Keeps count of failed logins per user name and per client address. After three failures a
 // key must wait before its next attempt, twice as long after each further failure, up to a
 // few seconds; an attempt that comes too early is refused at once, without a password check,
-// so the waiting costs the server nothing. One user name has at most two checks running at
-// once. A success clears the user's and the address's count; a count left alone for a
-// quarter of an hour is forgotten.
+// so the waiting costs the server nothing. A user name with failures has at most two checks
+// running at once (one without failures may log in from many places at once). A success
+// clears the user's and the address's count; a count left alone for a quarter of an hour is
+// forgotten.
 #include <chrono>
 #include <cstddef>
 #include <map>

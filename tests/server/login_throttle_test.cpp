@@ -54,9 +54,17 @@ TEST(LoginThrottleTest, FailuresOfAUserOrAnAddressMakeTheNextAttemptWaitWithoutC
     throttle.finished("CARLA", "10.0.0.5", true, now);
 }
 
-TEST(LoginThrottleTest, OneUserNameHasAtMostTwoChecksRunningAndFloodsStayBounded) {
+TEST(LoginThrottleTest, AUserWithFailuresHasAtMostTwoChecksRunningAndFloodsStayBounded) {
     LoginThrottle throttle(10);
     Clock::time_point now{};
+    // Without failures a user may log in from several places at once.
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(throttle.admit("ANA", "10.0.1." + std::to_string(i), now),
+                  Clock::duration::zero());
+    }
+    // The last of them fails: ANA and that address keep a failure, the others are cleared.
+    for (int i = 0; i < 4; ++i) throttle.finished("ANA", "10.0.1." + std::to_string(i), i < 3, now);
+    ASSERT_EQ(throttle.tracked(), 2u);
     for (int i = 0; i < LoginThrottle::kMostChecksPerUser; ++i) {
         ASSERT_EQ(throttle.admit("ANA", "10.0.0." + std::to_string(i), now),
                   Clock::duration::zero());
