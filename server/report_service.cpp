@@ -68,7 +68,8 @@ ReportService::ReportService(const fs::path& archiveRoot, GuardedCatalogue& cata
       catalogue_(catalogue),
       users_(users),
       hashChecks_(settings.maxHashChecks),
-      connections_(catalogue, users, hashChecks_, settings.lifetimes, std::move(settings.clock)) {}
+      connections_(catalogue, users, hashChecks_, settings.lifetimes, std::move(settings.clock)),
+      throttleClock_(std::move(settings.throttleClock)) {}
 
 common::Result<remote::SoapMessage> ReportService::handle(const remote::SoapMessage& call,
                                                           const std::string& peer,
@@ -101,7 +102,7 @@ common::Result<remote::SoapMessage> ReportService::logIn(const remote::SoapMessa
     };
     // A throttled attempt is answered at once: waiting here would hold a worker for the
     // attacker.
-    if (auto wait = throttle_.admit(userCode, peer, LoginThrottle::Clock::now());
+    if (auto wait = throttle_.admit(userCode, peer, throttleClock_());
         wait > LoginThrottle::Clock::duration::zero()) {
         outcome.status = "throttled";
         auto seconds =
@@ -110,7 +111,7 @@ common::Result<remote::SoapMessage> ReportService::logIn(const remote::SoapMessa
                                                   std::to_string(seconds) + " s e tente de novo");
     }
     const bool verified = users_.verify(userCode, password, hashChecks_);
-    throttle_.finished(userCode, peer, verified, LoginThrottle::Clock::now());
+    throttle_.finished(userCode, peer, verified, throttleClock_());
     if (!verified) return refuse(kLoginRefused);
 
     catalog::CatalogueLists lists;

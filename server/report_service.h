@@ -5,6 +5,7 @@
 // pages for a user with blocking rules are masked before they are packed.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,8 @@ struct ServiceSettings {
     int maxHashChecks = HashCheckLimit::defaultFromMemory();
     ConnectionLifetimes lifetimes;
     WallClock clock = [] { return std::chrono::system_clock::now(); };
+    // The clock the login throttle's waits run by.
+    std::function<LoginThrottle::Clock::time_point()> throttleClock = LoginThrottle::Clock::now;
 };
 
 class ReportService {
@@ -74,6 +77,7 @@ class ReportService {
     HashCheckLimit hashChecks_;
     ConnectionTable connections_;
     LoginThrottle throttle_;
+    std::function<LoginThrottle::Clock::time_point()> throttleClock_;
     OpenReports reports_{64};
 };
 

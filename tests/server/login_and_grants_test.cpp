@@ -34,6 +34,8 @@ class LoginAndGrantsTest : public ServiceFixture {
 };
 
 TEST_F(LoginAndGrantsTest, ThrottledLoginsAreRefusedAtOnceWithAFaultThatSaysToWait) {
+    // The throttle's clock stands still: however slow the calls, the wait is not over.
+    settings.throttleClock = [] { return LoginThrottle::Clock::time_point{}; };
     start();
     ServiceClient client = connect();
     for (int i = 0; i < 3; ++i) {
@@ -41,13 +43,16 @@ TEST_F(LoginAndGrantsTest, ThrottledLoginsAreRefusedAtOnceWithAFaultThatSaysToWa
         ASSERT_TRUE(refused.ok());
         EXPECT_EQ(refused->ConnectionID, 0);
     }
-    // Even the right password waits now: the fault tells the user, no worker sleeps on it.
+    // Even the right password waits now, without a hash check: the fault tells the user how
+    // long, and no worker sleeps on it.
+    const std::uint64_t checks = service->hashChecks().started();
     for (const char* password : {"errada", kPassword}) {
         auto throttled = client.LogIn(kUser, password);
         ASSERT_FALSE(throttled.ok());
-        EXPECT_NE(throttled.error().message.find("aguarde"), std::string::npos)
-            << throttled.error().message;
+        EXPECT_EQ(throttled.error().message,
+                  "Muitas tentativas de login; aguarde 1 s e tente de novo");
     }
+    EXPECT_EQ(service->hashChecks().started(), checks);
 }
 
 TEST_F(LoginAndGrantsTest, RulesChangedForALoggedInUserApplyFromTheNextOpen) {
