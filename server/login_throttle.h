@@ -1,8 +1,13 @@
 #pragma once
-// Slows down repeated failed logins of one user or from one address: after three failures
-// each further attempt waits twice as long as the one before, up to a few seconds. A
-// success clears the user's and the address's count.
+// Keeps count of failed logins per user name and per client address. After three failures a
+// key must wait before its next attempt, twice as long after each further failure, up to a
+// few seconds; an attempt that comes too early is refused at once, without a password check,
+// so the waiting costs the server nothing. A user name with failures has at most two checks
+// running at once (one without failures may log in from many places at once). A success
+// clears the user's and the address's count; a count left alone for a quarter of an hour is
+// forgotten.
 #include <chrono>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -11,14 +16,41 @@ namespace vellumark::server {
 
 class LoginThrottle {
   public:
-    // How long this attempt must wait before its password is checked.
-    std::chrono::milliseconds delayFor(const std::string& user, const std::string& address) const;
-    void failed(const std::string& user, const std::string& address);
-    void succeeded(const std::string& user, const std::string& address);
+    using Clock = std::chrono::steady_clock;
+    static constexpr int kFreeAttempts = 3;
+    static constexpr int kMostChecksPerUser = 2;
+    static constexpr std::chrono::milliseconds kFirstDelay{250};
+    static constexpr std::chrono::milliseconds kLongestDelay{4000};
+    static constexpr std::chrono::minutes kForgetAfter{15};
+
+    // `maxTracked` bounds the memory a flood of invented names or addresses can take.
+    explicit LoginThrottle(std::size_t maxTracked = 100000) : maxTracked_(maxTracked) {}
+
+    // Zero when the attempt may check its password now, which the caller must then end with
+    // `finished`; otherwise how long the user or the address must still wait.
+    Clock::duration admit(const std::string& user, const std::string& address,
+                          Clock::time_point now);
+    // Ends an admitted attempt.
+    void finished(const std::string& user, const std::string& address, bool succeeded,
+                  Clock::time_point now);
+
+    // Keys kept now (users and addresses): at most `maxTracked` beside those of attempts
+    // still running.
+    std::size_t tracked() const;
 
   private:
+    struct Count {
+        int failures = 0;
+        int checking = 0;  // admitted attempts not yet finished
+        Clock::time_point notBefore{};
+        Clock::time_point last{};
+    };
+    Count& countOf(const std::string& key, Clock::time_point now);
+    void makeRoom(Clock::time_point now);
+
+    std::size_t maxTracked_;
     mutable std::mutex mutex_;
-    std::map<std::string, int> failures_;
+    std::map<std::string, Count> counts_;
 };
 
 }  // namespace vellumark::server

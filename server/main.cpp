@@ -71,7 +71,7 @@ int runServer(const server::ServerOptions& options) {
     }
     server::GuardedCatalogue catalogue(config);
     prepareCatalogue(catalogue);
-    server::ReportService service(options.archive, catalogue, *users);
+    server::ReportService service(options.archive, catalogue, *users, options.service);
     server::HttpFront front(service, options.listen);
     auto port = front.bind();
     if (!port) {

@@ -1,7 +1,7 @@
 #include "server/report_service.h"
 
 #include <algorithm>
-#include <thread>
+#include <chrono>
 
 #include "core/catalog/access_control.h"
 #include "core/catalog/assisted_open.h"
@@ -29,6 +29,9 @@ using common::makeError;
 
 constexpr const char* kProgramName = "vellumark-server";
 constexpr const char* kLoginRefused = "Usuário ou senha inválidos";
+constexpr const char* kNoCredentials =
+    "O cabeçalho Credenciais (usuário, senha e número da conexão do login) está ausente ou "
+    "sem usuário";
 
 remote::SoapMessage reply(const remote::SoapMessage& call) {
     remote::SoapMessage out;
@@ -69,11 +72,13 @@ common::Error notAuthorised(const std::string& userCode, const std::string& path
 }  // namespace
 
 ReportService::ReportService(const fs::path& archiveRoot, GuardedCatalogue& catalogue,
-                             const UsersFile& users)
+                             const UsersFile& users, ServiceSettings settings)
     : root_(fs::canonical(archiveRoot)),
       catalogue_(catalogue),
       users_(users),
-      connections_(catalogue, users) {}
+      hashChecks_(settings.maxHashChecks),
+      connections_(catalogue, users, hashChecks_, settings.lifetimes, std::move(settings.clock)),
+      throttleClock_(std::move(settings.throttleClock)) {}
 
 common::Result<remote::SoapMessage> ReportService::handle(const remote::SoapMessage& call,
                                                           const std::string& peer,
@@ -91,8 +96,9 @@ common::Result<remote::SoapMessage> ReportService::handle(const remote::SoapMess
     return out;
 }
 
-remote::SoapMessage ReportService::logIn(const remote::SoapMessage& call, const std::string& peer,
-                                         CallOutcome& outcome) {
+common::Result<remote::SoapMessage> ReportService::logIn(const remote::SoapMessage& call,
+                                                         const std::string& peer,
+                                                         CallOutcome& outcome) {
     const std::string userCode = common::upperCaseAscii(call.text("Usuario"));
     const std::string& password = call.text("Senha");
     outcome.user = userCode;
@@ -103,12 +109,19 @@ remote::SoapMessage ReportService::logIn(const remote::SoapMessage& call, const 
         set(out, remote::kResultName, remote::packText(common::utf8ToCp1252(why)));
         return out;
     };
-    std::this_thread::sleep_for(throttle_.delayFor(userCode, peer));
-    if (userCode.empty() || !users_.verify(userCode, password)) {
-        throttle_.failed(userCode, peer);
-        return refuse(kLoginRefused);
+    // A throttled attempt is answered at once: waiting here would hold a worker for the
+    // attacker.
+    if (auto wait = throttle_.admit(userCode, peer, throttleClock_());
+        wait > LoginThrottle::Clock::duration::zero()) {
+        outcome.status = "throttled";
+        auto seconds =
+            std::max<std::int64_t>(1, std::chrono::ceil<std::chrono::seconds>(wait).count());
+        return makeError(ErrorCode::kRefused, "Muitas tentativas de login; aguarde " +
+                                                  std::to_string(seconds) + " s e tente de novo");
     }
-    throttle_.succeeded(userCode, peer);
+    const bool verified = users_.verify(userCode, password, hashChecks_);
+    throttle_.finished(userCode, peer, verified, throttleClock_());
+    if (!verified) return refuse(kLoginRefused);
 
     catalog::CatalogueLists lists;
     bool loaded = catalogue_.with([&](catalog::DatabaseConnections& dbs) {
@@ -139,8 +152,10 @@ std::optional<fs::path> ReportService::insideArchive(const std::string& path) co
 }
 
 std::optional<Grant> ReportService::access(std::int32_t id, const std::string& userCode,
-                                           const fs::path& report) {
-    if (auto known = connections_.grant(id, report.string())) return known;
+                                           const fs::path& report, bool fresh) {
+    if (!fresh) {
+        if (auto known = connections_.grant(id, report.string())) return known;
+    }
     std::optional<Grant> granted = catalogue_.with([&](catalog::DatabaseConnections& dbs) {
         ServerInteraction ui;
         catalog::AccessControl check(dbs, ui, userCode, kProgramName);
@@ -148,7 +163,7 @@ std::optional<Grant> ReportService::access(std::int32_t id, const std::string& u
         if (check.VerificaSeguranca(report)) g = Grant{check.fieldBlockingRules()};
         return g;
     });
-    if (granted) connections_.addGrant(id, report.string(), *granted);
+    connections_.setGrant(id, report.string(), granted);
     return granted;
 }
 
@@ -216,8 +231,9 @@ remote::SoapMessage ReportService::abreRelatorio(const remote::SoapMessage& call
     if (!connections_.live(id, userCode, call.text("Senha"))) return status(remote::kNotAuthorised);
     auto report = insideArchive(call.text("FullPath"));
     if (!report) return status(remote::kNotAuthorised);
-    // The access check comes first, so a refused user learns nothing about the file.
-    auto grant = access(id, userCode, *report);
+    // The access check comes first, so a refused user learns nothing about the file. It runs
+    // at every open: rights and blocking rules changed since the last one apply from now.
+    auto grant = access(id, userCode, *report, true);
     if (!grant) return status(remote::kNotAuthorised);
     auto fileSet = reports_.get(*report);
     if (!fileSet) return status(openFailureStatus(fileSet.error()));
@@ -241,7 +257,7 @@ common::Result<std::pair<fs::path, Grant>> ReportService::authorised(
     if (!connections_.live(id, userCode, call.text("Senha"))) return refused();
     auto report = insideArchive(path);
     if (!report) return refused();
-    auto grant = access(id, userCode, *report);
+    auto grant = access(id, userCode, *report, false);
     if (!grant) return refused();
     return std::pair{std::move(*report), std::move(*grant)};
 }
@@ -291,6 +307,11 @@ common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapM
 common::Result<remote::SoapMessage> ReportService::executaNovaQueryFacil(
     const remote::SoapMessage& call, CallOutcome& outcome) {
     const std::string& path = call.text("fileName");
+    // The operation names no login: without the header there is nobody to refuse by name.
+    if (call.text("Usuario").empty()) {
+        outcome.status = "refused";
+        return makeError(ErrorCode::kRefused, kNoCredentials);
+    }
     auto allowed = authorised(call, path, outcome);
     if (!allowed) return allowed.error();
     const auto& [report, grant] = *allowed;

@@ -3,7 +3,9 @@
 // operation that touches a report checks, on each call, that the connection is live and the
 // user's, that the path lies inside the archive root, and that the access check allows it;
 // pages for a user with blocking rules are masked before they are packed.
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -11,6 +13,7 @@
 #include "core/remote/soap_envelope.h"
 #include "server/connection_table.h"
 #include "server/guarded_catalogue.h"
+#include "server/hash_check_limit.h"
 #include "server/login_throttle.h"
 #include "server/open_reports.h"
 #include "server/users_file.h"
@@ -23,20 +26,32 @@ struct CallOutcome {
     std::string status;  // "ok", "refused", a status code, or "fault"
 };
 
+// What a site may set: how many password checks run at once and how long connections live.
+struct ServiceSettings {
+    int maxHashChecks = HashCheckLimit::defaultFromMemory();
+    ConnectionLifetimes lifetimes;
+    WallClock clock = [] { return std::chrono::system_clock::now(); };
+    // The clock the login throttle's waits run by.
+    std::function<LoginThrottle::Clock::time_point()> throttleClock = LoginThrottle::Clock::now;
+};
+
 class ReportService {
   public:
     // `archiveRoot` must exist; it is resolved once (links followed).
     ReportService(const std::filesystem::path& archiveRoot, GuardedCatalogue& catalogue,
-                  const UsersFile& users);
+                  const UsersFile& users, ServiceSettings settings = {});
 
     // Answers one parsed request. An error is a client fault whose message is the fault string.
     common::Result<remote::SoapMessage> handle(const remote::SoapMessage& call,
                                                const std::string& peerAddress,
                                                CallOutcome& outcome);
 
+    // Every password check of this service goes through it.
+    const HashCheckLimit& hashChecks() const { return hashChecks_; }
+
   private:
-    remote::SoapMessage logIn(const remote::SoapMessage& call, const std::string& peer,
-                              CallOutcome& outcome);
+    common::Result<remote::SoapMessage> logIn(const remote::SoapMessage& call,
+                                              const std::string& peer, CallOutcome& outcome);
     common::Result<remote::SoapMessage> getRelatorio(const remote::SoapMessage& call,
                                                      CallOutcome& outcome);
     remote::SoapMessage abreRelatorio(const remote::SoapMessage& call, CallOutcome& outcome);
@@ -51,16 +66,18 @@ class ReportService {
 
     // The report inside the archive root that `path` names (links resolved), a regular file.
     std::optional<std::filesystem::path> insideArchive(const std::string& path) const;
-    // The grant of `report` on connection `id`, from this server's memory or a fresh access
-    // check (which writes its audit row).
+    // The grant of `report` on connection `id`: a fresh access check (which writes its audit
+    // row) when `fresh` or when this server has none in memory, which it then replaces.
     std::optional<Grant> access(std::int32_t id, const std::string& userCode,
-                                const std::filesystem::path& report);
+                                const std::filesystem::path& report, bool fresh);
 
     std::filesystem::path root_;
     GuardedCatalogue& catalogue_;
     const UsersFile& users_;
+    HashCheckLimit hashChecks_;
     ConnectionTable connections_;
     LoginThrottle throttle_;
+    std::function<LoginThrottle::Clock::time_point()> throttleClock_;
     OpenReports reports_{64};
 };
 

@@ -1,6 +1,7 @@
 #include "server/server_options.h"
 
 #include <charconv>
+#include <chrono>
 
 namespace vellumark::server {
 namespace {
@@ -48,6 +49,16 @@ common::Result<ServerOptions> parseServerOptions(const std::vector<std::string>&
             if (!parseNumber(value, 1, 3600, o.listen.requestSeconds)) {
                 return usage("--request-timeout inválido");
             }
+        } else if (flag == "--max-hash-checks") {
+            if (!parseNumber(value, 1, 256, o.service.maxHashChecks)) {
+                return usage("--max-hash-checks inválido");
+            }
+        } else if (flag == "--connection-idle" || flag == "--connection-lifetime") {
+            int minutes = 0;
+            if (!parseNumber(value, 1, 43200, minutes)) return usage(flag + " inválido");
+            (flag == "--connection-idle" ? o.service.lifetimes.idle
+                                         : o.service.lifetimes.absolute) =
+                std::chrono::minutes(minutes);
         } else if (flag == "--listen") {
             auto colon = value.rfind(':');
             if (colon == std::string::npos) return usage("--listen espera HOST:PORTA");

@@ -2,6 +2,8 @@
 // The command line of vellumark-server:
 //   vellumark-server --archive DIR [--listen HOST:PORT] [--cert FILE --key FILE]
 //                    [--users FILE] [--threads N] [--request-timeout SECONDS] [--config DIR]
+//                    [--max-hash-checks N] [--connection-idle MINUTES]
+//                    [--connection-lifetime MINUTES]
 //   vellumark-server passwd USER [--users FILE]
 #include <filesystem>
 #include <string>
@@ -19,6 +21,7 @@ struct ServerOptions {
     std::string passwdUser;
     std::filesystem::path archive;
     ListenOptions listen;
+    ServiceSettings service;
     std::filesystem::path users = kDefaultUsersFile;
     // Where the data link files are looked up first (then the user's and the system's
     // configuration folders).
@@ -29,7 +32,8 @@ common::Result<ServerOptions> parseServerOptions(const std::vector<std::string>&
 
 inline constexpr const char* kServerUsage =
     "uso: vellumark-server --archive DIR [--listen HOST:PORT] [--cert FILE --key FILE] "
-    "[--users FILE] [--threads N] [--request-timeout SECONDS] [--config DIR]\n"
+    "[--users FILE] [--threads N] [--request-timeout SECONDS] [--config DIR] "
+    "[--max-hash-checks N] [--connection-idle MINUTOS] [--connection-lifetime MINUTOS]\n"
     "     vellumark-server passwd USUARIO [--users FILE]\n";
 
 }  // namespace vellumark::server

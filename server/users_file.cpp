@@ -58,12 +58,14 @@ common::Result<UsersFile> UsersFile::load(const std::filesystem::path& path) {
     return file;
 }
 
-bool UsersFile::verify(const std::string& user, const std::string& password) const {
+bool UsersFile::verify(const std::string& user, const std::string& password,
+                       HashCheckLimit& limit) const {
     auto found = hashes_.find(common::upperCaseAscii(user));
-    if (found == hashes_.end() || found->second.size() >= crypto_pwhash_STRBYTES) {
-        return false;
-    }
-    return crypto_pwhash_str_verify(found->second.c_str(), password.data(), password.size()) == 0;
+    bool known = found != hashes_.end() && found->second.size() < crypto_pwhash_STRBYTES;
+    const char* hash = known ? found->second.c_str() : kUnknownUserHash;
+    bool matches = limit.run(
+        [&] { return crypto_pwhash_str_verify(hash, password.data(), password.size()) == 0; });
+    return known && matches;
 }
 
 common::Status UsersFile::setPassword(const std::filesystem::path& path, const std::string& user,

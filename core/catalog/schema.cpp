@@ -28,6 +28,15 @@ void runScript(soci::session& sql, std::string_view script) {
     }
 }
 
+// Catalogues made before connections expired lack the column of a connection's last use.
+void addLastUseColumn(soci::session& sql) {
+    try {
+        sql << "SELECT ULTIMOUSO FROM CONEXOESREMOTAS WHERE 1 = 0";
+    } catch (const soci::soci_error&) {
+        sql << "ALTER TABLE CONEXOESREMOTAS ADD COLUMN ULTIMOUSO VARCHAR(20)";
+    }
+}
+
 }  // namespace
 
 common::Status createSchema(soci::session& sql, DatabaseRole role) {
@@ -46,6 +55,7 @@ common::Status createSchema(soci::session& sql, DatabaseRole role) {
         soci::transaction all(sql);
         runScript(sql, script);
         all.commit();
+        if (role == DatabaseRole::kCatalogue) addLastUseColumn(sql);
     } catch (const soci::soci_error& e) {
         return common::makeError(common::ErrorCode::kIo,
                                  "Erro ao criar as tabelas: " + e.get_error_message());

@@ -116,10 +116,10 @@ TEST_F(ReportServiceTest, PagesArriveAsTheStoredBytesAndDecodeAsLocally) {
     EXPECT_EQ(opened->second.QtdPaginas, 3);
     EXPECT_EQ(opened->second.CmprBrncs, 1);
     EXPECT_EQ(remotePage(client, report.string(), 2), "PAGINA 2      SEGREDO2\r\nlinha dois\r\n");
-    // An audit row was written for the open, as for a local one.
+    // An audit row was written for each of the two opens, as for local ones.
     long long audited = 0;
     db->events() << "SELECT COUNT(*) FROM EVENTOS_VISU", soci::into(audited);
-    EXPECT_EQ(audited, 1);
+    EXPECT_EQ(audited, 2);
 
     auto beyond = client.GetPagina(report.string(), 4);
     ASSERT_FALSE(beyond.ok());

@@ -45,7 +45,7 @@ void ServiceFixture::start(const fs::path& certificate, const fs::path& key) {
     ASSERT_TRUE(loaded.ok()) << loaded.error().message;
     users = std::make_unique<UsersFile>(std::move(*loaded));
     catalogue = std::make_unique<GuardedCatalogue>(db->programDirectory());
-    service = std::make_unique<ReportService>(archive, *catalogue, *users);
+    service = std::make_unique<ReportService>(archive, *catalogue, *users, settings);
     ListenOptions options;
     options.host = "127.0.0.1";
     options.port = 0;

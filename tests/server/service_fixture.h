@@ -39,6 +39,8 @@ class ServiceFixture : public ::testing::Test {
     std::filesystem::path archiveReport(const std::string& codRel, const std::string& baseName,
                                         int pages = 3);
 
+    // What start() gives the service.
+    ServiceSettings settings;
     std::unique_ptr<catalog::testing::CatalogueDatabases> db;
     std::filesystem::path archive;
     std::filesystem::path usersFile;
