@@ -39,7 +39,9 @@ class PrintRun {
           request_(request),
           interaction_(context.interaction),
           device_(context.device),
-          report133CC_(context.document.flags().report133CC) {}
+          report133CC_(context.document.flags().report133CC),
+          notePerPage_(request.notes && request.noteBeforeEachPage &&
+                       request.scope != PrintScope::kCurrentPage) {}
 
     PrintResult run() {
         bool completed = false;
@@ -55,7 +57,7 @@ class PrintRun {
                 completed = runRange();
                 break;
         }
-        if (!completed) return result_;
+        if (!completed || !finishOutput()) return result_;
         interaction_.showMessage(
             std::string(cancelled_ ? exporting::kCancelledMessage : kPrintEndMessage));
         result_.outcome = cancelled_ ? PrintOutcome::kCancelled : PrintOutcome::kFinished;
@@ -77,6 +79,15 @@ class PrintRun {
         redisplay();
         return stop(error.message +
                     "\nPáginas enviadas à impressora: " + std::to_string(result_.pagesPrinted));
+    }
+
+    bool finishOutput() {
+        if (!context_.finishOutput) return true;
+        if (auto finished = context_.finishOutput(); !finished) {
+            device_.abort();
+            return stop(finished.error().message);
+        }
+        return true;
     }
 
     bool sent(const common::Status& status) {
@@ -149,7 +160,7 @@ class PrintRun {
         if (!choosePrinter()) return stop("");
         const std::int64_t total = std::int64_t{last} - first + 1;
         interaction_.progress(0, total);
-        if (request_.notes) {
+        if (request_.notes && !request_.noteBeforeEachPage) {
             // Every note goes out before the first page; cancel waits for the pages.
             for (std::int32_t page = first; page <= last; ++page) {
                 if (!printNote(page)) return false;
@@ -170,7 +181,8 @@ class PrintRun {
         if (!context_.noteLines) return true;
         const std::vector<std::string> note = context_.noteLines(page);
         if (note.empty()) return true;
-        if (!beginTextJob()) return false;
+        // The note is a document of its own: pages printed so far close theirs first.
+        if (!closeOpenOutput() || !beginTextJob()) return false;
         const std::string heading = common::utf8ToCp1252(kNoteHeading) + std::to_string(page);
         if (!sent(device_.printTextLine(heading, false)) ||
             !sent(device_.printTextLine("", false))) {
@@ -187,6 +199,7 @@ class PrintRun {
     // message and is left out.
     bool printPage(std::int32_t page, const exporting::HitPage* hit) {
         if (context_.showPage) context_.showPage(page);
+        if (notePerPage_ && !printNote(page)) return false;
         const bool hitLines = hit != nullptr && request_.onlyHitLines;
         render::DisplayLineOptions options =
             render::displayLineOptionsFor(context_.document.flags(), context_.blocker);
@@ -287,6 +300,7 @@ class PrintRun {
     common::Interaction& interaction_;
     PrintDevice& device_;
     const bool report133CC_;
+    const bool notePerPage_;  // each page's note right before it (the current page's always is)
     PrintResult result_;
     std::string scratch_;
     render::PageDisplayLines lines_;

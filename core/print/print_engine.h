@@ -39,6 +39,10 @@ struct PrintRequest {
     PrintMode mode = PrintMode::kGraphic;
     bool onlyHitLines = false;  // search scope: "Apenas as Linhas com Pesquisa"
     bool notes = false;         // "Com as anotações de texto"
+    // Where notes go. The window prints the note of the page it has loaded (the current page's
+    // before it, a range's all before the first page, none for the search); a print without a
+    // loaded page (the command line) puts each printed page's note right before that page.
+    bool noteBeforeEachPage = false;
     std::int32_t currentPage = 1;
     std::string firstPage;  // range, as typed
     std::string lastPage;
@@ -78,6 +82,10 @@ struct PrintContext {
     // The drawing over a page for image mode; none for a page without one.
     std::function<std::optional<annotations::Bitmap>(std::int32_t page)> drawing;
     std::function<void(std::int32_t page)> showPage;  // the page being printed
+    // Completes the output once the pages went out, before the end is announced (a PDF file is
+    // written whole then); a failure stops the print with its message. None: the output stays
+    // open for later prints of the same run.
+    std::function<common::Status()> finishOutput;
     // Called once the run ends, with the page the window showed before, to show it again.
     std::function<void(std::int32_t page)> redisplay;
 };
