@@ -5,6 +5,7 @@
 
 #include "core/common/cp1252.h"
 #include "core/render/page_lines.h"
+#include "core/render/page_text.h"
 
 namespace vellumark::print {
 namespace {
@@ -201,22 +202,17 @@ class PrintRun {
         if (context_.showPage) context_.showPage(page);
         if (notePerPage_ && !printNote(page)) return false;
         const bool hitLines = hit != nullptr && request_.onlyHitLines;
-        render::DisplayLineOptions options =
-            render::displayLineOptionsFor(context_.document.flags(), context_.blocker);
-        // Hit lines are numbered as stored, carriage control still in their first column.
-        if (hitLines) options.report133CC = false;
-        if (auto read = render::readPageLines(context_.document, page, options, scratch_, lines_);
-            !read) {
-            interaction_.showMessage(read.error().message);
-            ++result_.pageErrors;
-            return true;
-        }
-        if (lines_.lineLimitExceeded) {
-            interaction_.showMessage(std::string(render::kLineLimitMessage));
-        }
+        const bool text = request_.mode == PrintMode::kText || hitLines;
+        // The current page keeps the window's lines; every other scope prints the page as
+        // stored, whole.
+        const bool wholePage = text && request_.scope != PrintScope::kCurrentPage;
+        const bool read = wholePage ? readWholePage(page, hitLines) : readDisplayLines(page);
+        if (!read) return true;
         bool printed = false;
-        if (request_.mode == PrintMode::kText || hitLines) {
+        if (wholePage) {
             printed = printPageText(hitLines ? hit : nullptr);
+        } else if (text) {
+            printed = printDisplayLines();
         } else if (request_.mode == PrintMode::kGraphic) {
             printed = beginDocument() && sent(device_.drawPage(layout(page))) && endDocument();
         } else {
@@ -226,21 +222,62 @@ class PrintRun {
         return printed;
     }
 
+    // False when the page is left out, its message shown.
+    bool pageLeftOut(const common::Status& read) {
+        if (read) return false;
+        interaction_.showMessage(read.error().message);
+        ++result_.pageErrors;
+        return true;
+    }
+
+    // Hit lines of a report with carriage control are taken as stored, the control still in
+    // their first column, and numbered so.
+    bool readWholePage(std::int32_t page, bool hitLines) {
+        const render::PageTextForm form = hitLines && report133CC_
+                                              ? render::PageTextForm::kStored
+                                              : render::PageTextForm::kConverted;
+        const render::PageTextOptions options =
+            render::pageTextOptionsFor(context_.document.flags(), context_.blocker, form);
+        return !pageLeftOut(
+            render::readPageText(context_.document, page, options, scratch_, pageText_));
+    }
+
+    bool readDisplayLines(std::int32_t page) {
+        const render::DisplayLineOptions options =
+            render::displayLineOptionsFor(context_.document.flags(), context_.blocker);
+        if (pageLeftOut(render::readPageLines(context_.document, page, options, scratch_, lines_)))
+            return false;
+        if (lines_.lineLimitExceeded) {
+            interaction_.showMessage(std::string(render::kLineLimitMessage));
+        }
+        return true;
+    }
+
     bool printPageText(const exporting::HitPage* hit) {
         // With hit lines every page goes into one document, else each page is a document.
         if (!textJobOpen_ && !beginTextJob()) return false;
-        for (int i = 0; i < lines_.lineCount(); ++i) {
-            const int lineNumber = i + 1;
+        const bool rules = report133CC_ && hit != nullptr;
+        for (std::size_t i = 0; i < pageText_.lineCount(); ++i) {
+            const int lineNumber = static_cast<int>(i) + 1;
             if (hit != nullptr &&
                 (lineNumber > kMaxSelectableHitLine ||
                  std::find(hit->lines.begin(), hit->lines.end(), lineNumber) == hit->lines.end())) {
                 continue;
             }
-            const std::string_view line = withoutTrailingBlanks(lines_.ArrPag[i].LinhaRel);
-            const bool rules = report133CC_ && hit != nullptr;
-            if (!sent(printLine(device_, line, rules))) return false;
+            if (!sent(printLine(device_, withoutTrailingBlanks(pageText_.line(i)), rules)))
+                return false;
         }
         return hit != nullptr || endTextJob();
+    }
+
+    // The current page without the window's page text: its masked display lines.
+    bool printDisplayLines() {
+        if (!beginTextJob()) return false;
+        for (int i = 0; i < lines_.lineCount(); ++i) {
+            const std::string_view line = withoutTrailingBlanks(lines_.ArrPag[i].LinhaRel);
+            if (!sent(printLine(device_, line, false))) return false;
+        }
+        return endTextJob();
     }
 
     bool printPageImage(std::int32_t page) {
@@ -304,6 +341,7 @@ class PrintRun {
     PrintResult result_;
     std::string scratch_;
     render::PageDisplayLines lines_;
+    render::PageText pageText_;
     bool cancelled_ = false;
     bool textJobOpen_ = false;
     bool documentOpen_ = false;

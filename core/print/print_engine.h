@@ -2,7 +2,9 @@
 // Printing pages of an open report: the current page, the pages of the search results
 // (optionally their hit lines only), a range or the whole report, as the drawn page, as the
 // page image with its drawing, or as text in the print font; each page's text note can go
-// first. Every printed text comes from the page's masked display lines. The person is reached
+// first. Every printed text is masked: text pages outside the current page are the page text
+// as stored (render::readPageText, whole, however long); the current page and the drawn pages
+// come from the window's display lines. The person is reached
 // through common::Interaction (messages, progress, cancel between pages); the printer through
 // PrintDevice.
 #include <cstdint>

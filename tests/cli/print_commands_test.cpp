@@ -181,6 +181,41 @@ TEST_F(PrintCommands, BlockedSalariesNeverReachThePaper) {
     }
 }
 
+// Outside the current page, text printing carries the whole page as export does.
+TEST_F(PrintCommands, TextPrintingOfARangeIsTheWholePage) {
+    std::string spool;
+    for (int line = 1; line <= 600; ++line) spool += "LINHA " + std::to_string(line) + "\n";
+    const std::string report = archive(spool, "EXTRATO", {"--lines-per-page", "600"});
+    const std::string pdf = path("longo.pdf");
+    CliRun printed = run({"print", report, "--pages", "1-1", "--mode", "text", "--pdf", pdf});
+    ASSERT_EQ(printed.exitCode, 0) << printed.err;
+    EXPECT_EQ(printed.err.find("500 linhas"), std::string::npos) << printed.err;
+    const std::string text = pdfText(pdf, 1, pdfPages(pdf));
+    for (int line : {1, 513, 600}) {
+        EXPECT_NE(text.find("LINHA " + std::to_string(line) + "\n"), std::string::npos) << line;
+    }
+    CliRun exported = run({"export", report, "--to", "txt", "--out", "-", "--pages", "1-1"});
+    ASSERT_EQ(exported.exitCode, 0) << exported.err;
+    EXPECT_NE(exported.out.find("LINHA 600"), std::string::npos);
+}
+
+// Image mode draws the page at the printer's resolution: without a drawing it is the drawn
+// page itself, in its proportions, and its text reads as printed.
+TEST_F(PrintCommands, ImageModeDrawsThePageAtThePrintersResolution) {
+    const std::string report = archive(kThreePages, "EXTRATO", {"--carriage-control"});
+    for (const char* mode : {"image", "graphic"}) {
+        CliRun printed = run({"print", report, "--page", "1", "--mode", mode, "--pdf",
+                              path(std::string(mode) + ".pdf")});
+        ASSERT_EQ(printed.exitCode, 0) << mode << printed.err;
+        shell("pdftoppm -r 40 -gray " + shellQuoted(path(std::string(mode) + ".pdf")) + " " +
+              shellQuoted(path(mode)));
+    }
+    const std::string image = slurp(dir() / "image-1.pgm");
+    ASSERT_FALSE(image.empty());
+    EXPECT_EQ(image, slurp(dir() / "graphic-1.pgm"));
+    EXPECT_NE(pdfText(path("image.pdf"), 1, 1).find("CONTA 00123   1.234,56-"), std::string::npos);
+}
+
 // Whatever is at the output path stays as it was unless --replace: a file, a link (its target
 // is never written) or a dangling link (nothing is created where it points).
 TEST_F(PrintCommands, ExistingFilesAndLinksAreReplacedOnlyWhenAsked) {
