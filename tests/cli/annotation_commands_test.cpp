@@ -116,7 +116,8 @@ TEST_F(AnnotationCommands, BadArgumentsAndPagesOutsideTheReportChangeNothing) {
                                                  {"notes", report, "--private"},
                                                  {"notes", report, "--delete", "x"},
                                                  {"notes", report, "--page", "0"},
-                                                 {"drawings", report, "--export"}}) {
+                                                 {"drawings", report, "--export"},
+                                                 {"drawings", report, "--replace"}}) {
         EXPECT_EQ(run(args).exitCode, 2) << args.size();
     }
     CliRun beyond = run({"notes", report, "--add", "--page", "3", "texto"});

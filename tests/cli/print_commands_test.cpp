@@ -313,6 +313,8 @@ TEST_F(PrintCommands, BadRangesAndMissingPrintersPrintNothing) {
     EXPECT_EQ(
         run({"print", report, "--pages", "1-2", "--hit-lines", "--pdf", path("x.pdf")}).exitCode,
         2);
+    // Only a PDF file can be replaced.
+    EXPECT_EQ(run({"print", report, "--page", "1", "--printer", "P", "--replace"}).exitCode, 2);
 }
 
 }  // namespace
