@@ -46,7 +46,7 @@ class CommandPrinter {
     print::PrintContext context(store::ReportDocument& document, common::Interaction& interaction);
     // Writes the PDF file whole (nothing once done); a failure removes it.
     common::Status finish();
-    // The sheets of every document closed so far, in order.
+    // The sheets of every document closed so far, in order; none once the PDF file was removed.
     const std::vector<int>& documentSheets() const;
 
   private:

@@ -162,6 +162,7 @@ void QtPrintDevice::removePdf() {
     static_cast<void>(pdfFile_->closeFile());
     pdfWriter_.reset();
     pdfFile_.reset();
+    documentSheets_.clear();  // they went with the file
     // Only what this device created and could not finish.
     std::error_code ignored;
     std::filesystem::remove(path, ignored);

@@ -48,7 +48,7 @@ class QtPrintDevice final : public print::PrintDevice {
 
     // Writes the PDF file of the run whole (nothing for a printer); a failure removes it.
     common::Status finish();
-    // The sheets of every document closed so far, in order.
+    // The sheets of every document closed so far, in order; none once the PDF file was removed.
     const std::vector<int>& documentSheets() const { return documentSheets_; }
 
   private:

@@ -274,6 +274,7 @@ TEST_F(PrintCommands, AFullDiskFailsThePrintAndRemovesThePartialFile) {
         EXPECT_NE(full.err.find("O arquivo " + pdf + " ficou incompleto."), std::string::npos)
             << mode << full.err;
         EXPECT_EQ(full.err.find("Fim da Impressão!"), std::string::npos) << mode << full.err;
+        EXPECT_EQ(full.out, "") << mode << "no document is left to list";
         EXPECT_FALSE(fs::exists(pdf)) << mode;
     }
 }
