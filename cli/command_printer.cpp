@@ -1,11 +1,13 @@
 #include "cli/command_printer.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cstdlib>
 
 #include "core/annotations/page_check.h"
+#include "core/common/output_path.h"
 #include "core/common/paths.h"
 #include "core/render/display_settings.h"
 #include "gui/print/qt_conversions.h"
@@ -32,9 +34,9 @@ std::unique_ptr<QGuiApplication> startQt() {
 bool setUpPrinter(const PrinterTarget& target, QPrinter& printer,
                   common::Interaction& interaction) {
     if (target.pdf) {
+        const std::filesystem::path pdf = common::pathFromOutside(*target.pdf);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(
-            QString::fromStdString(common::pathFromOutside(*target.pdf).string()));
+        printer.setOutputFileName(QFile::decodeName(QByteArray::fromStdString(pdf.string())));
         return true;
     }
     if (QPrinterInfo::availablePrinterNames().isEmpty()) {
@@ -74,12 +76,22 @@ CommandPrinter::~CommandPrinter() = default;
 
 std::unique_ptr<CommandPrinter> CommandPrinter::start(const PrinterTarget& target,
                                                       common::Interaction& interaction) {
+    if (target.pdf) {
+        // Refused before any work; the file itself is made when the first page goes out.
+        if (auto allowed =
+                common::checkOutputPath(common::pathFromOutside(*target.pdf), target.replace);
+            !allowed) {
+            interaction.showMessage(allowed.error().message);
+            return nullptr;
+        }
+    }
     auto made = std::make_unique<CommandPrinter>();
     made->qt_ = startQt();
     made->printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
     made->printer_->setDocName(QStringLiteral("Vellumark"));
     if (!setUpPrinter(target, *made->printer_, interaction)) return nullptr;
-    made->device_ = std::make_unique<gui::QtPrintDevice>(*made->printer_, printFont(interaction));
+    made->device_ = std::make_unique<gui::QtPrintDevice>(*made->printer_, printFont(interaction),
+                                                         target.replace);
     made->metrics_ = std::make_unique<gui::QtFontMetrics>();
     return made;
 }
@@ -91,12 +103,8 @@ print::PrintContext CommandPrinter::context(store::ReportDocument& document,
     return context;
 }
 
-bool CommandPrinter::finish(common::Interaction& interaction) {
-    if (auto finished = device_->finish(); !finished) {
-        interaction.showMessage(finished.error().message);
-        return false;
-    }
-    return true;
+common::Status CommandPrinter::finish() {
+    return device_->finish();
 }
 
 const std::vector<int>& CommandPrinter::documentSheets() const {

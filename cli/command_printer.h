@@ -24,15 +24,17 @@ namespace vellumark::cli {
 
 std::optional<print::PrintMode> printModeNamed(const std::string& name);
 
-// Exactly one of the two is given.
+// Exactly one of the two is given. A PDF file already there is replaced only with `replace`.
 struct PrinterTarget {
     std::optional<std::string> printer;
     std::optional<std::string> pdf;
+    bool replace = false;
 };
 
 class CommandPrinter {
   public:
-    // Shows the message and returns nothing when there is no such printer.
+    // Shows the message and returns nothing when there is no such printer, or when the PDF
+    // file is already there and may not be replaced.
     static std::unique_ptr<CommandPrinter> start(const PrinterTarget& target,
                                                  common::Interaction& interaction);
     CommandPrinter();
@@ -42,9 +44,9 @@ class CommandPrinter {
 
     // A context on this printer, drawing graphic pages with the screen's font widths.
     print::PrintContext context(store::ReportDocument& document, common::Interaction& interaction);
-    // Ends the PDF file; shows the failure and answers false.
-    bool finish(common::Interaction& interaction);
-    // The sheets of every document closed so far, in order.
+    // Writes the PDF file whole (nothing once done); a failure removes it.
+    common::Status finish();
+    // The sheets of every document closed so far, in order; none once the PDF file was removed.
     const std::vector<int>& documentSheets() const;
 
   private:

@@ -1,5 +1,4 @@
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <optional>
 
@@ -10,20 +9,35 @@
 #include "core/annotations/page_check.h"
 #include "core/annotations/png_file.h"
 #include "core/annotations/stored_drawing.h"
+#include "core/common/output_path.h"
 #include "core/common/paths.h"
+#include "core/export/output_file.h"
 
 namespace vellumark::cli {
 
 namespace {
 
-bool writePng(const std::filesystem::path& path, const annotations::Bitmap& picture,
+// A new file: one already there (or a link) is replaced only with `replace`, and a file left
+// incomplete is removed.
+bool writePng(const std::filesystem::path& path, const annotations::Bitmap& picture, bool replace,
               common::Interaction& interaction) {
-    const std::string png = annotations::encodePng(picture);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(png.data(), static_cast<std::streamsize>(png.size()));
-    out.close();
-    if (out) return true;
-    interaction.showMessage("Erro ao gravar " + path.string());
+    if (auto way = common::makeWayForOutput(path, replace); !way) {
+        std::string message = way.error().message;
+        if (message == common::kExistingOutputMessage) message += ": " + path.string();
+        interaction.showMessage(message);
+        return false;
+    }
+    auto file = exporting::OutputFile::open(path, exporting::OpenMode::kCreate);
+    if (!file) {
+        interaction.showMessage(file.error().message);
+        return false;
+    }
+    common::Status written = file->write(annotations::encodePng(picture));
+    if (common::Status closed = file->close(); written) written = closed;
+    if (written) return true;
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    interaction.showMessage(written.error().message);
     return false;
 }
 
@@ -33,6 +47,7 @@ int runDrawings(const Arguments& args) {
     std::optional<std::string> report;
     std::optional<std::int32_t> page;
     std::optional<std::filesystem::path> exportTo;
+    bool replace = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--page" && i + 1 < args.size()) {
@@ -40,13 +55,15 @@ int runDrawings(const Arguments& args) {
             if (!page) return kExitUsage;
         } else if (arg == "--export" && i + 1 < args.size()) {
             exportTo = common::pathFromOutside(args[++i]);
+        } else if (arg == "--replace" && !replace) {
+            replace = true;
         } else if (!report && !arg.starts_with("--")) {
             report = arg;
         } else {
             return kExitUsage;
         }
     }
-    if (!report) return kExitUsage;
+    if (!report || (replace && !exportTo)) return kExitUsage;
 
     CliInteraction interaction;
     auto target = openAnnotatedReport(*report, page, interaction);
@@ -77,8 +94,8 @@ int runDrawings(const Arguments& args) {
         std::cout << drawing.id << '\t' << drawing.page << '\t' << drawing.user << '\t'
                   << (drawing.isPublic() ? annotations::kPublicFlag : annotations::kPrivateFlag)
                   << '\t' << picture->width << 'x' << picture->height << '\n';
-        if (exportTo &&
-            !writePng(*exportTo / (std::to_string(drawing.id) + ".png"), *picture, interaction)) {
+        if (exportTo && !writePng(*exportTo / (std::to_string(drawing.id) + ".png"), *picture,
+                                  replace, interaction)) {
             result = kExitFailure;
         }
     }

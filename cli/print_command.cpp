@@ -58,6 +58,8 @@ std::optional<PrintOptions> parse(const Arguments& args) {
             o.target.printer = args[++i];
         } else if (arg == "--pdf" && hasValue && !o.target.pdf) {
             o.target.pdf = args[++i];
+        } else if (arg == "--replace") {
+            o.target.replace = true;
         } else if (!arg.starts_with("--") && !o.report) {
             o.report = arg;
         } else {
@@ -67,6 +69,7 @@ std::optional<PrintOptions> parse(const Arguments& args) {
     if (!o.report || !o.scope || o.target.printer.has_value() == o.target.pdf.has_value())
         return std::nullopt;
     if (o.hitLines && *o.scope != "query") return std::nullopt;
+    if (o.target.replace && !o.target.pdf) return std::nullopt;
     if (*o.scope == "page" && !pageNumber(o.scopeValue)) return std::nullopt;
     if (*o.scope == "pages" && o.scopeValue.find('-') == std::string::npos) return std::nullopt;
     return o;
@@ -89,6 +92,8 @@ int runPrint(const Arguments& args) {
     print::PrintRequest request;
     request.mode = options->mode;
     request.notes = options->notes;
+    // No page is loaded here: each page's note goes right before it.
+    request.noteBeforeEachPage = true;
     request.onlyHitLines = options->hitLines;
     std::optional<search::HitList> hitList;
     std::optional<exporting::SearchResultHits> hits;
@@ -133,13 +138,18 @@ int runPrint(const Arguments& args) {
     print::PrintContext context = printer->context(*document, interaction);
     context.blocker = blocker;
     context.hits = hits ? &*hits : nullptr;
+    context.finishOutput = [&printer] { return printer->finish(); };
     if (repository) {
         attachAnnotations(context, *repository, annotations::reportKeyOf(*document), options->notes,
                           options->mode == PrintMode::kImage, interaction);
     }
 
     const print::PrintResult result = print::runPrint(context, request);
-    if (!printer->finish(interaction)) return kExitFailure;
+    // What a stopped print sent still goes out whole.
+    if (auto finished = printer->finish(); !finished) {
+        interaction.showMessage(finished.error().message);
+        return kExitFailure;
+    }
     const auto& sheets = printer->documentSheets();
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         std::cout << "documento " << i + 1 << ": " << sheets[i] << " folha(s)\n";

@@ -57,6 +57,7 @@ std::optional<SpecialOptions> parse(const Arguments& args) {
     bool exportMode = false;
     bool printMode = false;
     bool printOptions = false;
+    bool replace = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
@@ -82,6 +83,8 @@ std::optional<SpecialOptions> parse(const Arguments& args) {
             o.printTarget = PrinterTarget{.printer = args[++i], .pdf = std::nullopt};
         } else if (arg == "--pdf" && hasValue && !o.printTarget) {
             o.printTarget = PrinterTarget{.printer = std::nullopt, .pdf = args[++i]};
+        } else if (arg == "--replace" && !replace) {
+            replace = true;
         } else if (arg == "--mode" && hasValue && !printOptions) {
             auto mode = printModeNamed(args[++i]);
             if (!mode) return std::nullopt;
@@ -98,6 +101,11 @@ std::optional<SpecialOptions> parse(const Arguments& args) {
     }
 #ifdef VELLUMARK_PRINT
     printOptions = printOptions || o.printTarget;
+    // Only the print's PDF file may replace one already there.
+    if (replace && (!o.printTarget || !o.printTarget->pdf)) return std::nullopt;
+    if (o.printTarget) o.printTarget->replace = replace;
+#else
+    if (replace) return std::nullopt;
 #endif
     if (!o.script || !o.query || int{o.list} + int{exportMode} + int{printMode} != 1) {
         return std::nullopt;
@@ -266,8 +274,11 @@ class CommandLineRun : public search::SpecialRunFront {
             failed_ = true;
         }
 #ifdef VELLUMARK_PRINT
-        if (action == search::SpecialAction::kPrint && !printer->finish(interaction_)) {
-            failed_ = true;
+        if (action == search::SpecialAction::kPrint) {
+            if (auto finished = printer->finish(); !finished) {
+                interaction_.showMessage(finished.error().message);
+                failed_ = true;
+            }
         }
 #else
         (void)action;

@@ -5,6 +5,7 @@
 
 #include "core/common/cp1252.h"
 #include "core/render/page_lines.h"
+#include "core/render/page_text.h"
 
 namespace vellumark::print {
 namespace {
@@ -39,7 +40,9 @@ class PrintRun {
           request_(request),
           interaction_(context.interaction),
           device_(context.device),
-          report133CC_(context.document.flags().report133CC) {}
+          report133CC_(context.document.flags().report133CC),
+          notePerPage_(request.notes && request.noteBeforeEachPage &&
+                       request.scope != PrintScope::kCurrentPage) {}
 
     PrintResult run() {
         bool completed = false;
@@ -55,7 +58,7 @@ class PrintRun {
                 completed = runRange();
                 break;
         }
-        if (!completed) return result_;
+        if (!completed || !finishOutput()) return result_;
         interaction_.showMessage(
             std::string(cancelled_ ? exporting::kCancelledMessage : kPrintEndMessage));
         result_.outcome = cancelled_ ? PrintOutcome::kCancelled : PrintOutcome::kFinished;
@@ -77,6 +80,15 @@ class PrintRun {
         redisplay();
         return stop(error.message +
                     "\nPáginas enviadas à impressora: " + std::to_string(result_.pagesPrinted));
+    }
+
+    bool finishOutput() {
+        if (!context_.finishOutput) return true;
+        if (auto finished = context_.finishOutput(); !finished) {
+            device_.abort();
+            return stop(finished.error().message);
+        }
+        return true;
     }
 
     bool sent(const common::Status& status) {
@@ -149,7 +161,7 @@ class PrintRun {
         if (!choosePrinter()) return stop("");
         const std::int64_t total = std::int64_t{last} - first + 1;
         interaction_.progress(0, total);
-        if (request_.notes) {
+        if (request_.notes && !request_.noteBeforeEachPage) {
             // Every note goes out before the first page; cancel waits for the pages.
             for (std::int32_t page = first; page <= last; ++page) {
                 if (!printNote(page)) return false;
@@ -170,7 +182,8 @@ class PrintRun {
         if (!context_.noteLines) return true;
         const std::vector<std::string> note = context_.noteLines(page);
         if (note.empty()) return true;
-        if (!beginTextJob()) return false;
+        // The note is a document of its own: pages printed so far close theirs first.
+        if (!closeOpenOutput() || !beginTextJob()) return false;
         const std::string heading = common::utf8ToCp1252(kNoteHeading) + std::to_string(page);
         if (!sent(device_.printTextLine(heading, false)) ||
             !sent(device_.printTextLine("", false))) {
@@ -187,23 +200,19 @@ class PrintRun {
     // message and is left out.
     bool printPage(std::int32_t page, const exporting::HitPage* hit) {
         if (context_.showPage) context_.showPage(page);
+        if (notePerPage_ && !printNote(page)) return false;
         const bool hitLines = hit != nullptr && request_.onlyHitLines;
-        render::DisplayLineOptions options =
-            render::displayLineOptionsFor(context_.document.flags(), context_.blocker);
-        // Hit lines are numbered as stored, carriage control still in their first column.
-        if (hitLines) options.report133CC = false;
-        if (auto read = render::readPageLines(context_.document, page, options, scratch_, lines_);
-            !read) {
-            interaction_.showMessage(read.error().message);
-            ++result_.pageErrors;
-            return true;
-        }
-        if (lines_.lineLimitExceeded) {
-            interaction_.showMessage(std::string(render::kLineLimitMessage));
-        }
+        const bool text = request_.mode == PrintMode::kText || hitLines;
+        // The current page keeps the window's lines; every other scope prints the page as
+        // stored, whole.
+        const bool wholePage = text && request_.scope != PrintScope::kCurrentPage;
+        const bool read = wholePage ? readWholePage(page, hitLines) : readDisplayLines(page);
+        if (!read) return true;
         bool printed = false;
-        if (request_.mode == PrintMode::kText || hitLines) {
+        if (wholePage) {
             printed = printPageText(hitLines ? hit : nullptr);
+        } else if (text) {
+            printed = printDisplayLines();
         } else if (request_.mode == PrintMode::kGraphic) {
             printed = beginDocument() && sent(device_.drawPage(layout(page))) && endDocument();
         } else {
@@ -213,21 +222,62 @@ class PrintRun {
         return printed;
     }
 
+    // False when the page is left out, its message shown.
+    bool pageLeftOut(const common::Status& read) {
+        if (read) return false;
+        interaction_.showMessage(read.error().message);
+        ++result_.pageErrors;
+        return true;
+    }
+
+    // Hit lines of a report with carriage control are taken as stored, the control still in
+    // their first column, and numbered so.
+    bool readWholePage(std::int32_t page, bool hitLines) {
+        const render::PageTextForm form = hitLines && report133CC_
+                                              ? render::PageTextForm::kStored
+                                              : render::PageTextForm::kConverted;
+        const render::PageTextOptions options =
+            render::pageTextOptionsFor(context_.document.flags(), context_.blocker, form);
+        return !pageLeftOut(
+            render::readPageText(context_.document, page, options, scratch_, pageText_));
+    }
+
+    bool readDisplayLines(std::int32_t page) {
+        const render::DisplayLineOptions options =
+            render::displayLineOptionsFor(context_.document.flags(), context_.blocker);
+        if (pageLeftOut(render::readPageLines(context_.document, page, options, scratch_, lines_)))
+            return false;
+        if (lines_.lineLimitExceeded) {
+            interaction_.showMessage(std::string(render::kLineLimitMessage));
+        }
+        return true;
+    }
+
     bool printPageText(const exporting::HitPage* hit) {
         // With hit lines every page goes into one document, else each page is a document.
         if (!textJobOpen_ && !beginTextJob()) return false;
-        for (int i = 0; i < lines_.lineCount(); ++i) {
-            const int lineNumber = i + 1;
+        const bool rules = report133CC_ && hit != nullptr;
+        for (std::size_t i = 0; i < pageText_.lineCount(); ++i) {
+            const int lineNumber = static_cast<int>(i) + 1;
             if (hit != nullptr &&
                 (lineNumber > kMaxSelectableHitLine ||
                  std::find(hit->lines.begin(), hit->lines.end(), lineNumber) == hit->lines.end())) {
                 continue;
             }
-            const std::string_view line = withoutTrailingBlanks(lines_.ArrPag[i].LinhaRel);
-            const bool rules = report133CC_ && hit != nullptr;
-            if (!sent(printLine(device_, line, rules))) return false;
+            if (!sent(printLine(device_, withoutTrailingBlanks(pageText_.line(i)), rules)))
+                return false;
         }
         return hit != nullptr || endTextJob();
+    }
+
+    // The current page without the window's page text: its masked display lines.
+    bool printDisplayLines() {
+        if (!beginTextJob()) return false;
+        for (int i = 0; i < lines_.lineCount(); ++i) {
+            const std::string_view line = withoutTrailingBlanks(lines_.ArrPag[i].LinhaRel);
+            if (!sent(printLine(device_, line, false))) return false;
+        }
+        return endTextJob();
     }
 
     bool printPageImage(std::int32_t page) {
@@ -287,9 +337,11 @@ class PrintRun {
     common::Interaction& interaction_;
     PrintDevice& device_;
     const bool report133CC_;
+    const bool notePerPage_;  // each page's note right before it (the current page's always is)
     PrintResult result_;
     std::string scratch_;
     render::PageDisplayLines lines_;
+    render::PageText pageText_;
     bool cancelled_ = false;
     bool textJobOpen_ = false;
     bool documentOpen_ = false;

@@ -2,7 +2,9 @@
 // Printing pages of an open report: the current page, the pages of the search results
 // (optionally their hit lines only), a range or the whole report, as the drawn page, as the
 // page image with its drawing, or as text in the print font; each page's text note can go
-// first. Every printed text comes from the page's masked display lines. The person is reached
+// first. Every printed text is masked: text pages outside the current page are the page text
+// as stored (render::readPageText, whole, however long); the current page and the drawn pages
+// come from the window's display lines. The person is reached
 // through common::Interaction (messages, progress, cancel between pages); the printer through
 // PrintDevice.
 #include <cstdint>
@@ -39,6 +41,10 @@ struct PrintRequest {
     PrintMode mode = PrintMode::kGraphic;
     bool onlyHitLines = false;  // search scope: "Apenas as Linhas com Pesquisa"
     bool notes = false;         // "Com as anotações de texto"
+    // Where notes go. The window prints the note of the page it has loaded (the current page's
+    // before it, a range's all before the first page, none for the search); a print without a
+    // loaded page (the command line) puts each printed page's note right before that page.
+    bool noteBeforeEachPage = false;
     std::int32_t currentPage = 1;
     std::string firstPage;  // range, as typed
     std::string lastPage;
@@ -78,6 +84,10 @@ struct PrintContext {
     // The drawing over a page for image mode; none for a page without one.
     std::function<std::optional<annotations::Bitmap>(std::int32_t page)> drawing;
     std::function<void(std::int32_t page)> showPage;  // the page being printed
+    // Completes the output once the pages went out, before the end is announced (a PDF file is
+    // written whole then); a failure stops the print with its message. None: the output stays
+    // open for later prints of the same run.
+    std::function<common::Status()> finishOutput;
     // Called once the run ends, with the page the window showed before, to show it again.
     std::function<void(std::int32_t page)> redisplay;
 };

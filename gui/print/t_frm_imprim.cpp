@@ -181,8 +181,6 @@ void TFrmImprim::ImprButClick() {
         printing_ = true;
         lastResult_ = print::runPrint(context, requestFor(job->currentPage()));
         printing_ = false;
-        if (auto finished = job->finish(); !finished)
-            interaction_.showMessage(finished.error().message);
         Edit3->clear();
         // An empty bar, not a busy one.
         ProgressBar1->setRange(0, 1);

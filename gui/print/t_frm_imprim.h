@@ -41,8 +41,6 @@ class PrintJob {
     virtual print::PrintContext& context() = 0;
     // The page the window shows.
     virtual std::int32_t currentPage() const = 0;
-    // After the run: what the printer still holds goes out; a failure comes back.
-    virtual common::Status finish() = 0;
 };
 
 class TFrmImprim : public QDialog {

@@ -23,7 +23,8 @@ class WindowPrintJob : public PrintJob {
     WindowPrintJob(TEditForm& report, common::Interaction& talk, QPrinter& printer,
                    const QFont& printFont, QtInteraction& chooser, QtPrintDevice* batchDevice)
         : report_(report),
-          own_(batchDevice ? nullptr : std::make_unique<QtPrintDevice>(printer, printFont)),
+          // The print dialog asked before a PDF file already there is replaced.
+          own_(batchDevice ? nullptr : std::make_unique<QtPrintDevice>(printer, printFont, true)),
           device_(batchDevice ? *batchDevice : *own_),
           context_(report.document(), talk, device_) {
         context_.blocker = report.blocker();
@@ -35,6 +36,7 @@ class WindowPrintJob : public PrintJob {
             context_.hits = &*hits_;
         }
         context_.choosePrinter = [&chooser, &printer] { return chooser.choosePrinter(printer); };
+        if (own_) context_.finishOutput = [this] { return own_->finish(); };
         // What the window shows: masked, its hit lines marked.
         context_.shownPageText = report.displayLines().pageText;
         context_.layout = [&report](std::int32_t, const render::PageDisplayLines& lines) {
@@ -57,7 +59,6 @@ class WindowPrintJob : public PrintJob {
 
     print::PrintContext& context() override { return context_; }
     std::int32_t currentPage() const override { return report_.currentPage(); }
-    common::Status finish() override { return own_ ? own_->finish() : common::Ok{}; }
 
   private:
     TEditForm& report_;
@@ -113,7 +114,8 @@ void FramePrint::ImprimirClick() {
 }
 
 void FramePrint::beginBatch() {
-    batch_ = std::make_unique<QtPrintDevice>(printer(), toQFont(frame_.displaySettings().printer));
+    batch_ =
+        std::make_unique<QtPrintDevice>(printer(), toQFont(frame_.displaySettings().printer), true);
 }
 
 common::Status FramePrint::endBatch() {

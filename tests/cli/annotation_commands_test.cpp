@@ -116,7 +116,8 @@ TEST_F(AnnotationCommands, BadArgumentsAndPagesOutsideTheReportChangeNothing) {
                                                  {"notes", report, "--private"},
                                                  {"notes", report, "--delete", "x"},
                                                  {"notes", report, "--page", "0"},
-                                                 {"drawings", report, "--export"}}) {
+                                                 {"drawings", report, "--export"},
+                                                 {"drawings", report, "--replace"}}) {
         EXPECT_EQ(run(args).exitCode, 2) << args.size();
     }
     CliRun beyond = run({"notes", report, "--add", "--page", "3", "texto"});
@@ -147,6 +148,23 @@ TEST_F(AnnotationCommands, DrawingsAreListedAndExportedAsPng) {
     CliRun pageTwo = run({"drawings", report, "--page", "2"});
     EXPECT_EQ(pageTwo.exitCode, 0) << pageTwo.err;
     EXPECT_EQ(pageTwo.out, listed.out);
+
+    // A picture already exported, or a link in its place, stays unless --replace; the link's
+    // target is never written.
+    const fs::path exported = dir() / "png" / (std::to_string(*shown) + ".png");
+    fs::remove(exported);
+    std::ofstream(dir() / "alvo.txt", std::ios::binary) << "guardado";
+    fs::create_symlink(dir() / "alvo.txt", exported);
+    CliRun again = run({"drawings", report, "--page", "2", "--export", (dir() / "png").string()});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_EQ(again.err, "Arquivo já Existe: " + exported.string() + "\n");
+    EXPECT_EQ(slurp(dir() / "alvo.txt"), "guardado");
+    CliRun replaced =
+        run({"drawings", report, "--page", "2", "--export", (dir() / "png").string(), "--replace"});
+    EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
+    EXPECT_FALSE(fs::is_symlink(exported));
+    EXPECT_EQ(slurp(exported), png);
+    EXPECT_EQ(slurp(dir() / "alvo.txt"), "guardado");
 }
 
 TEST_F(AnnotationCommands, RefusedReportShowsAndTakesNoNotes) {

@@ -30,9 +30,10 @@ inline std::string slurp(const std::filesystem::path& path) {
     return text.str();
 }
 
-// `scratch` holds the captured output files.
-inline CliRun runCli(const std::vector<std::string>& args, const std::filesystem::path& scratch) {
-    std::string command = shellQuoted(VELLUMARK_CLI_PATH);
+// `scratch` holds the captured output files. `prefix` runs in the shell first.
+inline CliRun runCli(const std::vector<std::string>& args, const std::filesystem::path& scratch,
+                     const std::string& prefix = "") {
+    std::string command = prefix + shellQuoted(VELLUMARK_CLI_PATH);
     for (const std::string& a : args) command += " " + shellQuoted(a);
     auto out = scratch / "cli.out", err = scratch / "cli.err";
     command += " >" + shellQuoted(out.string()) + " 2>" + shellQuoted(err.string());
@@ -42,6 +43,14 @@ inline CliRun runCli(const std::vector<std::string>& args, const std::filesystem
     run.out = slurp(out);
     run.err = slurp(err);
     return run;
+}
+
+// As runCli, with no file written past `kilobytes`: writes fail as on a full disk (EFBIG).
+inline CliRun runCliOnFullDisk(const std::vector<std::string>& args,
+                               const std::filesystem::path& scratch, int kilobytes) {
+    // The limit comes in 512-byte blocks; the signal it raises is ignored, so writes fail.
+    return runCli(args, scratch,
+                  "trap '' XFSZ; ulimit -f " + std::to_string(kilobytes * 2) + "; exec ");
 }
 
 }  // namespace vellumark::cli_test

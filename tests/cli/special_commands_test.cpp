@@ -211,8 +211,50 @@ TEST_F(SpecialCommands, PrintPutsTheHitPagesOfEveryPeriodInOnePdf) {
     EXPECT_EQ(text.find("mar 1"), std::string::npos) << text;
     EXPECT_EQ(text.find("fev"), std::string::npos) << text;
 
+    // The run's file is never replaced unless asked, nor written through a link.
+    std::ofstream(dir() / "alvo.txt", std::ios::binary) << "guardado";
+    fs::create_symlink(dir() / "alvo.txt", dir() / "ligacao.pdf");
+    for (const std::string& taken : {pdf, path("ligacao.pdf")}) {
+        CliRun refused = special({"--print", "--pdf", taken});
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err, "Arquivo já Existe\n");
+        EXPECT_EQ(refused.out, "");
+    }
+    EXPECT_EQ(slurp(dir() / "alvo.txt"), "guardado");
+    CliRun replaced =
+        special({"--periods", "mar", "--print", "--pdf", path("ligacao.pdf"), "--replace"});
+    EXPECT_EQ(replaced.exitCode, 0) << replaced.err;
+    EXPECT_FALSE(fs::is_symlink(dir() / "ligacao.pdf"));
+    EXPECT_EQ(slurp(dir() / "alvo.txt"), "guardado");
+    shell("qpdf --check " + shellQuoted(path("ligacao.pdf")));
+    EXPECT_EQ(lastStatus, 0);
+
+    // A file that could not be written whole fails the run and is removed.
+    std::string spool;
+    for (int page = 1; page <= 120; ++page) {
+        spool += "VENDAS grande " + std::to_string(page) + "\n CLIENTE ACME      100\n";
+        for (int line = 1; line <= 40; ++line) spool += " ITEM " + std::to_string(line) + "\n";
+        spool += "\f";
+    }
+    std::ofstream(dir() / "spool.txt", std::ios::binary) << spool;
+    const std::string big = (dir() / "archive" / "VENDAS" / "grande.DAT").string();
+    ASSERT_EQ(run({"archive", path("spool.txt"), "--out", big, "--index", "iapx", "--code",
+                   "VENDAS", "--access", "on", "--field", "CLIENTE:2-60:10:4"})
+                  .exitCode,
+              0);
+    std::ofstream(dir() / "grande.pes", std::ios::binary) << "grande\t" << big << "\t\t\r\n";
+    const std::string full = path("cheio.pdf");
+    CliRun failed = runCliOnFullDisk({"special", path("grande.pes"), path("acme.sql"), "--print",
+                                      "--pdf", full, "--mode", "image"},
+                                     dir(), 96);
+    EXPECT_EQ(failed.exitCode, 1) << failed.err;
+    EXPECT_NE(failed.err.find("O arquivo " + full + " ficou incompleto."), std::string::npos)
+        << failed.err;
+    EXPECT_FALSE(fs::exists(full));
+
     for (const std::vector<std::string>& bad :
          {std::vector<std::string>{"--print"},
+          {"--export", "--to", "txt", "--out", path("x.txt"), "--replace"},
           {"--print", "--pdf", pdf, "--printer", "P"},
           {"--print", "--pdf", pdf, "--hit-lines"},
           {"--print", "--pdf", pdf, "--mode", "cor"},

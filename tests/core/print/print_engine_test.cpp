@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
 #include <sstream>
 
 #include "core/print/print_engine.h"
@@ -175,6 +177,7 @@ class PrintEngine : public ::testing::Test {
             return annotations::Bitmap::white(2, 2);
         };
         context.redisplay = [this](std::int32_t page) { redisplayed.push_back(page); };
+        context.finishOutput = finishOutput;
         return runPrint(context, request);
     }
 
@@ -209,6 +212,7 @@ class PrintEngine : public ::testing::Test {
     std::optional<std::string> shownPageText;
     std::map<std::int32_t, Strings> notes;
     std::vector<std::int32_t> redisplayed;
+    std::function<common::Status()> finishOutput;
 };
 
 TEST(PrintLine, BoldMarksAndCarriageControlColumn) {
@@ -391,6 +395,65 @@ TEST_F(PrintEngine, CurrentPageTextPrintsTheShownPageWithHitLinesInBold) {
               PrintOutcome::kFinished);
     EXPECT_EQ(device.documents, (std::vector<Strings>{{"drawn", "I:P2 L1 SECRET"}}));
     EXPECT_EQ(redisplayed, (std::vector<std::int32_t>{2, 2}));
+}
+
+// Only the current page keeps the window's line limit; every other scope prints the page as
+// stored, however long, masked in place.
+TEST_F(PrintEngine, TextPagesOutsideTheCurrentPageAreWholePages) {
+    std::string spool;
+    for (int line = 1; line <= 600; ++line) spool += "LINHA " + std::to_string(line) + " SECRET\n";
+    archive(spool, 600);
+    blocker = [](const std::string& line, int number) {
+        std::string masked = line;
+        if (number % 2 == 0 && masked.size() >= 6) masked.replace(0, 5, "     ");
+        return masked;
+    };
+    FixedHits found({{1, {1, 2}}});
+    hits = &found;
+    for (PrintScope scope : {PrintScope::kRange, PrintScope::kAll, PrintScope::kSearch}) {
+        device.documents.clear();
+        interaction.messages.clear();
+        PrintRequest request = ask(scope, PrintMode::kText);
+        request.firstPage = request.lastPage = "1";
+        EXPECT_EQ(run(request).outcome, PrintOutcome::kFinished);
+        ASSERT_EQ(device.documents.size(), 1U);
+        const Strings& printed = device.documents[0];
+        ASSERT_EQ(printed.size(), 601U) << "text and 600 lines";
+        EXPECT_EQ(printed[1], "L:LINHA 1 SECRET");
+        EXPECT_EQ(printed[2], "L:      2 SECRET");
+        EXPECT_EQ(printed[600], "L:      600 SECRET");
+        EXPECT_EQ(interaction.messages, Strings{"Fim da Impressão!"});
+    }
+
+    device.documents.clear();
+    interaction.messages.clear();
+    EXPECT_EQ(run(ask(PrintScope::kCurrentPage, PrintMode::kText)).outcome,
+              PrintOutcome::kFinished);
+    ASSERT_EQ(device.documents.size(), 1U);
+    EXPECT_LT(device.documents[0].size(), 600U);
+    EXPECT_EQ(interaction.messages.front(), std::string(render::kLineLimitMessage));
+}
+
+// The output is completed before the end is announced; when it cannot be, the print fails
+// with the reason and nothing announces an end.
+TEST_F(PrintEngine, TheOutputIsCompletedBeforeTheEndIsAnnounced) {
+    archive(threePageSpool(), 3);
+    std::size_t messagesWhenCompleted = 99;
+    finishOutput = [&]() -> common::Status {
+        messagesWhenCompleted = interaction.messages.size();
+        return common::Ok{};
+    };
+    EXPECT_EQ(run(range("1", "2", PrintMode::kText)).outcome, PrintOutcome::kFinished);
+    EXPECT_EQ(messagesWhenCompleted, 0U);
+    EXPECT_EQ(interaction.messages, Strings{"Fim da Impressão!"});
+
+    interaction.messages.clear();
+    finishOutput = [] {
+        return common::Status(common::makeError(common::ErrorCode::kIo, "ficou incompleto"));
+    };
+    EXPECT_EQ(run(range("1", "2", PrintMode::kText)).outcome, PrintOutcome::kStopped);
+    EXPECT_TRUE(device.aborted);
+    EXPECT_EQ(interaction.messages, Strings{"ficou incompleto"});
 }
 
 TEST_F(PrintEngine, CancelBetweenPages) {

@@ -1,5 +1,7 @@
 // The frame's print commands driven through the real frame and dialog, printing into PDF
 // files that poppler's tools read back.
+#include <sys/resource.h>
+
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
@@ -8,6 +10,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -44,6 +47,14 @@ class PrintInteraction : public ScriptedInteraction {
         printer.setOutputFileName(setUpPdf);
         return true;
     }
+    // How qpdf found the PDF file when the end of the print was announced (0: whole).
+    void showMessage(const std::string& text) override {
+        if (text == "Fim da Impressão!" && !pdf.isEmpty()) {
+            pdfCheckAtEnd =
+                outputOf(QStringLiteral("qpdf --check '%1' >/dev/null 2>&1; echo $?").arg(pdf));
+        }
+        ScriptedInteraction::showMessage(text);
+    }
     void runModal(QDialog& dialog) override {
         ScriptedInteraction::runModal(dialog);
         if (auto* imprim = qobject_cast<TFrmImprim*>(&dialog); imprim && onPrint) onPrint(*imprim);
@@ -52,6 +63,7 @@ class PrintInteraction : public ScriptedInteraction {
     QString pdf;
     QString setUpPdf;
     int printerChoices = 0;
+    std::string pdfCheckAtEnd;
     QList<QPrinter*> setUp;
     std::function<void(TFrmImprim&)> onPrint;
 };
@@ -129,6 +141,7 @@ class FramePrintTest : public QObject {
         actions().imprimirRelatorio->trigger();
         QCOMPARE(interaction_->printerChoices, 1);
         QCOMPARE(interaction_->messages, std::vector<std::string>{"Fim da Impressão!"});
+        QCOMPARE(interaction_->pdfCheckAtEnd, std::string("0\n"));
         QCOMPARE(pdfPages(interaction_->pdf), 3);
         const QString text = pdfText(interaction_->pdf);
         QVERIFY2(text.contains("PAGINA 2 LINHA 1") && text.contains("PAGINA 4 LINHA 3"),
@@ -136,6 +149,33 @@ class FramePrintTest : public QObject {
         QVERIFY(!text.contains("PAGINA 1 "));
         QVERIFY(text.indexOf("PAGINA 2 ") < text.indexOf("PAGINA 3 "));
         QCOMPARE(report.currentPage(), 1);
+    }
+
+    // A PDF file that cannot be written whole (as on a full disk) is a failure the window
+    // shows, and the partial file goes.
+    void aPdfFileThatCannotBeWrittenWholeFailsThePrint() {
+        open(archiveReport(dir(), "R", numberedPages(60, 40)));
+        interaction_->pdf = file("cheio.pdf");
+        interaction_->onPrint = [](TFrmImprim& dialog) {
+            dialog.ImpTextRadioButton->click();
+            dialog.ImpriTudoRdBut->click();
+            rlimit before{};
+            QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = before;
+            small.rlim_cur = 8192;
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+            dialog.ImprBut->click();
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &before) == 0);
+            std::signal(SIGXFSZ, previous);
+        };
+        actions().imprimirRelatorio->trigger();
+        QCOMPARE(interaction_->messages.size(), std::size_t{1});
+        const std::string& shown = interaction_->messages.front();
+        QVERIFY2(shown.find("O arquivo " + interaction_->pdf.toStdString() +
+                            " ficou incompleto.") != std::string::npos,
+                 shown.c_str());
+        QVERIFY(!QFile::exists(interaction_->pdf));
     }
 
     // The set-up's printer is the one every later print uses.

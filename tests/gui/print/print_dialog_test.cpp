@@ -93,7 +93,6 @@ class CountingJob : public PrintJob {
     }
     print::PrintContext& context() override { return context_; }
     std::int32_t currentPage() const override { return 1; }
-    common::Status finish() override { return common::Ok{}; }
 
   private:
     print::PrintContext context_;
