@@ -166,6 +166,7 @@ class CommandLineRun : public search::SpecialRunFront {
 
     common::Status openPeriod(const search::SpecialPeriod& period) override {
         closeReport();
+        exportRun_.setPeriod(period.name);
         const fs::path file = common::pathFromOutside(period.dat);
         std::error_code error;
         if (period.dat.empty() || !fs::exists(file, error)) {

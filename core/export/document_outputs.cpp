@@ -11,10 +11,22 @@
 namespace vellumark::exporting {
 namespace {
 
-std::vector<std::string> keptLines(const render::PageDisplayLines& lines, bool removeBlankLines) {
-    std::vector<std::string> kept = pageLines(lines);
-    if (removeBlankLines) std::erase_if(kept, [](const std::string& l) { return isBlankLine(l); });
-    return kept;
+constexpr std::string_view kPeriodHeading = "Período";
+
+// Calls `write` with each line of the page that goes out, until one fails.
+template <class Write>
+common::Status forEachKeptLine(const render::PageText& page, bool removeBlankLines, Write write) {
+    for (std::size_t i = 0; i < page.lineCount(); ++i) {
+        const std::string_view line = page.line(i);
+        if (removeBlankLines && isBlankLine(line)) continue;
+        if (auto written = write(line); !written) return written;
+    }
+    return common::Ok{};
+}
+
+// Only digits and points: the value the template keeps as text.
+bool digitsAndPoints(const std::string& value) {
+    return !value.empty() && value.find_first_not_of(".0123456789") == std::string::npos;
 }
 
 // A converted "N", "D" or "F" value that is a plain decimal number.
@@ -37,15 +49,23 @@ common::Status WordOutput::writeRow(const ExportRow& row) {
     return writer_.addParagraph(row.text);
 }
 
-common::Result<PageWritten> WordOutput::writePage(const render::PageDisplayLines& lines,
+common::Result<PageWritten> WordOutput::writePage(const render::PageText& page,
                                                   bool removeBlankLines) {
     if (!firstPage_) writer_.breakPage();
     firstPage_ = false;
-    for (const std::string& line : keptLines(lines, removeBlankLines)) {
-        if (auto added = writer_.addParagraph(line); !added) return added.error();
-    }
-    if (auto added = writer_.addParagraph(""); !added) return added.error();
+    auto added = forEachKeptLine(page, removeBlankLines, [this](std::string_view line) {
+        return writer_.addParagraph(line);
+    });
+    if (!added) return added.error();
+    if (auto ended = writer_.addParagraph(""); !ended) return ended.error();
     return PageWritten{};
+}
+
+common::Status WordOutput::beginPeriod(const std::string& name) {
+    // A period after the first starts on a page of its own, its pages following the heading.
+    if (!firstPage_) writer_.breakPage();
+    firstPage_ = true;
+    return writer_.addParagraph(common::utf8ToCp1252(std::string(kPeriodHeading)) + ": " + name);
 }
 
 common::Result<std::unique_ptr<SpreadsheetOutput>> SpreadsheetOutput::create(
@@ -90,8 +110,12 @@ common::Status SpreadsheetOutput::writeCell(long row, const RowCell& cell) {
     const auto sheetRow = static_cast<lxw_row_t>(row - 1);
     const auto sheetColumn = static_cast<lxw_col_t>(cell.column - 1);
     lxw_error error = LXW_NO_ERROR;
+    // A "C" value of digits and points stays text, as the template asks; any other value
+    // that reads as a number is one, as the sheet reads what is typed into it.
     std::optional<double> number;
-    if (cell.type != 'C') number = numberIn(cell.value);
+    if (cell.type != kTextCell && !(cell.type == 'C' && digitsAndPoints(cell.value))) {
+        number = numberIn(cell.value);
+    }
     if (number) {
         error = worksheet_write_number(sheet_, sheetRow, sheetColumn, *number, format_);
     } else {
@@ -105,7 +129,16 @@ common::Status SpreadsheetOutput::writeCell(long row, const RowCell& cell) {
 common::Status SpreadsheetOutput::writeRow(const ExportRow& row) {
     // Rows past the sheet are lost quietly, as only whole pages check the limit.
     if (nextRow_ <= rowLimit_) {
-        for (const RowCell& cell : row.cells) {
+        const int shift = period_ ? 1 : 0;
+        // Rows without cells (refused fields, blank lines) stay empty.
+        if (period_ && (row.header || !row.cells.empty())) {
+            const std::string& first =
+                row.header ? common::utf8ToCp1252(std::string(kPeriodHeading)) : *period_;
+            if (auto written = writeCell(nextRow_, RowCell{1, first, kTextCell}); !written)
+                return written;
+        }
+        for (RowCell cell : row.cells) {
+            cell.column += shift;
             if (auto written = writeCell(nextRow_, cell); !written) return written;
         }
     }
@@ -113,16 +146,25 @@ common::Status SpreadsheetOutput::writeRow(const ExportRow& row) {
     return common::Ok{};
 }
 
-common::Result<PageWritten> SpreadsheetOutput::writePage(const render::PageDisplayLines& lines,
+common::Result<PageWritten> SpreadsheetOutput::writePage(const render::PageText& page,
                                                          bool removeBlankLines) {
-    for (const std::string& line : keptLines(lines, removeBlankLines)) {
-        if (nextRow_ > rowLimit_) return PageWritten{true};
-        if (auto written = writeCell(nextRow_, RowCell{1, line, 'C'}); !written) {
-            return written.error();
-        }
-        ++nextRow_;
-    }
-    return PageWritten{};
+    bool full = false;
+    auto written = forEachKeptLine(page, removeBlankLines, [&](std::string_view line) {
+        if (full) return common::Status{common::Ok{}};
+        ExportRow row;
+        row.cells.push_back({1, std::string(line), kTextCell});
+        auto status = writeRow(row);
+        // The sheet is full once its last row is written, whatever follows.
+        full = nextRow_ > rowLimit_;
+        return status;
+    });
+    if (!written) return written.error();
+    return PageWritten{full};
+}
+
+common::Status SpreadsheetOutput::beginPeriod(const std::string& name) {
+    period_ = name;
+    return common::Ok{};
 }
 
 common::Status SpreadsheetOutput::finish() {
@@ -132,14 +174,13 @@ common::Status SpreadsheetOutput::finish() {
     return common::Ok{};
 }
 
-common::Result<PageWritten> PdfOutput::writePage(const render::PageDisplayLines& lines,
-                                                 bool /*removeBlankLines*/) {
+common::Status PdfOutput::writeDrawnPage(const render::PageDisplayLines& lines) {
     std::optional<render::FindMark> noMark;
     const render::GraphicPage drawn = render::buildGraphicPage(lines, input_, noMark);
     writer_.setMaxPages(writer_.MaxPages() + 1);
     writer_.AddDFPage(drawn.page);
     pagePending_ = true;
-    return PageWritten{};
+    return common::Ok{};
 }
 
 common::Status PdfOutput::finish() {

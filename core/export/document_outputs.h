@@ -22,14 +22,16 @@ inline constexpr std::string_view kSpreadsheetLimitMessage =
     "Relatório é maior que a capacidade do Excel. Abortando a operação. O relatório será "
     "exibido até o limite de 1.048.576 linhas suportado pelo Excel.";
 
-// Rows and lines become paragraphs; a whole page its lines (blank ones dropped on request)
-// and one empty paragraph, each page after the first starting on a new page.
+// Rows and lines become paragraphs; a whole page its lines as stored (blank ones dropped on
+// request) and one empty paragraph, each page after the first starting on a new page. A
+// special-search run puts a heading paragraph "Período: NAME" before each period's rows.
 class WordOutput : public ExportOutput {
   public:
     explicit WordOutput(DocxWriter writer) : writer_(std::move(writer)) {}
     common::Status writeRow(const ExportRow& row) override;
-    common::Result<PageWritten> writePage(const render::PageDisplayLines& lines,
+    common::Result<PageWritten> writePage(const render::PageText& page,
                                           bool removeBlankLines) override;
+    common::Status beginPeriod(const std::string& name) override;
     common::Status finish() override { return writer_.finish(); }
 
   private:
@@ -38,7 +40,9 @@ class WordOutput : public ExportOutput {
 };
 
 // One sheet, "DADOS Vellumark", written row by row in constant memory; every cell in the
-// given font. Without finish() no file is written.
+// given font; a whole page one line as stored per row, as text. In a special-search run the
+// first column names the period of each row ("Período" over a template header) and the
+// rows' own cells move one column right. Without finish() no file is written.
 class SpreadsheetOutput : public ExportOutput {
   public:
     // `rowLimit` is the sheet's capacity (tests pass a small one).
@@ -49,8 +53,9 @@ class SpreadsheetOutput : public ExportOutput {
 
     bool wantsCells() const override { return true; }
     common::Status writeRow(const ExportRow& row) override;
-    common::Result<PageWritten> writePage(const render::PageDisplayLines& lines,
+    common::Result<PageWritten> writePage(const render::PageText& page,
                                           bool removeBlankLines) override;
+    common::Status beginPeriod(const std::string& name) override;
     common::Status finish() override;
 
   private:
@@ -66,6 +71,7 @@ class SpreadsheetOutput : public ExportOutput {
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* format_ = nullptr;
     long nextRow_ = 1;  // from 1, as the sheet counts
+    std::optional<std::string> period_;
 };
 
 // Each page laid out as graphic mode draws it and handed to the PDF writer; the document is
@@ -75,8 +81,10 @@ class PdfOutput : public ExportOutput {
     PdfOutput(std::filesystem::path path, render::GraphicPageInput input)
         : path_(std::move(path)), input_(std::move(input)), writer_(metrics_) {}
     common::Status writeRow(const ExportRow&) override { return common::Ok{}; }
-    common::Result<PageWritten> writePage(const render::PageDisplayLines& lines,
-                                          bool removeBlankLines) override;
+    common::Result<PageWritten> writePage(const render::PageText&, bool) override {
+        return PageWritten{};
+    }
+    common::Status writeDrawnPage(const render::PageDisplayLines& lines) override;
     common::Status finish() override;
 
   private:

@@ -6,10 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <system_error>
 
+#include "core/common/cp1252.h"
 #include "core/export/template_rows.h"
 #include "core/render/page_lines.h"
 #include "core/store/page_range_reader.h"
@@ -51,6 +50,7 @@ class ExportRunAccess {
     static std::unique_ptr<ExportOutput>& output(ExportRunState& run) { return run.output_; }
     static std::filesystem::path& written(ExportRunState& run) { return run.written_; }
     static bool& headerWritten(ExportRunState& run) { return run.headerWritten_; }
+    static std::string& periodMarked(ExportRunState& run) { return run.periodMarked_; }
 };
 
 namespace {
@@ -61,7 +61,7 @@ class ExportRun {
         : context_(context), request_(request), interaction_(context.interaction) {}
 
     ExportResult run() {
-        if (!checkRequest() || !openOutput()) return result_;
+        if (!checkRequest() || !openOutput() || !markPeriod()) return result_;
         const ExportScope& scope = request_.scope;
         bool completed = scope.kind == ExportScope::Kind::kHits ? runHits() : runRange();
         if (!completed) return result_;
@@ -166,6 +166,17 @@ class ExportRun {
         return true;
     }
 
+    // A run's rows say which period they come from where the output can say it.
+    bool markPeriod() {
+        ExportRunState* run = request_.run;
+        if (run == nullptr || run->period().empty() ||
+            ExportRunAccess::periodMarked(*run) == run->period()) {
+            return true;
+        }
+        ExportRunAccess::periodMarked(*run) = run->period();
+        return written(output_->beginPeriod(common::utf8ToCp1252(run->period())));
+    }
+
     bool createOutput() {
         if (request_.target == ExportTarget::kClipboard) {
             if (context_.clipboard == nullptr)
@@ -225,51 +236,24 @@ class ExportRun {
         return true;
     }
 
-    // Whole pages of text are laid out on worker threads while this thread writes them in
+    // Whole pages of text are built on worker threads while this thread writes them in
     // order; the text is the same masked page text the page-by-page path writes.
     bool runTextRange(std::int32_t first, std::int32_t last) {
-        render::DisplayLineOptions options = lineOptions(false);
-        std::mutex overLimitLock;
-        std::set<std::int32_t> overLimit;
-        store::PageRangeOptions reading;
-        reading.prepare = [&](store::RangePage& page) -> common::Status {
-            // Only the text is written: the layout of each line is not built.
-            thread_local render::DisplayLineTexts lines;
-            lines.keepPageText = true;
-            render::buildDisplayLineTexts(page.bytes, options, lines);
-            if (lines.budgetExceeded) {
-                return common::makeError(common::ErrorCode::kFormat,
-                                         render::pageBudgetMessage(page.page));
-            }
-            if (lines.lineLimitExceeded) {
-                std::lock_guard lock(overLimitLock);
-                overLimit.insert(page.page);
-            }
-            page.text.swap(lines.pageText);
-            return common::Ok{};
-        };
         bool stopped = false;
-        store::readPageRange(context_.document, first, last, reading, [&](store::RangePage& page) {
-            if (!page.status) {
-                interaction_.showMessage(page.status.error().message);
-                ++result_.pageErrors;
-            } else {
-                bool limit = false;
-                {
-                    std::lock_guard lock(overLimitLock);
-                    limit = overLimit.erase(page.page) > 0;
-                }
-                if (limit) interaction_.showMessage(std::string(render::kLineLimitMessage));
-                lines_.pageText.swap(page.text);
-                if (!written(output_->writePage(lines_, false))) {
+        render::readPageTextRange(
+            context_.document, first, last, textOptions(false),
+            [&](std::int32_t page, const common::Status& status, const render::PageText& text) {
+                if (!status) {
+                    interaction_.showMessage(status.error().message);
+                    ++result_.pageErrors;
+                } else if (!written(output_->writePage(text, false))) {
                     stopped = true;
                     return false;
                 }
-            }
-            interaction_.progress(page.page - first + 1, last - first + 1);
-            afterPage(page.page);
-            return !cancelled_;
-        });
+                interaction_.progress(page - first + 1, last - first + 1);
+                afterPage(page);
+                return !cancelled_;
+            });
         return !stopped;
     }
 
@@ -293,20 +277,20 @@ class ExportRun {
         if (interaction_.keepResponsiveAndCheckCancel()) cancelled_ = true;
     }
 
-    render::DisplayLineOptions lineOptions(bool hitLines) const {
-        const bool pdf = request_.target == ExportTarget::kPdf;
-        render::DisplayLineOptions options =
-            render::displayLineOptionsFor(context_.document.flags(), context_.blocker);
-        // Hit lines are numbered as stored; so is the page in its original format.
-        if (hitLines || (!pdf && request_.original)) options.report133CC = false;
-        return options;
+    // The page as stored: carriage control converted, or kept for "Formato Original" and
+    // for hit lines of a report with carriage control, which are numbered as stored.
+    render::PageTextOptions textOptions(bool hitLines) const {
+        const store::ReportFlags& flags = context_.document.flags();
+        const bool stored = request_.original || (hitLines && flags.report133CC);
+        return render::pageTextOptionsFor(
+            flags, context_.blocker,
+            stored ? render::PageTextForm::kStored : render::PageTextForm::kConverted);
     }
 
-    // False when the export stopped (its message shown).
-    bool exportPage(std::int32_t page, const HitPage* hit) {
-        const bool hitLines = hit != nullptr && request_.scope.onlyHitLines;
-        const bool pdf = request_.target == ExportTarget::kPdf;
-        const render::DisplayLineOptions options = lineOptions(!pdf && hitLines);
+    // The PDF target draws the page as the window does.
+    bool exportDrawnPage(std::int32_t page) {
+        const render::DisplayLineOptions options =
+            render::displayLineOptionsFor(context_.document.flags(), context_.blocker);
         if (auto read = render::readPageLines(context_.document, page, options, scratch_, lines_);
             !read) {
             interaction_.showMessage(read.error().message);
@@ -315,7 +299,20 @@ class ExportRun {
         }
         if (lines_.lineLimitExceeded)
             interaction_.showMessage(std::string(render::kLineLimitMessage));
-        if (pdf) return written(output_->writePage(lines_, false));
+        return written(output_->writeDrawnPage(lines_));
+    }
+
+    // False when the export stopped (its message shown).
+    bool exportPage(std::int32_t page, const HitPage* hit) {
+        if (request_.target == ExportTarget::kPdf) return exportDrawnPage(page);
+        const bool hitLines = hit != nullptr && request_.scope.onlyHitLines;
+        if (auto read = render::readPageText(context_.document, page, textOptions(hitLines),
+                                             scratch_, text_);
+            !read) {
+            interaction_.showMessage(read.error().message);
+            ++result_.pageErrors;
+            return true;
+        }
 
         if (template_ && !headerWritten_) {
             if (!written(output_->writeRow(template_->header(output_->wantsCells())))) return false;
@@ -323,26 +320,24 @@ class ExportRun {
             if (request_.run != nullptr) ExportRunAccess::headerWritten(*request_.run) = true;
         }
         if (hitLines) {
-            const std::vector<std::string> pageText = pageLines(lines_);
-            for (std::size_t i = 0; i < pageText.size(); ++i) {
+            for (std::size_t i = 0; i < text_.lineCount(); ++i) {
                 const int lineNumber = static_cast<int>(i) + 1;
                 if (lineNumber > kMaxSelectableHitLine) break;
                 if (std::find(hit->lines.begin(), hit->lines.end(), lineNumber) ==
                     hit->lines.end()) {
                     continue;
                 }
-                if (!emitLine(lineNumber, pageText[i])) return false;
+                if (!emitLine(lineNumber, text_.line(i))) return false;
             }
             return true;
         }
         if (template_) {
-            const std::vector<std::string> pageText = pageLines(lines_);
-            for (std::size_t i = 0; i < pageText.size(); ++i) {
-                if (!emitLine(static_cast<int>(i) + 1, pageText[i])) return false;
+            for (std::size_t i = 0; i < text_.lineCount(); ++i) {
+                if (!emitLine(static_cast<int>(i) + 1, text_.line(i))) return false;
             }
             return true;
         }
-        auto page_written = output_->writePage(lines_, request_.removeBlankLines);
+        auto page_written = output_->writePage(text_, request_.removeBlankLines);
         if (!page_written) return stop(page_written.error().message), false;
         if (page_written->rowLimitReached) {
             interaction_.showMessage(std::string(kSpreadsheetLimitMessage));
@@ -352,7 +347,7 @@ class ExportRun {
     }
 
     // A selected line or, with a template, the row built from it.
-    bool emitLine(int lineNumber, const std::string& line) {
+    bool emitLine(int lineNumber, std::string_view line) {
         ExportRow row;
         if (template_) {
             std::vector<std::string> messages;
@@ -360,7 +355,7 @@ class ExportRun {
             for (const std::string& message : messages) interaction_.showMessage(message);
         } else {
             row.text = line;
-            row.cells.push_back({1, line, 'C'});
+            row.cells.push_back({1, std::string(line), kTextCell});
         }
         if (request_.removeBlankLines && isBlankLine(row.text)) return true;
         return written(output_->writeRow(row));
@@ -381,6 +376,7 @@ class ExportRun {
     ExportResult result_;
     std::string scratch_;
     render::PageDisplayLines lines_;
+    render::PageText text_;
     bool cancelled_ = false;
     bool headerWritten_ = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The export ("Descompactar"): pages of an open report, by scope, through an optional column
-// template, out to one target. Every page's text comes from its masked display lines. The
+// template, out to one target. Every page's text is the masked page text as stored
+// (render::PageText); the PDF target draws the masked display lines as the window does. The
 // person is reached only through common::Interaction (messages, existing-file questions,
 // progress, cancel between pages); the clipboard through exporting::Clipboard.
 #include <cstdint>

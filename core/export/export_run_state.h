@@ -6,6 +6,7 @@
 // nothing is complete before finish().
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "core/common/result.h"
 #include "core/export/export_output.h"
@@ -20,12 +21,18 @@ class ExportRunState {
     const std::filesystem::path& written() const { return written_; }
     // Completes and closes the output; Ok when none was opened.
     common::Status finish();
+    // The period (its name, UTF-8) the next report belongs to: the document and
+    // sheet outputs say where each period's rows begin.
+    void setPeriod(std::string name) { period_ = std::move(name); }
+    const std::string& period() const { return period_; }
 
   private:
     friend class ExportRunAccess;
     std::unique_ptr<ExportOutput> output_;
     std::filesystem::path written_;
     bool headerWritten_ = false;
+    std::string period_;
+    std::string periodMarked_;  // the period the output last began
 };
 
 }  // namespace vellumark::exporting

@@ -19,6 +19,9 @@ namespace vellumark::exporting {
 inline constexpr std::size_t kTemplateRows = 15;
 inline constexpr std::size_t kMaxTemplateFields = 1001;
 inline constexpr std::size_t kMaxTemplateLineLength = 4096;
+// The widths of a template's fields together: a row never passes this (report lines are a
+// few hundred columns), so a small template cannot turn a report into gigabytes.
+inline constexpr long kMaxTemplateRowWidth = 16384;
 
 // Row numbers (from 1) of the cells of a field.
 enum TemplateRow : std::size_t {

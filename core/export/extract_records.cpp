@@ -225,8 +225,8 @@ common::Result<ExtractFields> ExtractFields::prepare(const ExtractScript& script
             if (!readInteger(line, number)) return fieldError(field.name, "Linha inválida");
             field.line = number;
         }
-        // No line is wider than the display-line budget; a wider field is a damaged script,
-        // not a reason to fill every record with that many zeros.
+        // Report lines are far narrower than the display-line budget; a wider field is a
+        // damaged script, not a reason to fill every record with that many zeros.
         if (!readInteger(trimmed(row.fieldCell(kFieldWidth)), field.width) ||
             field.width > static_cast<int>(render::kMaxDisplayLineWidth)) {
             return fieldError(field.name, "Tamanho inválido");

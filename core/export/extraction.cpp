@@ -8,7 +8,6 @@
 #include "core/export/extract_records.h"
 #include "core/export/filter_set.h"
 #include "core/export/output_file.h"
-#include "core/render/display_lines.h"
 #include "core/render/page_lines.h"
 
 namespace vellumark::exporting {
@@ -20,27 +19,21 @@ namespace fs = std::filesystem;
 constexpr int kLinesBetweenStopChecks = 64;
 constexpr int kAllLines = 99999;
 
-// On a worker: the page laid out, then every line of the range encoded for the records, so
-// the calling thread only puts records together in order. The text starts with one byte for
-// the line limit. Only the texts are laid out: the records read nothing else of a line.
-common::Status encodePage(store::RangePage& page, const render::DisplayLineOptions& options,
+// On a worker: the page text as stored, then every line of the range encoded for the records,
+// so the calling thread only puts records together in order.
+common::Status encodePage(store::RangePage& page, const render::PageTextOptions& options,
                           const ExtractFields& fields, int firstLine, int lastLine) {
-    thread_local render::DisplayLineTexts lines;
+    thread_local render::PageText lines;
     thread_local std::vector<std::string_view> texts;
-    render::buildDisplayLineTexts(page.bytes, options, lines);
-    if (lines.budgetExceeded) {
-        return common::makeError(common::ErrorCode::kFormat, render::pageBudgetMessage(page.page));
+    render::buildPageText(page.bytes, options, lines);
+    if (lines.budgetExceeded()) {
+        return common::makeError(common::ErrorCode::kFormat,
+                                 store::decodedPageBudgetMessage(page.page));
     }
     texts.clear();
-    for (int i = 0; i < lines.lineCount; ++i) {
-        const std::string& line = lines.lines[static_cast<std::size_t>(i)];
-        // A slot no carriage return ended is not a line of the page. It is the only empty
-        // one: without search marks every ended line is padded to the report width.
-        if (!line.empty()) texts.push_back(line);
-    }
+    for (std::size_t i = 0; i < lines.lineCount(); ++i) texts.push_back(lines.line(i));
     std::string& text = page.text;
     text.clear();
-    text += lines.lineLimitExceeded ? '\1' : '\0';
     LineEncoder encoder(fields);
     const int last = std::min(static_cast<int>(texts.size()), lastLine);
     for (int line = firstLine; line <= last; ++line) encoder.encode(texts, line, text);
@@ -154,8 +147,8 @@ class ExtractionRun {
     }
 
     void walkPages(RecordBuilder& builder, const ExtractFields& fields) {
-        const render::DisplayLineOptions options =
-            render::displayLineOptionsFor(context_.document.flags(), context_.blocker);
+        const render::PageTextOptions options =
+            render::pageTextOptionsFor(context_.document.flags(), context_.blocker);
         store::PageRangeOptions reading;
         reading.threads = request_.threads;
         reading.prepare = [&options, &fields, this](store::RangePage& page) {
@@ -170,10 +163,6 @@ class ExtractionRun {
                     ++result_.pageErrors;
                 } else {
                     std::string_view encoded = page.text;
-                    if (!encoded.empty() && encoded.front() == '\1') {
-                        interaction_.showMessage(std::string(render::kLineLimitMessage));
-                    }
-                    if (!encoded.empty()) encoded.remove_prefix(1);
                     chunk.clear();
                     extractPage(builder, page.page, encoded, chunk);
                     if (fields.recordPerPage()) chunk += "\r\n";

@@ -1,8 +1,8 @@
 #pragma once
 // The data extractor's run: the pages of a report, line by line, through a script's fields,
-// out to a text file (Windows-1252, CR LF). Pages are read with the page-range reader and laid
-// out by the masked display-line builder. The script is checked whole before the output is
-// opened, so a bad cell leaves no file behind. The person is reached only through
+// out to a text file (Windows-1252, CR LF). Pages are read with the page-range reader as their
+// masked page text, the page as stored (render::PageText). The script is checked whole before the
+// output is opened, so a bad cell leaves no file behind. The person is reached only through
 // common::Interaction (messages, the existing-file question, progress, stop).
 #include <cstdint>
 #include <filesystem>

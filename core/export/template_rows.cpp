@@ -123,6 +123,7 @@ common::Result<PreparedTemplate> PreparedTemplate::prepare(ExportTemplate export
     }
     PreparedTemplate prepared;
     TFiltro& filters = prepared.filters_;
+    long rowWidth = 0;
     for (std::size_t n = 0; n < exportTemplate.fields.size(); ++n) {
         TemplateField& field = exportTemplate.fields[n];
         const int ind = static_cast<int>(n);
@@ -162,8 +163,8 @@ common::Result<PreparedTemplate> PreparedTemplate::prepare(ExportTemplate export
             return templateError(
                 fieldMessage("Erro no template, Coluna Do Campo", n, field, " inválida"));
         }
-        // No line is wider than the display-line budget, so a wider field is a damaged file,
-        // not a reason to allocate its width in every row.
+        // Report lines are far narrower than the display-line budget, so a wider field is a
+        // damaged file, not a reason to allocate its width in every row.
         if (!readInteger(field.cell(kRowWidth), numbers.width) ||
             numbers.width > static_cast<int>(render::kMaxDisplayLineWidth)) {
             return templateError(
@@ -198,6 +199,12 @@ common::Result<PreparedTemplate> PreparedTemplate::prepare(ExportTemplate export
             }
         }
         prepared.numbers_.push_back(numbers);
+        rowWidth += std::max(numbers.width, 0);
+        if (rowWidth > kMaxTemplateRowWidth) {
+            return templateError("Erro no template, a soma dos Tamanhos dos Campos passa de " +
+                                 std::to_string(kMaxTemplateRowWidth) +
+                                 " caracteres, verifique...");
+        }
     }
     prepared.template_ = std::move(exportTemplate);
     return prepared;
@@ -205,10 +212,11 @@ common::Result<PreparedTemplate> PreparedTemplate::prepare(ExportTemplate export
 
 ExportRow PreparedTemplate::header(bool spreadsheet) const {
     ExportRow row;
+    row.header = true;
     for (std::size_t n = 0; n < template_.fields.size(); ++n) {
         const std::string& name = template_.fields[n].cell(kRowName);
         const int width = numbers_[n].width;
-        if (spreadsheet) row.cells.push_back({static_cast<int>(n) + 1, name, 'C'});
+        if (spreadsheet) row.cells.push_back({static_cast<int>(n) + 1, name, kTextCell});
         std::string cut = name.substr(0, width > 1 ? static_cast<std::size_t>(width - 1) : 0);
         if (width > 0) cut.resize(std::max(cut.size(), static_cast<std::size_t>(width)), ' ');
         row.text += cut + ' ';

@@ -13,8 +13,12 @@ namespace vellumark::exporting {
 
 inline constexpr std::string_view kDateConversionMessage = "Erro na conversão da data...";
 
+// A cell kept as text whatever it holds: report lines and the names of a header.
+inline constexpr char kTextCell = 'T';
+
 // One spreadsheet cell of a row: column from 1, Windows-1252 value, and how to store it:
-// 'C' always text, 'N'/'D'/'F' a number when the value reads as one, else text.
+// kTextCell always text; 'C' text when it holds only digits and points; otherwise ('C', 'N',
+// 'D', 'F') a number when the value reads as one, else text.
 struct RowCell {
     int column = 1;
     std::string value;
@@ -26,6 +30,7 @@ struct RowCell {
 struct ExportRow {
     std::string text;
     std::vector<RowCell> cells;
+    bool header = false;  // the template header
 };
 
 // True when nothing remains of `text` once codes 0 to 32 are removed at both ends.

@@ -13,10 +13,10 @@ common::Status TextOutput::writeRow(const ExportRow& row) {
     return file_.write("\r\n");
 }
 
-common::Result<PageWritten> TextOutput::writePage(const render::PageDisplayLines& lines,
+common::Result<PageWritten> TextOutput::writePage(const render::PageText& page,
                                                   bool /*removeBlankLines*/) {
     // The page text goes out byte for byte: blank-line removal does not apply to it.
-    if (auto written = file_.write(lines.pageText); !written) return written.error();
+    if (auto written = file_.write(page.text()); !written) return written.error();
     return PageWritten{};
 }
 

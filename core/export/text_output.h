@@ -15,7 +15,7 @@ class TextOutput : public ExportOutput {
     explicit TextOutput(OutputFile file) : file_(std::move(file)) {}
 
     common::Status writeRow(const ExportRow& row) override;
-    common::Result<PageWritten> writePage(const render::PageDisplayLines& lines,
+    common::Result<PageWritten> writePage(const render::PageText& page,
                                           bool removeBlankLines) override;
     common::Status finish() override;
 
@@ -40,9 +40,9 @@ class ClipboardOutput : public ExportOutput {
                                                   Clipboard& clipboard);
 
     common::Status writeRow(const ExportRow& row) override { return text_.writeRow(row); }
-    common::Result<PageWritten> writePage(const render::PageDisplayLines& lines,
+    common::Result<PageWritten> writePage(const render::PageText& page,
                                           bool removeBlankLines) override {
-        return text_.writePage(lines, removeBlankLines);
+        return text_.writePage(page, removeBlankLines);
     }
     common::Status finish() override;
 

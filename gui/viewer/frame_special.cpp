@@ -79,6 +79,7 @@ class FrameSpecial::RunFront : public search::SpecialRunFront {
 
     common::Status openPeriod(const search::SpecialPeriod& period) override {
         window_.clear();
+        if (special_.exportRun_ != nullptr) special_.exportRun_->setPeriod(period.name);
         const std::filesystem::path path = common::pathFromOutside(period.dat);
         if (!frame_.VerificaSeguranca(path))
             return common::makeError(common::ErrorCode::kRefused, refusal(period.dat));

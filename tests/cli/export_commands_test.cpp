@@ -13,10 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string padded(const std::string& line) {
-    return line + std::string(line.size() < 133 ? 133 - line.size() : 0, ' ');
-}
-
 class ExportCommands : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -60,12 +56,10 @@ TEST_F(ExportCommands, TextGoesToStdoutOrAFileThatIsNeverOverwrittenUnasked) {
     std::string report = archive(kThreePages, {"--carriage-control"});
     CliRun out = run({"export", report, "--to", "txt", "--out", "-", "--page", "1"});
     ASSERT_EQ(out.exitCode, 0) << out.err;
-    EXPECT_EQ(out.out, padded(" EXTRATO            PAGINA 1") + "\r\n" + padded("") + "\r\n" +
-                           padded(" CONTA 00123   1.234,56-") + "\r\n");
+    EXPECT_EQ(out.out, " EXTRATO            PAGINA 1\r\n\r\n CONTA 00123   1.234,56-\r\n");
     EXPECT_EQ(out.err, "");
     CliRun orig = run({"export", report, "--to", "txt", "--out", "-", "--page", "1", "--orig"});
-    EXPECT_EQ(orig.out, padded("1EXTRATO            PAGINA 1") + "\r\n" +
-                            padded("0CONTA 00123   1.234,56-") + "\r\n");
+    EXPECT_EQ(orig.out, "1EXTRATO            PAGINA 1\r\n0CONTA 00123   1.234,56-\r\n");
 
     const std::string file = path("out.txt");
     CliRun all = run({"export", report, "--to", "txt", "--out", file, "--all", "--verbose"});
@@ -87,6 +81,28 @@ TEST_F(ExportCommands, TextGoesToStdoutOrAFileThatIsNeverOverwrittenUnasked) {
         run({"export", report, "--to", "txt", "--out", file, "--page", "1", "--replace"}).exitCode,
         0);
     EXPECT_EQ(slurp(file), out.out);
+}
+
+// The text and clipboard targets write the page as stored, byte for byte: short lines are
+// not padded and a long page is not cut.
+TEST_F(ExportCommands, TextIsThePageAsStored) {
+    std::string spool;
+    for (int page = 1; page <= 3; ++page) {
+        spool += "PAGE " + std::to_string(page) + "\nAB\n\nTOTAL 10,00\n\f";
+    }
+    for (int i = 1; i <= 600; ++i) spool += "L" + std::to_string(i) + "\n";
+    std::string report = archive(spool);
+    CliRun all = run({"export", report, "--to", "txt", "--out", "-", "--all"});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    std::string expected;
+    for (int page = 1; page <= 3; ++page) {
+        expected += "PAGE " + std::to_string(page) + "\r\nAB\r\n\r\nTOTAL 10,00\r\n";
+    }
+    for (int i = 1; i <= 600; ++i) expected += "L" + std::to_string(i) + "\r\n";
+    EXPECT_EQ(all.out, expected);
+    EXPECT_EQ(all.err, "");
+    CliRun last = run({"export", report, "--to", "txt", "--out", "-", "--page", "4"});
+    EXPECT_EQ(last.out, expected.substr(expected.find("L1\r\n")));
 }
 
 TEST_F(ExportCommands, UsageAndRangeErrors) {
@@ -141,9 +157,9 @@ print(size.get(W + 'w'), size.get(W + 'h'), font)
     std::string lines = python(reader, file);
     ASSERT_EQ(lastStatus, 0) << lines;
     EXPECT_EQ(lines,
-              " EXTRATO            PAGINA 1|133\n CONTA 00123   1.234,56-|133\n|0\n"
-              "BREAK| EXTRATO            PAGINA 2|133\n CONTA 00456      10,00|133\n|0\n"
-              "BREAK| EXTRATO            PAGINA 3|133\n CONTA 00789       0,50|133\n|0\n"
+              " EXTRATO            PAGINA 1|28\n CONTA 00123   1.234,56-|24\n|0\n"
+              "BREAK| EXTRATO            PAGINA 2|28\n CONTA 00456      10,00|23\n|0\n"
+              "BREAK| EXTRATO            PAGINA 3|28\n CONTA 00789       0,50|23\n|0\n"
               "17840 25260 Courier New\n");
 }
 
@@ -264,8 +280,7 @@ TEST_F(ExportCommands, QueryScopeExportsTheHitPagesOrOnlyTheirHitLines) {
     CliRun lines = run({"export", report, "--to", "txt", "--out", "-", "--query", path("acme.sql"),
                         "--hit-lines"});
     ASSERT_EQ(lines.exitCode, 0) << lines.err;
-    EXPECT_EQ(lines.out, padded(" CLIENTE ACME      100") + "\r\n" +
-                             padded(" CLIENTE ACME       20") + "\r\n");
+    EXPECT_EQ(lines.out, " CLIENTE ACME      100\r\n CLIENTE ACME       20\r\n");
 
     CliRun pages =
         run({"export", report, "--to", "txt", "--out", "-", "--query", path("acme.sql")});

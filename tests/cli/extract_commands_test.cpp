@@ -72,6 +72,30 @@ TEST_F(ExtractCommands, WritesRecordsToAFileOrStandardOutput) {
     EXPECT_EQ(piped.out, "Ivo;0000007;\r\n");
 }
 
+// Lines are read as stored: a required field past a line's end drops the record, and a
+// separated value holds no padding.
+TEST_F(ExtractCommands, ShortLinesAreReadAsStored) {
+    const std::string report = archive("AB\nABCDEFGH\n", path("REL.DAT"));
+    ExtractScript script;
+    script.firstPage = "1";
+    script.lastPage = "*";
+    script.firstLine = "1";
+    script.lastLine = "*";
+    script.useSeparator = true;
+    script.separator = ";";
+    script.rows[0].field = {"X", "1", "*", "5", "0", "3", "N", "C", "", ""};
+    ASSERT_TRUE(exporting::writeScriptFile(dir() / "short.xtr", script).ok());
+    CliRun plain = run({"extract", report, path("short.xtr"), "--out", "-"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out, "AB;\r\nABCDE;\r\n");
+
+    script.rows[1].field = {"REQ", "5", "*", "2", "0", "3", "S", "C", "", ""};
+    ASSERT_TRUE(exporting::writeScriptFile(dir() / "required.xtr", script).ok());
+    CliRun required = run({"extract", report, path("required.xtr"), "--out", "-"});
+    ASSERT_EQ(required.exitCode, 0) << required.err;
+    EXPECT_EQ(required.out, "ABCDE;EF;\r\n");
+}
+
 TEST_F(ExtractCommands, AnExistingOutputNeedsReplaceOrAppend) {
     const std::string report = archive(kSpool, path("REL.DAT"));
     const std::string script = saveScript();

@@ -74,10 +74,9 @@ class OfficeReaders(unittest.TestCase):
             breaks = sum(len(r.element.xpath('./w:br[@w:type="page"]')) for r in runs)
             # Older readers render a page break inside the run as a newline.
             text = "".join(r.text for r in runs).replace("\n", "")
-            lines.append(("BREAK " if breaks else "") + text.rstrip())
-            if text:
-                self.assertEqual(len(text), 133, text)
-        # Each page ends in an empty paragraph; the "0" control leaves a blank line on page 1.
+            lines.append(("BREAK " if breaks else "") + text)
+        # Each line as stored, nothing added; each page ends in an empty paragraph; the "0"
+        # control leaves an empty line on page 1.
         self.assertEqual(lines, [
             " EXTRATO AÇÃO       PAGINA 1", "", " CONTA 00123   1.234,56-", "",
             "BREAK  EXTRATO AÇÃO       PAGINA 2", " CONTA 00456      10,00", "",
@@ -95,7 +94,7 @@ class OfficeReaders(unittest.TestCase):
     def test_docx_of_one_page_without_blank_lines_has_no_page_break(self):
         document = docx.Document(
             self.exported("page1.docx", "--to", "docx", "--page", "1", "--remove-blank-lines"))
-        self.assertEqual([p.text.rstrip() for p in document.paragraphs],
+        self.assertEqual([p.text for p in document.paragraphs],
                          [" EXTRATO AÇÃO       PAGINA 1", " CONTA 00123   1.234,56-", ""])
         self.assertEqual(document.element.body.xpath('.//w:br[@w:type="page"]'), [])
 
@@ -105,7 +104,7 @@ class OfficeReaders(unittest.TestCase):
         self.assertEqual(book.sheetnames, ["DADOS Vellumark"])
         sheet = book["DADOS Vellumark"]
         rows = [[cell.value for cell in row] for row in sheet.iter_rows()]
-        self.assertEqual([[(value or "").rstrip() for value in row] for row in rows], [
+        self.assertEqual(rows, [
             [" EXTRATO AÇÃO       PAGINA 2"], [" CONTA 00456      10,00"],
             [" EXTRATO AÇÃO       PAGINA 3"], [" CONTA 00789       0,50  Nº"],
         ])
@@ -123,6 +122,86 @@ class OfficeReaders(unittest.TestCase):
             [("00123", "s"), (-1234.56, "n")],
             [("00456", "s"), (10, "n")],
             [("00789", "s"), (0.5, "n")],
+        ])
+
+
+# Short lines, an empty line, a line of blanks and a 600-line page, stored with blank runs.
+SHORT = (
+    "AB\n\nCD   EF\n   \n-5\n\f"
+    + "".join(f"L{i}\n" for i in range(1, 601))
+).encode("cp1252")
+SHORT_LINES = ["AB", "", "CD   EF", "   ", "-5"]
+LONG_LINES = [f"L{i}" for i in range(1, 601)]
+
+# A "C" field at column 1, and one at column 5, width 10, past the end of most lines.
+SHORT_TEMPLATE = [
+    "1", "9999", "1", "3", "3", "A", "C", "", "", "", "", "", "", "", "",
+    "1", "9999", "5", "10", "3", "B", "C", "", "", "", "", "", "", "", "",
+]
+
+
+class PageAsStored(unittest.TestCase):
+    """Every row and paragraph is a line as stored: no padding, no line limit."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        root = cls.folder.name
+        cls.env = dict(os.environ, XDG_CONFIG_HOME=root + "/config",
+                       XDG_DATA_HOME=root + "/data")
+        with open(root + "/spool.txt", "wb") as f:
+            f.write(SHORT)
+        with open(root + "/t.exp", "wb") as f:
+            f.write("".join(line + "\r\n" for line in SHORT_TEMPLATE).encode("cp1252"))
+        cls.report = root + "/SHORT.DAT"
+        OfficeReaders.cli.__func__(cls, "archive", root + "/spool.txt", "--out", cls.report,
+                                   "--index", "iapx")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def exported(self, name, *options):
+        path = os.path.join(self.folder.name, name)
+        OfficeReaders.cli.__func__(self.__class__, "export", self.report, "--out", path,
+                                   "--replace", *options)
+        return path
+
+    def test_text_is_the_page_byte_for_byte(self):
+        with open(self.exported("all.txt", "--to", "txt", "--all"), "rb") as f:
+            text = f.read()
+        self.assertEqual(text, "".join(line + "\r\n" for line in SHORT_LINES + LONG_LINES)
+                         .encode("cp1252"))
+
+    def test_xlsx_rows_are_the_lines_as_stored(self):
+        book = openpyxl.load_workbook(self.exported("all.xlsx", "--to", "xlsx", "--all"))
+        sheet = book["DADOS Vellumark"]
+        rows = [[cell.value for cell in row] for row in sheet.iter_rows()]
+        # An empty line is a row without a cell; every cell is text ("-5" too).
+        self.assertEqual(rows, [[line or None] for line in SHORT_LINES + LONG_LINES])
+        self.assertEqual({cell.data_type for row in sheet.iter_rows() for cell in row
+                          if cell.value is not None}, {"s"})
+
+    def test_docx_paragraphs_are_the_lines_as_stored(self):
+        document = docx.Document(self.exported("all.docx", "--to", "docx", "--all"))
+        self.assertEqual([p.text.replace("\n", "") for p in document.paragraphs],
+                         SHORT_LINES + [""] + LONG_LINES + [""])
+
+    def test_template_fields_past_the_line_end_give_no_cell(self):
+        book = openpyxl.load_workbook(self.exported(
+            "t.xlsx", "--to", "xlsx", "--page", "1", "--template",
+            os.path.join(self.folder.name, "t.exp")))
+        rows = [[(cell.value, cell.data_type) for cell in row]
+                for row in book.active.iter_rows()]
+        # Only "CD   EF" reaches column 5; a "C" value that reads as a number is one, as
+        # the sheet reads it; "   " leaves its cell of blanks.
+        self.assertEqual(rows, [
+            [("A", "s"), ("B", "s")],
+            [("AB", "s"), (None, "n")],
+            [(None, "n"), (None, "n")],
+            [("CD ", "s"), (" EF", "s")],
+            [("   ", "s"), (None, "n")],
+            [(-5, "n"), (None, "n")],
         ])
 
 

@@ -120,11 +120,9 @@ TEST_F(SpecialCommands, TextExportAppendsEveryPeriodToOneFileNeverOverwritten) {
     CliRun made = special({"--export", "--to", "txt", "--out", out, "--hit-lines"});
     ASSERT_EQ(made.exitCode, 0) << made.err;
     EXPECT_EQ(made.out, kStatus);
-    auto line = [](const std::string& text) {
-        return text + std::string(133 - text.size(), ' ') + "\r\n";
-    };
-    EXPECT_EQ(slurp(out), line(" CLIENTE ACME      100") + line(" CLIENTE ACME      200") +
-                              line(" CLIENTE ACME      200"));
+    // The lines as stored, nothing added; a text file does not name the periods.
+    EXPECT_EQ(slurp(out),
+              " CLIENTE ACME      100\r\n CLIENTE ACME      200\r\n CLIENTE ACME      200\r\n");
 
     CliRun again = special({"--export", "--to", "txt", "--out", out});
     EXPECT_EQ(again.exitCode, 1);
@@ -153,8 +151,9 @@ for row in sheet.iter(S + 'row'):
 )";
     const std::string rows = python(reader, out);
     ASSERT_EQ(lastStatus, 0) << rows;
-    // One header for the whole run; each hit page's blank line leaves an empty row.
-    EXPECT_EQ(rows, "1 LINHA\n3 LIENTEACME\n5 LIENTEACME\n7 LIENTEACME\n");
+    // One header for the whole run, the period of each row in the first column; each hit
+    // page's title line leaves an empty row.
+    EXPECT_EQ(rows, "1 Período|LINHA\n3 jan|LIENTEACME\n5 jan|LIENTEACME\n7 mar|LIENTEACME\n");
 }
 
 TEST_F(SpecialCommands, DocxAndPdfHoldEveryPeriodInOrder) {
@@ -167,11 +166,12 @@ z = zipfile.ZipFile(sys.argv[1])
 body = ET.fromstring(z.read('word/document.xml')).find(W + 'body')
 for p in body.findall(W + 'p'):
     text = ''.join(t.text or '' for t in p.iter(W + 't')).strip()
-    if text.startswith('VENDAS'): print(text)
+    if text.startswith(('VENDAS', 'Per')): print(text)
 )";
     const std::string titles = python(reader, path("acme.docx"));
     ASSERT_EQ(lastStatus, 0) << titles;
-    EXPECT_EQ(titles, "VENDAS jan 1\nVENDAS jan 2\nVENDAS mar 2\n");
+    // A heading names each period before its pages.
+    EXPECT_EQ(titles, "Período: jan\nVENDAS jan 1\nVENDAS jan 2\nPeríodo: mar\nVENDAS mar 2\n");
 
     // The typed name is not the PDF's and is never created.
     CliRun pdf = special({"--export", "--to", "pdf", "--out", path("acme.doc")});

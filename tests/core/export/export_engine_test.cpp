@@ -77,10 +77,6 @@ std::string slurp(const fs::path& path) {
     return text.str();
 }
 
-std::string padded(const std::string& line) {
-    return line + std::string(line.size() < 133 ? 133 - line.size() : 0, ' ');
-}
-
 class ExportEngine : public ::testing::Test {
   protected:
     void archive(const std::string& spool, int linesPerPage, bool carriageControl = false,
@@ -121,14 +117,10 @@ class ExportEngine : public ::testing::Test {
         return {.kind = ExportScope::Kind::kRange, .first = first, .last = last};
     }
 
-    std::string pageText(std::int32_t page) {
-        render::PageDisplayLines lines;
-        std::string scratch;
-        EXPECT_TRUE(render::readPageLines(*document, page,
-                                          render::displayLineOptionsFor(document->flags()), scratch,
-                                          lines)
-                        .ok());
-        return lines.pageText;
+    // The page as the store decodes it: what a text export writes byte for byte.
+    std::string pageText(std::int32_t page, bool orig = false) {
+        EXPECT_TRUE(document->GetPaginaDoRel(page, orig).ok());
+        return document->PaginaAcertada();
     }
 
     store::TempFolder folder;
@@ -142,12 +134,13 @@ class ExportEngine : public ::testing::Test {
 
 const std::string kSpool = "RELATORIO A\n\nCONTA 1   10,00\nRELATORIO B\n\n\nCONTA 2   20,00\n";
 
-TEST_F(ExportEngine, TextRangeIsThePagesDisplayText) {
+TEST_F(ExportEngine, TextRangeIsThePageAsStored) {
     archive(kSpool, 3);
     ExportResult result = run(toFile(range(1, 3)));
     EXPECT_EQ(result.outcome, ExportOutcome::kFinished);
     EXPECT_EQ(slurp(folder.path() / "out.txt"), pageText(1) + pageText(2) + pageText(3));
-    EXPECT_EQ(slurp(folder.path() / "out.txt").substr(0, 135), padded("RELATORIO A") + "\r\n");
+    EXPECT_EQ(slurp(folder.path() / "out.txt"),
+              "RELATORIO A\r\n\r\nCONTA 1   10,00\r\nRELATORIO B\r\n\r\n\r\nCONTA 2   20,00\r\n");
     EXPECT_EQ(interaction.messages, std::vector<std::string>{"Fim da Descompactação!"});
 
     // Blank-line removal does not touch whole pages written to a text file.
@@ -241,8 +234,7 @@ TEST_F(ExportEngine, HitLinesOnlyUpToLine255) {
     ExportRequest request = toFile({.kind = ExportScope::Kind::kHits, .hits = &hits});
     request.scope.onlyHitLines = true;
     EXPECT_EQ(run(request).outcome, ExportOutcome::kFinished);
-    EXPECT_EQ(slurp(folder.path() / "out.txt"),
-              padded("LINHA 2") + "\r\n" + padded("LINHA 255") + "\r\n");
+    EXPECT_EQ(slurp(folder.path() / "out.txt"), "LINHA 2\r\nLINHA 255\r\n");
 
     FixedHits none({});
     interaction.messages.clear();
@@ -315,6 +307,79 @@ TEST_F(ExportEngine, SpreadsheetRowLimitCancels) {
     EXPECT_TRUE(fs::exists(folder.path() / "out.xlsx"));
 }
 
+TEST_F(ExportEngine, SpreadsheetExactlyFullShowsTheLimit) {
+    archive(kSpool, 3);  // seven lines
+    for (long limit : {7L, 8L}) {
+        rowLimit = limit;
+        interaction.messages.clear();
+        ExportRequest request = toFile(range(1, 3), "full" + std::to_string(limit) + ".xlsx");
+        request.target = ExportTarget::kSpreadsheet;
+        const ExportResult result = run(request);
+        if (limit == 7) {
+            EXPECT_EQ(result.outcome, ExportOutcome::kCancelled);
+            EXPECT_EQ(interaction.messages.front(), std::string(kSpreadsheetLimitMessage));
+        } else {
+            EXPECT_EQ(result.outcome, ExportOutcome::kFinished);
+            EXPECT_EQ(interaction.messages, std::vector<std::string>{"Fim da Descompactação!"});
+        }
+    }
+}
+
+TEST_F(ExportEngine, CarriageControlConvertedOrKeptAndNoLineLimit) {
+    archive("1AAA\n0BBB\n-CCC\n DDD\n", 0, true);
+    ExportRequest converted = toFile(range(1, 1), "cc.txt");
+    EXPECT_EQ(run(converted).outcome, ExportOutcome::kFinished);
+    EXPECT_EQ(slurp(folder.path() / "cc.txt"), " AAA\r\n\r\n BBB\r\n CCC\r\n\r\n DDD\r\n");
+    ExportRequest original = toFile(range(1, 1), "orig.txt");
+    original.original = true;
+    EXPECT_EQ(run(original).outcome, ExportOutcome::kFinished);
+    EXPECT_EQ(slurp(folder.path() / "orig.txt"), "1AAA\r\n0BBB\r\n-CCC\r\n DDD\r\n");
+
+    std::string spool;
+    for (int i = 1; i <= 600; ++i) spool += "L" + std::to_string(i) + "\n";
+    archive(spool, 0);
+    for (ExportScope scope : {range(1, 1), ExportScope{.first = 1}}) {
+        interaction.messages.clear();
+        ExportRequest request = toFile(scope, "long.txt");
+        request.existingFile = ExistingFilePolicy::kReplace;
+        EXPECT_EQ(run(request).outcome, ExportOutcome::kFinished);
+        const std::string text = slurp(folder.path() / "long.txt");
+        EXPECT_EQ(text, pageText(1));
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 600);
+        EXPECT_EQ(interaction.messages, std::vector<std::string>{"Fim da Descompactação!"});
+    }
+}
+
+// A template's row is bounded: a few kilobytes of template must not turn a report into
+// gigabytes.
+TEST_F(ExportEngine, TemplateRowWidthIsBounded) {
+    archive(kSpool, 3);
+    ExportTemplate wide;
+    wide.fields.clear();
+    for (int n = 0; n < 5; ++n) {
+        TemplateField f;
+        f.cell(kRowFirstLine) = "1";
+        f.cell(kRowLastLine) = "99";
+        f.cell(kRowColumn) = "1";
+        f.cell(kRowWidth) = "4096";
+        f.cell(kRowBlanks) = "3";
+        f.cell(kRowName) = "F" + std::to_string(n);
+        f.cell(kRowType) = "C";
+        wide.fields.push_back(f);
+    }
+    ExportRequest request = toFile(range(1, 3), "wide.txt");
+    request.exportTemplate = wide;
+    EXPECT_EQ(run(request).outcome, ExportOutcome::kStopped);
+    EXPECT_EQ(interaction.messages,
+              std::vector<std::string>{"Erro no template, a soma dos Tamanhos dos Campos passa "
+                                       "de 16384 caracteres, verifique..."});
+    EXPECT_FALSE(fs::exists(folder.path() / "wide.txt"));
+    wide.fields.pop_back();  // 4 × 4096 fits
+    request.exportTemplate = wide;
+    interaction.messages.clear();
+    EXPECT_EQ(run(request).outcome, ExportOutcome::kFinished);
+}
+
 TEST_F(ExportEngine, ClipboardGetsThePageTextInUtf8) {
     // Without blank compression accented letters are kept.
     archive("A\xC7\xC3O 1\nLINHA 2\n", 0, false, false);
@@ -322,8 +387,7 @@ TEST_F(ExportEngine, ClipboardGetsThePageTextInUtf8) {
     request.target = ExportTarget::kClipboard;
     EXPECT_EQ(run(request).outcome, ExportOutcome::kFinished);
     ASSERT_TRUE(clipboard.text);
-    EXPECT_EQ(*clipboard.text,
-              "AÇÃO 1" + std::string(127, ' ') + "\r\n" + padded("LINHA 2") + "\r\n");
+    EXPECT_EQ(*clipboard.text, "AÇÃO 1\r\nLINHA 2\r\n");
     EXPECT_FALSE(fs::exists(session.workDirectory() / kClipboardWorkFile));
 }
 

@@ -487,10 +487,8 @@ TEST_F(Extraction, RecordPerPageWritesOneLinePerPage) {
     EXPECT_EQ(written(), "A1B2\r\n\r\nC3\r\n");
 }
 
-// A line feed with no carriage return before it leaves a slot the screen never ends (its text
-// runs on into the next line): it is not a line of the page, so it neither makes a record
-// nor shifts the line numbers.
-TEST_F(Extraction, ASlotNoCarriageReturnEndsIsNotALine) {
+// The page as stored: a line feed alone ends a line as CR LF does.
+TEST_F(Extraction, ALineFeedAloneEndsALine) {
     const fs::path dat = folder.path() / "LF.DAT";
     {
         auto writer = store::ReportWriter::create(dat, {}).value();
@@ -502,7 +500,25 @@ TEST_F(Extraction, ASlotNoCarriageReturnEndsIsNotALine) {
     const ExtractScript script = scriptWith({{"L", "1", "*", "1", "0", "4", "N", "C", "", ""},
                                              {"FIRST", "1", "1", "1", "0", "4", "N", "C", "", ""}});
     ASSERT_EQ(run(report, script).outcome, ExtractionOutcome::kFinished);
-    EXPECT_EQ(written(), "AA\r\nCA\r\n");
+    EXPECT_EQ(written(), "AA\r\nBA\r\nCA\r\n");
+}
+
+// Lines are read as stored, not padded: a required field past a line's end is empty and drops
+// the record, and a separated value is only what the line holds.
+TEST_F(Extraction, ShortLinesAreReadAsStored) {
+    store::ReportDocument report = archive("AB\nABCDEFGH\n\n");
+    const ExtractScript required = scriptWith({{"X", "1", "*", "2", "0", "3", "N", "C", "", ""},
+                                               {"REQ", "5", "*", "2", "0", "3", "S", "C", "", ""}});
+    ASSERT_EQ(run(report, required).outcome, ExtractionOutcome::kFinished);
+    EXPECT_EQ(written(), "ABEF\r\n");
+
+    ExtractScript separated = scriptWith({{"X", "1", "*", "5", "0", "3", "N", "C", "", ""},
+                                          {"Y", "7", "*", "4", "0", "3", "N", "C", "", ""}});
+    separated.useSeparator = true;
+    separated.separator = ";";
+    ASSERT_EQ(run(report, separated, ExistingFilePolicy::kReplace).outcome,
+              ExtractionOutcome::kFinished);
+    EXPECT_EQ(written(), "AB;;\r\nABCDE;GH;\r\n");
 }
 
 TEST_F(Extraction, ADateThatFailsStopsNamingPageAndLine) {

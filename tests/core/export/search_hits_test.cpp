@@ -40,10 +40,6 @@ std::string slurp(const fs::path& path) {
     return text.str();
 }
 
-std::string padded(const std::string& line) {
-    return line + std::string(133 - line.size(), ' ');
-}
-
 // Three pages of sales; CLIENTE is indexed from column 10 on lines 2 to 60.
 const std::string kSales =
     "VENDAS 1\n CLIENTE ACME      100\n CLIENTE BETA      200\n TOTAL             300\n\f"
@@ -117,9 +113,8 @@ TEST_F(SearchHitsExport, RecordsGiveEachHitPageWithItsLines) {
     EXPECT_EQ((*second)->lines, (std::vector<int>{3, 4}));
 
     EXPECT_EQ(exportHits(list, true, "lines.txt").outcome, ExportOutcome::kFinished);
-    EXPECT_EQ(slurp(folder.path() / "lines.txt"), padded(" CLIENTE ACME      100") + "\r\n" +
-                                                      padded(" CLIENTE ACME       20") + "\r\n" +
-                                                      padded(" CLIENTE ACME       30") + "\r\n");
+    EXPECT_EQ(slurp(folder.path() / "lines.txt"),
+              " CLIENTE ACME      100\r\n CLIENTE ACME       20\r\n CLIENTE ACME       30\r\n");
 
     // Whole hit pages: page 2 has no ACME and stays out.
     EXPECT_EQ(exportHits(list, false, "pages.txt").outcome, ExportOutcome::kFinished);

@@ -66,10 +66,6 @@ std::string slurp(const fs::path& path) {
     return text.str();
 }
 
-std::string padded(const std::string& line) {
-    return line + std::string(133 - line.size(), ' ');
-}
-
 }  // namespace
 
 class FrameExportTest : public QObject {
@@ -181,8 +177,7 @@ class FrameExportTest : public QObject {
         QTest::mouseClick(descom().ButtonArquivo, Qt::LeftButton);
         const std::string lines = slurp(dir() / "linhas.txt");
         QCOMPARE(QString::fromStdString(lines),
-                 QString::fromStdString(padded(" CLIENTE ACME 100") + "\r\n" +
-                                        padded(" CLIENTE ACME 20") + "\r\n"));
+                 QString(" CLIENTE ACME 100\r\n CLIENTE ACME 20\r\n"));
 
         descom().CheckPesq->click();
         interaction_->fileToSave = dir() / "paginas.txt";
