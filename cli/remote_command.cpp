@@ -24,6 +24,7 @@
 #include "core/remote/remote_assistant.h"
 #include "core/remote/remote_catalogue.h"
 #include "core/remote/report_opening.h"
+#include "core/remote/run_path.h"
 #include "core/remote/service_client.h"
 #include "core/search/query_file.h"
 #include "core/store/report_document.h"
@@ -166,7 +167,12 @@ int runs(Connected& c, const std::string& codRel, const std::string& group, CliI
                 ui.showNotice("Nenhum relatório encontrado...");
                 return kExitSuccess;
             }
-            for (const std::string& line : listed->displayed) std::cout << line << '\n';
+            // Each line as the assistant shows it, then the path open, page and query take.
+            for (std::size_t n = 0; n < listed->displayed.size(); ++n) {
+                const std::string* path = n < listed->paths.size() ? &listed->paths[n] : nullptr;
+                std::cout << listed->displayed[n] << '\t'
+                          << (path && path->size() > 20 ? path->substr(20) : std::string()) << '\n';
+            }
             return kExitSuccess;
         }
     }
@@ -183,8 +189,7 @@ std::optional<remote::OpenedReport> open(Connected& c, const std::string& path,
         return std::nullopt;
     }
     if (opened->first != remote::kOpened) {
-        std::string file = path.substr(path.find_last_of("/\\") + 1);
-        if (auto message = remote::statusMessage(opened->first, user, file))
+        if (auto message = remote::statusMessage(opened->first, user, remote::serverFileName(path)))
             ui.showMessage(*message);
         return std::nullopt;
     }
@@ -258,11 +263,14 @@ int runRemote(const Arguments& args) {
         return kExitSuccess;
     }
     if (action == "runs") return runs(*connected, options->operands[1], options->operands[2], ui);
-    if (action == "query") {
-        return query(*connected, options->operands[1], options->operands[2], *dates, user, ui);
+    auto resolved = remote::serverRunPath(connected->client, options->operands[1]);
+    if (!resolved) {
+        ui.showMessage(resolved.error().message);
+        return kExitFailure;
     }
+    const std::string& path = *resolved;
+    if (action == "query") return query(*connected, path, options->operands[2], *dates, user, ui);
 
-    const std::string& path = options->operands[1];
     auto opened = open(*connected, path, user, ui);
     if (!opened) return kExitFailure;
     auto source = remote::RemotePageSource::create(

@@ -10,6 +10,7 @@
 
 #include "core/common/paths.h"
 #include "core/common/text_routines.h"
+#include "core/store/local_file_set.h"
 
 namespace vellumark::catalog {
 
@@ -27,19 +28,10 @@ std::string datePrefix(const fs::path& file) {
     return text;
 }
 
+// The count of the index the run opens with, so a 64-bit index counts as well; a run without
+// an index is listed with one page.
 long long pageCount(const fs::path& dataFile) {
-    std::error_code ec;
-    fs::path folder = dataFile.parent_path();
-    std::string stem = dataFile.stem().string();
-    if (auto iap = common::findFileIgnoringCase(folder, stem + ".IAP")) {
-        auto size = fs::file_size(*iap, ec);
-        if (!ec) return static_cast<long long>(size / 4);
-    }
-    if (auto iapx = common::findFileIgnoringCase(folder, stem + ".IAPX")) {
-        auto size = fs::file_size(*iapx, ec);
-        if (!ec) return static_cast<long long>(size / 8);
-    }
-    return 1;
+    return store::indexedPageCount(dataFile).value_or(1);
 }
 
 const std::string* findName(const std::vector<SystemEntry>& list, std::int32_t s) {

@@ -1,5 +1,6 @@
 #include "core/remote/remote_assistant.h"
 
+#include "core/common/cp1252.h"
 #include "core/common/paths.h"
 #include "core/remote/packed_text.h"
 #include "core/search/typed_value.h"
@@ -45,7 +46,8 @@ std::optional<std::string> remoteCatalogueFolder(const catalog::CatalogueLists& 
 }
 
 RemoteAddress parseRemoteAddressFile(std::string_view text) {
-    std::vector<std::string> lines = splitLines(text);
+    // Written on the desktop's code page like every settings file; kept in UTF-8 from here.
+    std::vector<std::string> lines = splitLines(common::cp1252ToUtf8(text));
     RemoteAddress address;
     if (!lines.empty()) address.url = lines[0];
     if (lines.size() > 1 && lines[1].find_first_not_of(' ') != std::string::npos) {

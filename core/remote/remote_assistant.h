@@ -23,9 +23,10 @@ std::optional<std::string> remoteCatalogueFolder(const catalog::CatalogueLists& 
                                                  const catalog::TreeNode& report,
                                                  const catalog::TreeNode& group);
 
-// The lines of URLREMOTE.DAT: the server's WSDL address, optionally "user/password" (without
-// "/", the whole line is the password and the user is empty) and, optionally, the file of the
-// CA certificates an https server is checked against (relative to the file's folder).
+// The lines of URLREMOTE.DAT, a Windows-1252 file whose fields come back in UTF-8: the server's
+// WSDL address, optionally "user/password" (without "/", the whole line is the password and the
+// user is empty) and, optionally, the file of the CA certificates an https server is checked
+// against (relative to the file's folder).
 struct RemoteAddress {
     std::string url;
     std::optional<std::string> user;

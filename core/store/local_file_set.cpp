@@ -25,6 +25,19 @@ constexpr IndexKind kIndexKinds[] = {
 
 }  // namespace
 
+std::optional<std::int64_t> indexedPageCount(const std::filesystem::path& dataFile) {
+    const std::filesystem::path directory = dataFile.parent_path();
+    const std::string base = dataFile.filename().replace_extension().string();
+    std::optional<std::int64_t> count;
+    for (const IndexKind& kind : kIndexKinds) {
+        auto path = common::findFileIgnoringCase(directory, base + kind.extension);
+        std::error_code ec;
+        const std::uintmax_t size = path ? std::filesystem::file_size(*path, ec) : 0;
+        if (path && !ec) count = static_cast<std::int64_t>(size / (kind.wide ? 8 : 4));
+    }
+    return count;
+}
+
 common::Result<std::unique_ptr<LocalFileSet>> LocalFileSet::open(
     const std::filesystem::path& dataFile) {
     const std::string filename = dataFile.string();

@@ -28,6 +28,10 @@ struct PageExtent {
 // cap can only come from a damaged index.
 inline constexpr std::int64_t kMaxCompressedPageBytes = 65ll * 1024 * 1024;
 
+// The page count of the index a file set opens with, from the index files' sizes alone;
+// nothing when the data file has no index beside it.
+std::optional<std::int64_t> indexedPageCount(const std::filesystem::path& dataFile);
+
 class LocalFileSet : public PageSource {
   public:
     // `dataFile` as given by the user; the error's message is the one to show (Portuguese).

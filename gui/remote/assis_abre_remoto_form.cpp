@@ -12,6 +12,7 @@
 
 #include "core/remote/remote_assistant.h"
 #include "core/remote/remote_catalogue.h"
+#include "core/remote/run_path.h"
 #include "core/remote/service_contract.h"
 #include "gui/catalog/tree_widget_nodes.h"
 #include "gui/remote/log_in_remoto_form.h"
@@ -22,11 +23,6 @@ namespace {
 
 bool blank(const std::string& text) {
     return text.find_first_not_of(" \r\n\t") == std::string::npos;
-}
-
-std::string lastPathComponent(const std::string& path) {
-    const std::size_t separator = path.find_last_of("/\\");
-    return separator == std::string::npos ? path : path.substr(separator + 1);
 }
 
 }  // namespace
@@ -187,7 +183,7 @@ void TAssisAbreRemotoForm::Button2Click() {
         if (opened->first == remote::kOpened) {
             context_.open(path, opened->second);
         } else if (auto message =
-                       remote::statusMessage(opened->first, user, lastPathComponent(path))) {
+                       remote::statusMessage(opened->first, user, remote::serverFileName(path))) {
             ui().showMessage(*message);
         }
     }

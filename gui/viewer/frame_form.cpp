@@ -18,6 +18,7 @@
 #include "core/catalog/field_blocking.h"
 #include "core/common/paths.h"
 #include "core/common/user_name.h"
+#include "core/remote/run_path.h"
 #include "gui/catalog/assis_abre_form.h"
 #include "gui/print/qt_conversions.h"
 #include "gui/viewer/about_box.h"
@@ -274,7 +275,9 @@ bool TFrameForm::AbreRel(const QString& nomeRel, bool ehRemoto) {
         {interaction_, *session, displaySettings_, settingsDirectory(), std::move(blocker)});
     QMdiSubWindow* window = mdiArea_->addSubWindow(report);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QString::fromStdString(path.filename().string()));
+    // A server path may separate its folders with "\" as well.
+    window->setWindowTitle(QString::fromStdString(
+        ehRemoto ? remote::serverFileName(nomeRel.toStdString()) : path.filename().string()));
     window->showMaximized();
     listenTo(*report);
     if (annotations_) annotations_->attach(*report);

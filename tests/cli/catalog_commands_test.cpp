@@ -74,6 +74,20 @@ TEST_F(CatalogCommands, DemoCatalogueGivesTheTreeAndTheRuns) {
     EXPECT_NE(again.out.find("nada alterado"), std::string::npos);
 }
 
+TEST_F(CatalogCommands, RunsShowThePageCountOfA64BitIndex) {
+    std::string pages;
+    for (int n = 1; n <= 9; ++n) pages += "PAGINA " + std::to_string(n) + "\n\f";
+    fs::path spool = dir() / "nine.txt";
+    std::ofstream(spool, std::ios::binary) << pages;
+    const std::string report = (archive / "FOLHA" / "FOLHA09.DAT").string();
+    ASSERT_EQ(run({"archive", spool.string(), "--out", report, "--index", "iaps"}).exitCode, 0);
+    ASSERT_EQ(run({"info", report}).out.find("pages: 9\n"), 0u);
+
+    CliRun runs = run({"runs", "FOLHA", " 000 - RH", "--archive", archive.string()});
+    ASSERT_EQ(runs.exitCode, 0) << runs.err;
+    EXPECT_NE(runs.out.find(" FOLHA09.DAT ->       9 Pgns\n"), std::string::npos) << runs.out;
+}
+
 TEST_F(CatalogCommands, BlockedSalariesNeverLeaveThroughPageOrLines) {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"page", payroll, "1"}, {"lines", payroll, "1"}}) {

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "core/common/private_directory.h"
@@ -18,6 +20,9 @@ namespace vellumark::cli_test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// Not plain ASCII, so every way a password travels must keep its characters.
+constexpr const char* kPassword = "senha-remota-ç";
 
 // The server program is built beside the command-line program.
 fs::path serverProgram() {
@@ -64,7 +69,7 @@ class RemoteCommands : public ::testing::Test {
         fs::path users = dir() / "users";
         std::string passwd = shellQuoted(serverProgram().string()) + " passwd " +
                              shellQuoted(user) + " --users " + shellQuoted(users.string()) +
-                             " <<<'senha-remota'";
+                             " <<<" + shellQuoted(kPassword);
         ASSERT_EQ(std::system(("bash -c " + shellQuoted(passwd)).c_str()), 0);
         log = dir() / "server.log";
         server = ::fork();
@@ -87,7 +92,7 @@ class RemoteCommands : public ::testing::Test {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ASSERT_FALSE(port.empty()) << slurp(log);
-        setenv("VELLUMARK_PASSWORD", "senha-remota", 1);
+        setenv("VELLUMARK_PASSWORD", kPassword, 1);
     }
 
     std::string url() const {
@@ -114,11 +119,11 @@ TEST_F(RemoteCommands, TreeRunsOpenAndPageMatchTheLocalCommands) {
     ASSERT_EQ(tree.exitCode, 0) << tree.err;
     EXPECT_EQ(tree.out, run({"tree", "--unfiltered"}).out);
 
+    const std::string path = fs::canonical(payroll).string();
     CliRun runs = remote({"runs", "FOLHA", " 000 - RH"});
     ASSERT_EQ(runs.exitCode, 0) << runs.err;
-    EXPECT_NE(runs.out.find(" FOLHA01.DAT ->       1 Pgns\n"), std::string::npos) << runs.out;
+    EXPECT_NE(runs.out.find(" FOLHA01.DAT ->       1 Pgns\t"), std::string::npos) << runs.out;
 
-    const std::string path = fs::canonical(payroll).string();
     CliRun info = remote({"open", path});
     ASSERT_EQ(info.exitCode, 0) << info.err;
     EXPECT_TRUE(info.out.starts_with("pages: 1\n")) << info.out;
@@ -185,7 +190,7 @@ TEST_F(RemoteCommands, RefusalsAndBadPasswordsAreReported) {
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("Conexão remota não foi realizada..."), std::string::npos);
     EXPECT_NE(refused.err.find("Usuário ou senha inválidos"), std::string::npos);
-    setenv("VELLUMARK_PASSWORD", "senha-remota", 1);
+    setenv("VELLUMARK_PASSWORD", kPassword, 1);
 
     CliRun outside = remote({"open", (dir() / "spool.txt").string()});
     EXPECT_EQ(outside.exitCode, 1);
@@ -193,6 +198,90 @@ TEST_F(RemoteCommands, RefusalsAndBadPasswordsAreReported) {
               std::string::npos)
         << outside.err;
     EXPECT_EQ(remote({"page", fs::canonical(payroll).string(), "9"}).exitCode, 1);
+}
+
+// The assistant's line, a tab and the run's path on the server, for each run `runs` printed.
+std::map<std::string, std::string> listedRuns(const std::string& out) {
+    std::map<std::string, std::string> paths;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) return {};
+        paths[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return paths;
+}
+
+TEST_F(RemoteCommands, RunsPrintThePathsThatOpenPageAndQueryTake) {
+    // Nine pages with a 64-bit index, beside the payroll.
+    std::string pages;
+    for (int n = 1; n <= 9; ++n) pages += "PAGINA " + std::to_string(n) + "\n\f";
+    std::ofstream(dir() / "nine.txt", std::ios::binary) << pages;
+    ASSERT_EQ(run({"archive", (dir() / "nine.txt").string(), "--out",
+                   (archive / "FOLHA" / "FOLHA09.DAT").string(), "--index", "iaps"})
+                  .exitCode,
+              0);
+    std::ofstream(dir() / "m.sql", std::ios::binary) << "MATRICULA\r\n=\r\n000502\r\n\r\n";
+
+    CliRun runs = remote({"runs", "FOLHA", " 000 - RH"});
+    ASSERT_EQ(runs.exitCode, 0) << runs.err;
+    const std::map<std::string, std::string> listed = listedRuns(runs.out);
+    ASSERT_EQ(listed.size(), 2u) << runs.out;
+    std::string nine, payrollRun;
+    for (const auto& [line, path] : listed) {
+        if (line.ends_with(" FOLHA09.DAT ->       9 Pgns")) nine = path;
+        if (line.ends_with(" FOLHA01.DAT ->       1 Pgns")) payrollRun = path;
+    }
+    ASSERT_FALSE(nine.empty()) << runs.out;
+    ASSERT_FALSE(payrollRun.empty()) << runs.out;
+
+    CliRun info = remote({"open", nine});
+    ASSERT_EQ(info.exitCode, 0) << info.err;
+    EXPECT_TRUE(info.out.starts_with("pages: 9\n")) << info.out;
+    CliRun last = remote({"page", nine, "9"});
+    ASSERT_EQ(last.exitCode, 0) << last.err;
+    EXPECT_NE(last.out.find("PAGINA 9"), std::string::npos) << last.out;
+    CliRun hits = remote({"query", payrollRun, (dir() / "m.sql").string()});
+    ASSERT_EQ(hits.exitCode, 0) << hits.err;
+    EXPECT_EQ(hits.out, "A\t1\t2\t5\n");
+}
+
+TEST_F(RemoteCommands, AnArchiveRelativePathNamesARunOfItsCatalogueFolder) {
+    const std::string path = fs::canonical(payroll).string();
+    std::ofstream(dir() / "m.sql", std::ios::binary) << "MATRICULA\r\n=\r\n000502\r\n\r\n";
+    const std::string opened = remote({"open", path}).out;
+    ASSERT_TRUE(opened.starts_with("pages: 1\n")) << opened;
+    const std::string shown = remote({"page", path, "1"}).out;
+    // The report code's folder, or the whole catalogue folder, either separator, any case.
+    for (const std::string relative :
+         {"FOLHA/FOLHA01.DAT", "PESSOAL\\RH\\MENSAL\\FOLHA\\folha01.dat"}) {
+        CliRun info = remote({"open", relative});
+        ASSERT_EQ(info.exitCode, 0) << relative << ": " << info.err;
+        EXPECT_EQ(info.out, opened);
+        CliRun page = remote({"page", relative, "1"});
+        ASSERT_EQ(page.exitCode, 0) << relative << ": " << page.err;
+        EXPECT_EQ(page.out, shown);
+        CliRun hits = remote({"query", relative, (dir() / "m.sql").string()});
+        ASSERT_EQ(hits.exitCode, 0) << relative << ": " << hits.err;
+        EXPECT_EQ(hits.out, "A\t1\t2\t5\n");
+    }
+    // A run the folder does not list, and a path that names no report folder.
+    for (const std::string relative : {"FOLHA/FOLHA99.DAT", "FOLHA01.DAT", "../FOLHA01.DAT"}) {
+        CliRun missing = remote({"open", relative});
+        EXPECT_EQ(missing.exitCode, 1) << relative;
+        EXPECT_EQ(missing.err, "Relatório não encontrado no servidor: " + relative + "\n");
+    }
+}
+
+// URLREMOTE.DAT is written on the desktop's code page.
+TEST_F(RemoteCommands, TheConfiguredLoginIsReadAsWindows1252) {
+    const fs::path file = dir() / "config" / "vellumark" / "URLREMOTE.DAT";
+    std::ofstream(file, std::ios::binary) << url() << "\r\n" << user << "/senha-remota-\xE7\r\n";
+    fs::permissions(file, fs::perms(0600));
+    unsetenv("VELLUMARK_PASSWORD");
+    CliRun login = run({"remote", "login"});
+    EXPECT_EQ(login.exitCode, 0) << login.err;
+    EXPECT_EQ(login.out, "reports: 4\n");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
+#include <fstream>
+
 #include "core/catalog/assisted_open.h"
 #include "tests/core/catalog/catalogue_fixture.h"
 
@@ -75,6 +78,38 @@ TEST_F(AssistedOpenTest, ListsRunsNewestFirstWithPageCounts) {
     EXPECT_EQ(listing->paths[1].substr(20), a.string());
     EXPECT_EQ(listing->displayed[0].substr(0, 20), listing->paths[0].substr(0, 20));
     EXPECT_EQ(ui.notices.back(), folder.string());
+}
+
+TEST_F(AssistedOpenTest, PageCountIsThatOfTheIndexTheRunOpensWith) {
+    // The indexes beside each run, by extension and entry count.
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, int>> indexes;
+        const char* listed;
+    };
+    const std::vector<Case> cases = {
+        {"S", {{".IAPS", 9}}, "      9 Pgns"},
+        {"S_LOWER", {{".iaps", 9}}, "      9 Pgns"},
+        {"S_OVER_32", {{".IAP", 2}, {".IAPS", 9}}, "      9 Pgns"},
+        {"X_OVER_S", {{".IAPS", 9}, {".IAPX", 4}}, "      4 Pgns"},
+    };
+    fs::create_directories(folder);
+    for (const Case& c : cases) {
+        std::ofstream(folder / (std::string(c.name) + ".DAT"), std::ios::binary) << "x";
+        for (const auto& [extension, entries] : c.indexes) {
+            const std::size_t width = extension == ".IAP" ? 4 : 8;
+            std::ofstream(folder / (c.name + extension), std::ios::binary)
+                << std::string(width * static_cast<std::size_t>(entries), '\0');
+        }
+    }
+    ReportRunListing listing = listReportRunsIn(folder);
+    ASSERT_EQ(listing.displayed.size(), cases.size());
+    for (const Case& c : cases) {
+        const std::string line = std::string(" ") + c.name + ".DAT -> " + c.listed;
+        EXPECT_TRUE(std::any_of(listing.displayed.begin(), listing.displayed.end(),
+                                [&](const std::string& shown) { return shown.ends_with(line); }))
+            << line;
+    }
 }
 
 TEST_F(AssistedOpenTest, RunPathsStayInStepWithDisplayedLines) {

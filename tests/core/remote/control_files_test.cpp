@@ -21,6 +21,16 @@ TEST(ControlFilesTest, PasswordOnlyFromAFileItsOwnerAloneReads) {
     }
 }
 
+// The file is written on the desktop's code page, as every settings file is.
+TEST(ControlFilesTest, TheFileIsReadAsWindows1252) {
+    const RemoteAddress got = parseRemoteControl(
+        "https://arquivo/servi\xE7o?wsdl\r\nJOS\xC9/se\xE7redo\r\ncert\xE9.pem\r\n", true);
+    EXPECT_EQ(got.url, "https://arquivo/serviço?wsdl");
+    EXPECT_EQ(got.user, "JOSÉ");
+    EXPECT_EQ(got.password, "seçredo");
+    EXPECT_EQ(got.caFile, "certé.pem");
+}
+
 // Files placed by someone else beside the program must not be followed elsewhere.
 TEST(ControlFilesTest, SymbolicLinksInPlaceOfTheFilesAreIgnored) {
     auto made = common::PrivateDirectory::create(std::filesystem::temp_directory_path());

@@ -372,21 +372,23 @@ class RemoteWindowsTest : public QObject {
     }
 
     void loginDialogTakesTheConfiguredLogin_data() {
-        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         const QString logon = QString::fromStdString(common::currentUserCode().value());
-        QTest::newRow("user and password") << "http://a/wsdl\r\nANA/se/gredo\r\n"
-                                           << "ANA"
-                                           << "se/gredo";
-        QTest::newRow("no slash") << "http://a/wsdl\r\nsegredo\r\n"
-                                  << ""
+        QTest::newRow("user and password")
+            << QByteArray("http://a/wsdl\r\nANA/se/gredo\r\n") << "ANA"
+            << "se/gredo";
+        QTest::newRow("no slash") << QByteArray("http://a/wsdl\r\nsegredo\r\n") << ""
                                   << "segredo";
-        QTest::newRow("blank line") << "http://a/wsdl\r\n   \r\n" << logon << "";
-        QTest::newRow("address alone") << "http://a/wsdl\r\n" << logon << "";
+        QTest::newRow("blank line") << QByteArray("http://a/wsdl\r\n   \r\n") << logon << "";
+        QTest::newRow("address alone") << QByteArray("http://a/wsdl\r\n") << logon << "";
+        // The file is written on the desktop's code page.
+        QTest::newRow("windows-1252") << QByteArray("http://a/wsdl\r\nJOS\xC9/se\xE7redo\r\n")
+                                      << QStringLiteral("JOSÉ") << QStringLiteral("seçredo");
     }
     void loginDialogTakesTheConfiguredLogin() {
-        QFETCH(QString, file);
+        QFETCH(QByteArray, file);
         QFETCH(QString, user);
         QFETCH(QString, password);
         QWidget owner;
@@ -515,6 +517,20 @@ class RemoteWindowsTest : public QObject {
         QTRY_VERIFY(frame_->reports().isEmpty());
         QTRY_VERIFY(assistant().isVisible());
         QVERIFY(!frame_->assisAbre()->isVisible());
+    }
+
+    // A server path may separate its folders with "\" as the service's desktop peers write
+    // them: the caption is still the file name alone.
+    void aRemoteWindowIsCaptionedWithTheRunsFileName() {
+        archiveRun("EXTRATO", "LOTE\\EXTRATO01", numberedPages(2, 2), 1700000000, {});
+        configureRemote(user_ + "/" + kPassword);
+        startFrame();
+        openRemotely();
+        openRuns(QStringLiteral("EXTRATO"), {"EXTRATO01"});
+        QCOMPARE(frame_->reports().size(), 1);
+        QVERIFY(frame_->activeReport()->document().remote());
+        QCOMPARE(frame_->mdiArea().activeSubWindow()->windowTitle(),
+                 QStringLiteral("EXTRATO01.DAT"));
     }
 
     void aMaskedColumnNeverReachesTheRemoteWindow() {
