@@ -1,11 +1,12 @@
-// A designed form read from disk as the window reads it beside a report: any bytes must load
-// or fail cleanly within the picture and object budget, and what loads must take lines.
+// A designed form read through its path as the window reads it beside a report: any bytes must
+// load or fail cleanly within the picture and object budget, and what loads must take lines.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "core/render/form_file.h"
@@ -13,38 +14,39 @@
 
 namespace {
 
-// One file per fuzzing process, removed when it ends.
+// One file in memory for the whole fuzzing process, reached by a path as a form beside a
+// report is: no file is written to disk or removed per input.
 class FormFile {
   public:
-    FormFile()
-        : path_(std::filesystem::temp_directory_path() /
-                ("fuzz_form_file." + std::to_string(::getpid()) + ".dfb")) {}
+    FormFile() : fd_(::memfd_create("fuzz_form_file.dfb", MFD_CLOEXEC)) {
+        if (fd_ < 0) std::abort();
+        path_ = "/proc/self/fd/" + std::to_string(fd_);
+    }
     FormFile(const FormFile&) = delete;
     FormFile& operator=(const FormFile&) = delete;
-    ~FormFile() {
-        std::error_code error;
-        std::filesystem::remove(path_, error);
+    ~FormFile() { ::close(fd_); }
+
+    const std::filesystem::path& holding(const std::uint8_t* data, std::size_t size) const {
+        if (::ftruncate(fd_, 0) != 0) std::abort();
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t put = ::pwrite(fd_, data + done, size - done, static_cast<off_t>(done));
+            if (put <= 0) std::abort();
+            done += static_cast<std::size_t>(put);
+        }
+        return path_;
     }
-    const std::filesystem::path& path() const { return path_; }
 
   private:
+    int fd_;
     std::filesystem::path path_;
 };
-
-const std::filesystem::path& formPath() {
-    static const FormFile file;
-    return file.path();
-}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vellumark::render;
-    {
-        std::ofstream out(formPath(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    auto page = loadFormFile(formPath());
+    static const FormFile file;
+    auto page = loadFormFile(file.holding(data, size));
     if (!page.ok()) return 0;
     std::size_t pictures = 0;
     for (const Logo& logo : page->logos)

@@ -1,5 +1,6 @@
 // Page models reach the PDF writer from forms and report pages, both outside input: any
 // model must give a document whose cross-reference table points at its objects.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "core/export/pdf_converter.h"
+#include "core/export/pdf_image.h"
 #include "core/render/font_metrics.h"
 #include "core/render/form_file.h"
 #include "core/render/page_model.h"
@@ -15,6 +17,8 @@
 namespace {
 
 using namespace vellumark;
+
+constexpr int kMaxLogoPixels = 64 * 64;
 
 // Hands out the fuzz bytes as values; zeros once they run out.
 class Bytes {
@@ -91,6 +95,13 @@ void addObject(Bytes& in, render::Page& page) {
             logo.Left = in.number(), logo.Top = in.number();
             logo.Width = in.number() % (render::kMaxPictureSide + 1);
             logo.Height = in.number() % (render::kMaxPictureSide + 1);
+            // A logo is rasterised at its side lengths and deflated: a 4096 x 4096 one took
+            // seconds. Its area is kept small, while a side may still be at the limit (with
+            // the other one short) or out of range.
+            const int width = std::clamp(logo.Width, 1, exporting::kMaxLogoSide);
+            if (std::clamp(logo.Height, 1, exporting::kMaxLogoSide) > kMaxLogoPixels / width) {
+                logo.Height = std::max(1, kMaxLogoPixels / width);
+            }
             if (in.byte() & 1) logo.Picture = image(in);
             break;
         }

@@ -5,6 +5,9 @@
 
 #include <soci/soci.h>
 
+#include "core/annotations/note_text.h"
+#include "core/annotations/odbc_statement.h"
+
 namespace vellumark::annotations {
 
 namespace {
@@ -19,6 +22,9 @@ constexpr Table kDrawings{"COMENTARIOSBIN", "COMENTARIOBIN"};
 
 bool isPostgresql(soci::session& sql) {
     return sql.get_backend_name() == "postgresql";
+}
+bool isOdbc(soci::session& sql) {
+    return sql.get_backend_name() == "odbc";
 }
 bool canReturnId(soci::session& sql) {
     const std::string backend = sql.get_backend_name();
@@ -51,7 +57,55 @@ std::string toHex(const std::string& bytes) {
     return hex;
 }
 
-// Reads the visible rows of `table`; `store(row, value)` keeps each one.
+constexpr const char* kVisibleRows =
+    " WHERE CODREL = ? AND PATHREL = ? AND PAGINA BETWEEN ? AND ?"
+    " AND (CODUSUARIO = ? OR FLAGPUBLICO = ?) ORDER BY COMENTARIOID";
+
+// The visible rows of `table` over ODBC, each value read whole: text as text, the drawing as
+// bytes.
+template <typename Row>
+void readVisibleOverOdbc(soci::session& sql, const Table& table, const std::string& userCode,
+                         const ReportKey& report, std::int32_t first, std::int32_t last,
+                         std::vector<Row>& rows) {
+    OdbcStatement st(sql, std::string("SELECT COMENTARIOID, CODUSUARIO, FLAGPUBLICO, PAGINA, ") +
+                              table.valueColumn + " FROM " + table.name + kVisibleRows);
+    const std::string publicFlag = kPublicFlag;
+    st.bindText(report.codRel);
+    st.bindText(report.pathRel);
+    st.bindInteger(first);
+    st.bindInteger(last);
+    st.bindText(userCode);
+    st.bindText(publicFlag);
+    st.execute();
+    while (st.fetch()) {
+        Row row;
+        row.id = st.integer(1);
+        row.user = st.text(2).value_or("");
+        row.flag = st.text(3).value_or("");
+        row.page = static_cast<std::int32_t>(st.integer(4));
+        if constexpr (std::is_same_v<Row, TextNote>) {
+            row.text = st.text(5).value_or("");
+        } else {
+            row.bytes = st.bytes(5).value_or("");
+        }
+        rows.push_back(std::move(row));
+    }
+}
+
+// The number of the row just added: the highest of the user's rows on that page, read in the
+// transaction of the insert. (ODBC has no portable way to return it from the insert.)
+std::int64_t lastRowOverOdbc(soci::session& sql, const Table& table, const std::string& userCode,
+                             const PageKey& page) {
+    long long id = 0;
+    soci::indicator none = soci::i_ok;
+    sql << std::string("SELECT MAX(COMENTARIOID) FROM ") + table.name +
+               " WHERE CODUSUARIO = :u AND CODREL = :r AND PATHREL = :p AND PAGINA = :g",
+        soci::use(userCode), soci::use(page.report.codRel), soci::use(page.report.pathRel),
+        soci::use(page.page), soci::into(id, none);
+    return none == soci::i_null ? 0 : static_cast<std::int64_t>(id);
+}
+
+// Reads the visible rows of `table`.
 template <typename Row>
 common::Result<std::vector<Row>> readVisible(catalog::DatabaseConnection& connection,
                                              const Table& table, const std::string& userCode,
@@ -60,6 +114,12 @@ common::Result<std::vector<Row>> readVisible(catalog::DatabaseConnection& connec
     std::vector<Row> rows;
     auto read = connection.run([&](soci::session& sql) {
         rows.clear();  // a dropped session is reopened and this runs again
+        const std::int32_t first = page.value_or(std::numeric_limits<std::int32_t>::min());
+        const std::int32_t last = page.value_or(std::numeric_limits<std::int32_t>::max());
+        if (isOdbc(sql)) {
+            readVisibleOverOdbc(sql, table, userCode, report, first, last, rows);
+            return;
+        }
         const bool hexValue = isPostgresql(sql) && &table == &kDrawings;
         std::string query = std::string("SELECT COMENTARIOID, CODUSUARIO, FLAGPUBLICO, PAGINA, ") +
                             (hexValue ? "encode(COMENTARIOBIN, 'hex')" : table.valueColumn) +
@@ -71,8 +131,6 @@ common::Result<std::vector<Row>> readVisible(catalog::DatabaseConnection& connec
         std::string user, flag, value;
         soci::indicator flagNull = soci::i_ok, valueNull = soci::i_ok;
         const std::string publicFlag = kPublicFlag;
-        const std::int32_t first = page.value_or(std::numeric_limits<std::int32_t>::min());
-        const std::int32_t last = page.value_or(std::numeric_limits<std::int32_t>::max());
         soci::statement st =
             (sql.prepare << query, soci::into(id), soci::into(user), soci::into(flag, flagNull),
              soci::into(rowPage), soci::into(value, valueNull), soci::use(report.codRel),
@@ -141,6 +199,7 @@ common::Result<std::vector<StoredDrawing>> AnnotationRepository::visibleDrawings
 common::Result<std::int64_t> AnnotationRepository::addNote(const PageKey& page, bool isPublic,
                                                            const std::string& text) {
     long long id = 0;
+    const std::string stored = noteAsStored(text);
     auto added = connection_.run([&](soci::session& sql) {
         const std::string flag = isPublic ? kPublicFlag : kPrivateFlag;
         const std::string insert =
@@ -149,11 +208,14 @@ common::Result<std::int64_t> AnnotationRepository::addNote(const PageKey& page, 
         if (canReturnId(sql)) {
             sql << insert + " RETURNING COMENTARIOID", soci::use(userCode_),
                 soci::use(page.report.codRel), soci::use(page.report.pathRel), soci::use(flag),
-                soci::use(page.page), soci::use(text), soci::into(id);
+                soci::use(page.page), soci::use(stored), soci::into(id);
         } else {
+            soci::transaction transaction(sql);
             sql << insert, soci::use(userCode_), soci::use(page.report.codRel),
                 soci::use(page.report.pathRel), soci::use(flag), soci::use(page.page),
-                soci::use(text);
+                soci::use(stored);
+            id = lastRowOverOdbc(sql, kNotes, userCode_, page);
+            transaction.commit();
         }
     });
     if (!added) return added.error();
@@ -183,7 +245,22 @@ common::Result<std::int64_t> AnnotationRepository::addDrawing(const PageKey& pag
                 soci::use(page.report.codRel), soci::use(page.report.pathRel), soci::use(flag),
                 soci::use(page.page), soci::use(value), soci::into(id);
         } else {
-            throw soci::soci_error("anotações gráficas não suportadas no banco " + backend);
+            // The database library passes ODBC values only as text: the bytes are bound here.
+            soci::transaction transaction(sql);
+            {
+                OdbcStatement insert(
+                    sql,
+                    "INSERT INTO COMENTARIOSBIN (CODUSUARIO, CODREL, PATHREL, "
+                    "FLAGPUBLICO, PAGINA, COMENTARIOBIN) VALUES (?, ?, ?, ?, ?, ?)");
+                const std::string params[] = {userCode_, page.report.codRel, page.report.pathRel,
+                                              flag};
+                for (const std::string& value : params) insert.bindText(value);
+                insert.bindInteger(page.page);
+                insert.bindBytes(storedBytes);
+                insert.execute();
+            }
+            id = lastRowOverOdbc(sql, kDrawings, userCode_, page);
+            transaction.commit();
         }
     });
     if (!added) return added.error();

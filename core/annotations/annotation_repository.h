@@ -1,7 +1,8 @@
 #pragma once
 // The notes (COMENTARIOSTXT) and drawings (COMENTARIOSBIN) of report pages in the catalogue
 // database, as one user sees them: their own rows and every public row. Every value reaches
-// SQL as a bound parameter; rows come in insertion order (COMENTARIOID).
+// SQL as a bound parameter; rows come in insertion order (COMENTARIOID). Works on every
+// database a data link file may name: SQLite, PostgreSQL and ODBC.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,8 +27,10 @@ class AnnotationRepository {
     common::Result<std::vector<StoredDrawing>> visibleDrawings(const ReportKey& report,
                                                                std::optional<std::int32_t> page);
 
-    // Adds a row written by the current user; the result is its COMENTARIOID (0 from a
-    // database that cannot return it).
+    // Adds a row written by the current user; the result is its COMENTARIOID. A note is
+    // stored with CR LF line breaks (noteAsStored). Over ODBC, which has no portable way to
+    // return the number, it is the highest of the user's rows on that page after the insert,
+    // read in the insert's transaction.
     common::Result<std::int64_t> addNote(const PageKey& page, bool isPublic,
                                          const std::string& text);
     common::Result<std::int64_t> addDrawing(const PageKey& page, bool isPublic,

@@ -1,5 +1,6 @@
 #pragma once
 // A drawing as pixels: what the overlay holds and what a stored drawing decodes to.
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -9,11 +10,24 @@ namespace vellumark::annotations {
 using Rgb = std::uint32_t;
 inline constexpr Rgb kWhite = 0xFFFFFF;
 
+// How a picture's BMP file stores its pixels: the one it was read from, the one it is saved
+// with. Pixels are always Rgb in memory.
+struct PixelFormat {
+    std::uint16_t bitsPerPixel = 24;  // 1, 4, 8, 16, 24 or 32
+    // The colour table of a depth of 8 bits or less. Colours the table lacks are added while it
+    // has room; past that a pixel is saved as its nearest entry, as drawing on such a picture
+    // shows it.
+    std::vector<Rgb> palette;
+    // Red, green and blue bits of a 16-bit pixel.
+    std::array<std::uint32_t, 3> masks{0x7C00, 0x03E0, 0x001F};
+
+    bool operator==(const PixelFormat&) const = default;
+};
+
 struct Bitmap {
     std::int32_t width = 0;
     std::int32_t height = 0;
-    // Bits per pixel of the file it came from (informative; pixels are always Rgb).
-    std::uint16_t sourceBitsPerPixel = 24;
+    PixelFormat format;  // a fresh overlay's is 24 bits
     // Rows top first, `width` pixels each.
     std::vector<Rgb> pixels;
 

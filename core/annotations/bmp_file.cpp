@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "core/common/byte_reader.h"
 
@@ -57,7 +60,23 @@ struct Channel {
         if (maximum == 0) return 0;
         return ((pixel & mask) >> shift) * 255u / maximum;
     }
+    // The smallest channel value that reads back as `level` (0..255).
+    std::uint32_t bitsFor(std::uint32_t level) const {
+        const std::uint64_t value = (std::uint64_t{level} * maximum + 254) / 255;
+        return static_cast<std::uint32_t>(value << shift) & mask;
+    }
 };
+
+// Each mask's bits in one run, and no bit in two masks, as the format requires: a pixel then
+// reads to one colour and that colour writes back to the same pixel.
+bool validMasks(const std::array<std::uint32_t, 3>& masks) {
+    for (std::uint32_t mask : masks) {
+        if (mask == 0) continue;
+        const std::uint64_t run = (std::uint64_t{mask} >> std::countr_zero(mask)) + 1;
+        if ((run & (run - 1)) != 0) return false;
+    }
+    return (masks[0] & masks[1]) == 0 && (masks[0] & masks[2]) == 0 && (masks[1] & masks[2]) == 0;
+}
 
 struct Layout {
     std::int64_t width = 0;
@@ -129,6 +148,7 @@ common::Result<Layout> readLayout(std::string_view file) {
     } else {
         layout.masks = {0xFF0000, 0x00FF00, 0x0000FF};
     }
+    if (!validMasks(layout.masks)) return damaged("máscaras de cor do BMP inválidas");
     if (layout.width <= 0 || layout.height <= 0) return damaged("BMP sem pixels");
     if (static_cast<std::uint64_t>(layout.width) * static_cast<std::uint64_t>(layout.height) >
         kMaxDrawingPixels) {
@@ -156,6 +176,79 @@ common::Result<std::vector<Rgb>> readPalette(std::string_view file, const Layout
     return palette;
 }
 
+// The depth a picture is saved with: its own, or 24 for one that names no BMP depth.
+std::uint16_t savedDepth(std::uint16_t bits) {
+    switch (bits) {
+        case 1:
+        case 4:
+        case 8:
+        case 16:
+        case 32:
+            return bits;
+        default:
+            return 24;
+    }
+}
+
+// The picture's own colour table, so a loaded drawing is saved with the table it came with,
+// and the colours it lacks while it has room.
+std::vector<Rgb> colourTable(const Bitmap& bitmap, std::uint16_t bits) {
+    const std::size_t entries = std::size_t{1} << bits;
+    std::vector<Rgb> table = bitmap.format.palette;
+    if (table.size() > entries) table.resize(entries);
+    std::unordered_set<Rgb> known(table.begin(), table.end());
+    Rgb last = 0xFFFFFFFF;  // no colour: the top byte is unused
+    for (Rgb c : bitmap.pixels) {
+        if (table.size() == entries) break;
+        if (c == last) continue;
+        last = c;
+        if (known.insert(c).second) table.push_back(c);
+    }
+    return table;
+}
+
+// Each colour's entry in a colour table: its own, else the nearest one.
+class PaletteIndex {
+  public:
+    explicit PaletteIndex(const std::vector<Rgb>& palette) : palette_(palette) {}
+    unsigned operator()(Rgb colour) {
+        // Runs of one colour (white, mostly) ask once.
+        if (colour == last_) return lastIndex_;
+        last_ = colour;
+        lastIndex_ = lookUp(colour);
+        return lastIndex_;
+    }
+
+  private:
+    unsigned lookUp(Rgb colour) {
+        if (auto known = found_.find(colour); known != found_.end()) return known->second;
+        unsigned best = 0;
+        std::uint32_t bestDistance = UINT32_MAX;
+        for (unsigned i = 0; i < palette_.size(); ++i) {
+            const std::uint32_t d = distance(colour, palette_[i]);
+            if (d < bestDistance) {
+                best = i;
+                bestDistance = d;
+            }
+        }
+        found_.emplace(colour, best);
+        return best;
+    }
+    static std::uint32_t distance(Rgb a, Rgb b) {
+        std::uint32_t sum = 0;
+        for (int shift : {0, 8, 16}) {
+            const int d =
+                static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            sum += static_cast<std::uint32_t>(d * d);
+        }
+        return sum;
+    }
+    const std::vector<Rgb>& palette_;
+    std::unordered_map<Rgb, unsigned> found_;
+    Rgb last_ = 0xFFFFFFFF;  // no colour: the top byte is unused
+    unsigned lastIndex_ = 0;
+};
+
 }  // namespace
 
 common::Result<std::string> encodeBmp(const Bitmap& bitmap) {
@@ -165,10 +258,18 @@ common::Result<std::string> encodeBmp(const Bitmap& bitmap) {
         return common::makeError(common::ErrorCode::kInvalidArgument,
                                  "desenho vazio ou grande demais");
     }
+    const std::uint16_t bits = savedDepth(bitmap.format.bitsPerPixel);
+    const std::vector<Rgb> palette = bits <= 8 ? colourTable(bitmap, bits) : std::vector<Rgb>{};
+    // 16 bits keep their masks, written after the header unless they are the default 5-5-5.
+    constexpr std::array<std::uint32_t, 3> k555{0x7C00, 0x03E0, 0x001F};
+    const std::array<std::uint32_t, 3> masks =
+        validMasks(bitmap.format.masks) ? bitmap.format.masks : k555;
+    const bool bitFields = bits == 16 && masks != k555;
     const std::size_t width = static_cast<std::size_t>(bitmap.width);
-    const std::size_t stride = (width * 3 + 3) / 4 * 4;
+    const std::size_t stride = (width * bits + 31) / 32 * 4;
     const std::size_t imageBytes = stride * static_cast<std::size_t>(bitmap.height);
-    const std::size_t offset = kFileHeaderBytes + kInfoHeaderBytes;
+    const std::size_t offset =
+        kFileHeaderBytes + kInfoHeaderBytes + 4 * palette.size() + (bitFields ? 12 : 0);
     std::string out;
     out.reserve(offset + imageBytes);
     out += "BM";
@@ -179,22 +280,49 @@ common::Result<std::string> encodeBmp(const Bitmap& bitmap) {
     common::appendInt32LE(out, bitmap.width);
     common::appendInt32LE(out, bitmap.height);  // positive: bottom row first
     appendUint16(out, 1);                       // planes
-    appendUint16(out, 24);
-    appendUint32(out, kBiRgb);
+    appendUint16(out, bits);
+    appendUint32(out, bitFields ? kBiBitfields : kBiRgb);
     appendUint32(out, static_cast<std::uint32_t>(imageBytes));
     appendUint32(out, 3780);  // 96 pixels per inch
     appendUint32(out, 3780);
+    appendUint32(out, static_cast<std::uint32_t>(palette.size()));
     appendUint32(out, 0);
-    appendUint32(out, 0);
+    if (bitFields) {
+        for (std::uint32_t mask : masks) appendUint32(out, mask);
+    }
+    for (Rgb colour : palette) appendUint32(out, colour & 0xFFFFFF);  // blue, green, red, 0
     // Filled in place: a full page is millions of bytes, too many for one push_back each.
     out.resize(offset + imageBytes, '\0');
-    char* row = out.data() + offset;
+    auto* row = reinterpret_cast<unsigned char*>(out.data() + offset);
+    PaletteIndex index(palette);
+    const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
     for (std::int32_t y = bitmap.height - 1; y >= 0; --y, row += stride) {
         const Rgb* source = bitmap.pixels.data() + static_cast<std::size_t>(y) * width;
         for (std::size_t x = 0; x < width; ++x) {
-            row[3 * x] = static_cast<char>(source[x] & 0xFF);
-            row[3 * x + 1] = static_cast<char>((source[x] >> 8) & 0xFF);
-            row[3 * x + 2] = static_cast<char>((source[x] >> 16) & 0xFF);
+            const Rgb c = source[x];
+            switch (bits) {
+                case 1:
+                case 4:
+                case 8: {
+                    const std::size_t bit = x * bits;
+                    row[bit / 8] |= static_cast<unsigned char>(index(c) << (8 - bits - bit % 8));
+                    break;
+                }
+                case 16: {
+                    const std::uint32_t value = red.bitsFor((c >> 16) & 0xFF) |
+                                                green.bitsFor((c >> 8) & 0xFF) |
+                                                blue.bitsFor(c & 0xFF);
+                    row[2 * x] = static_cast<unsigned char>(value & 0xFF);
+                    row[2 * x + 1] = static_cast<unsigned char>(value >> 8);
+                    break;
+                }
+                default: {  // 24 and 32: blue, green, red (and an unused byte)
+                    unsigned char* p = row + x * (bits / 8);
+                    p[0] = static_cast<unsigned char>(c & 0xFF);
+                    p[1] = static_cast<unsigned char>((c >> 8) & 0xFF);
+                    p[2] = static_cast<unsigned char>((c >> 16) & 0xFF);
+                }
+            }
         }
     }
     return out;
@@ -222,7 +350,9 @@ common::Result<Bitmap> decodeBmp(std::string_view file) {
     Bitmap bitmap;
     bitmap.width = static_cast<std::int32_t>(l.width);
     bitmap.height = static_cast<std::int32_t>(l.height);
-    bitmap.sourceBitsPerPixel = l.bitsPerPixel;
+    bitmap.format.bitsPerPixel = l.bitsPerPixel;
+    bitmap.format.palette = *palette;
+    if (l.bitsPerPixel == 16) bitmap.format.masks = l.masks;
     bitmap.pixels.resize(static_cast<std::size_t>(l.width * l.height));
     const Channel red(l.masks[0]), green(l.masks[1]), blue(l.masks[2]);
     for (std::int64_t row = 0; row < l.height; ++row) {

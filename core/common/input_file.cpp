@@ -34,6 +34,23 @@ int InputFile::release() {
     return fd;
 }
 
+Result<std::string> InputFile::readAll(std::uint64_t maxBytes) const {
+    if (static_cast<std::uint64_t>(size_) > maxBytes) {
+        return makeError(ErrorCode::kIo, "grande demais");
+    }
+    std::string bytes(static_cast<std::size_t>(size_), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n =
+            ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return makeError(ErrorCode::kIo, std::strerror(errno));
+        if (n == 0) return makeError(ErrorCode::kIo, "leitura interrompida");
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
 Result<InputFile> openInputFile(const std::filesystem::path& path, int* errorNumber) {
     auto fail = [&](int code, std::string message) -> Result<InputFile> {
         if (errorNumber != nullptr) *errorNumber = code;

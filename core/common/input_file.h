@@ -27,6 +27,9 @@ class InputFile {
     std::int64_t size() const { return size_; }
     // Hands the descriptor to the caller, who then closes it.
     int release();
+    // The whole file from its start. A file of more than `maxBytes` is refused ("grande
+    // demais"), as is one that ends early ("leitura interrompida") or fails to read.
+    Result<std::string> readAll(std::uint64_t maxBytes) const;
 
   private:
     friend Result<InputFile> openInputFile(const std::filesystem::path& path, int* errorNumber);

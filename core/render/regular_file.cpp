@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -61,10 +62,17 @@ common::Result<std::optional<RegularFile>> readRegularFile(const std::filesystem
     if (auto problem = checkRegular(path, fd.get(), info)) return *problem;
     RegularFile file;
     file.permissions = static_cast<unsigned>(info.st_mode & 07777);
-    // One byte more than asked tells a file that is longer.
-    file.bytes.resize(maxBytes + 1);
+    // One byte more than asked tells a file that is longer. The buffer starts at the file's
+    // size (a form may be allowed 64 MB; zeroing that much for every small file read cost far
+    // more than the read) and grows only for a file that grows while it is read.
+    const std::size_t limit = maxBytes + 1;
+    file.bytes.resize(std::min(limit, static_cast<std::size_t>(info.st_size) + 1));
     std::size_t done = 0;
-    while (done < file.bytes.size()) {
+    for (;;) {
+        if (done == file.bytes.size()) {
+            if (done == limit) break;
+            file.bytes.resize(std::min(limit, std::max<std::size_t>(2 * done, 4096)));
+        }
         const ssize_t got = ::read(fd.get(), file.bytes.data() + done, file.bytes.size() - done);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return ioError(path, std::strerror(errno));

@@ -1,8 +1,6 @@
 #include "core/search/index_table.h"
 
-#include <fcntl.h>
 #include <shapefil.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/common/input_file.h"
 #include "core/common/paths.h"
 
 namespace vellumark::search {
@@ -44,8 +43,9 @@ bool readAt(int fd, void* out, std::size_t size, off_t offset) {
 }
 
 // The library chooses the file by name ("<base>.dbf", then "<base>.DBF"), which would pick
-// the wrong table where both exist. It is handed "<descriptor path>.x" and this hook opens
-// the descriptor we already checked; every other name (the code page file) is absent.
+// the wrong table where both exist, and a name can be swapped for a FIFO after it was
+// checked. It is handed "<descriptor path>.x" and this hook opens the descriptor the checked
+// open made, so it reads that same file; every other name (the code page file) is absent.
 SAFile openPinnedDescriptor(const char* name, const char* access) {
     std::string_view n(name);
     if (!n.ends_with(".dbf")) return nullptr;
@@ -114,13 +114,14 @@ common::Error IndexTable::damaged() const {
 common::Result<IndexTable> IndexTable::openFile(const std::filesystem::path& path) {
     IndexTable table;
     table.path_ = path;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return makeError(ErrorCode::kIo, "Tabela de índice não pode ser aberta: " + path.string());
+    auto file = common::openInputFile(path);
+    if (!file) {
+        return makeError(ErrorCode::kIo, "Tabela de índice não pode ser aberta: " + path.string() +
+                                             " (" + file.error().message + ")");
     }
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(file->size());
+    const int fd = file->release();
     table.handle_ = std::make_unique<Handle>(fd, nullptr);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return table.damaged();
 
     unsigned char header[kFileHeaderBytes];
     if (!readAt(fd, header, sizeof header, 0)) return table.damaged();
@@ -146,7 +147,6 @@ common::Result<IndexTable> IndexTable::openFile(const std::filesystem::path& pat
         if (f.width == 0) return table.damaged();
         widths += static_cast<std::size_t>(f.width);
     }
-    const auto fileSize = static_cast<std::uint64_t>(info.st_size);
     if (fields.size() < 4 || widths != recordLength ||
         headerLength + std::uint64_t{records} * recordLength > fileSize) {
         return table.damaged();

@@ -1,10 +1,8 @@
 #include "core/search/query_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <fstream>
+
+#include "core/common/input_file.h"
 
 namespace vellumark::search {
 namespace {
@@ -92,28 +90,16 @@ common::Result<EasyQuery> parseQueryFile(std::string_view bytes) {
 }
 
 common::Result<EasyQuery> readQueryFile(const std::filesystem::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return makeError(ErrorCode::kIo, "Arquivo de query não pode ser aberto: " + path.string());
+    auto file = common::openInputFile(path);
+    if (!file) {
+        return makeError(ErrorCode::kIo, "Arquivo de query não pode ser aberto: " + path.string() +
+                                             " (" + file.error().message + ")");
     }
-    struct stat info {};
-    std::string bytes;
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-              static_cast<std::uint64_t>(info.st_size) <= kMaxQueryFileBytes;
-    if (ok) {
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t done = 0;
-        while (ok && done < bytes.size()) {
-            ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            ok = n > 0;
-            if (ok) done += static_cast<std::size_t>(n);
-        }
-    }
-    ::close(fd);
-    if (!ok) {
+    auto bytes = file->readAll(kMaxQueryFileBytes);
+    if (!bytes) {
         return makeError(ErrorCode::kFormat, "Arquivo de query inválido: " + path.string());
     }
-    return parseQueryFile(bytes);
+    return parseQueryFile(*bytes);
 }
 
 std::filesystem::path queryFileSaveName(const std::filesystem::path& chosen) {

@@ -1,7 +1,5 @@
 #include "core/search/special_script.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -199,17 +197,9 @@ common::Result<SpecialScript> SpecialScript::read(const std::filesystem::path& p
                                              path.string() + " (" + why + ")");
     };
     if (!file) return refuse(file.error().message);
-    if (static_cast<std::uint64_t>(file->size()) > kMaxSpecialScriptBytes) {
-        return refuse("grande demais");
-    }
-    std::string bytes(static_cast<std::size_t>(file->size()), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(file->fd(), bytes.data() + done, bytes.size() - done);
-        if (n <= 0) return refuse("leitura interrompida");
-        done += static_cast<std::size_t>(n);
-    }
-    return parse(bytes);
+    auto bytes = file->readAll(kMaxSpecialScriptBytes);
+    if (!bytes) return refuse(bytes.error().message);
+    return parse(*bytes);
 }
 
 common::Status SpecialScript::save(const std::filesystem::path& path) {

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/annotations/annotation_messages.h"
+#include "core/annotations/note_text.h"
 
 namespace vellumark::gui {
 
@@ -70,7 +71,8 @@ void TAnotaTextoForm::SalvarButtonClick() {
     const std::string text = memo_->toPlainText().toStdString();
     const annotations::TextNote* row = shown();
     // Saving the note shown, unchanged, or an empty memo on a page without notes stores nothing.
-    if (text == (row ? row->text : std::string())) return;
+    // The memo gives its line breaks as LF alone: the texts are compared as stored.
+    if (annotations::sameNoteAsStored(text, row ? row->text : std::string())) return;
     auto id = repository_.addNote(page_, browser_->isPublic(), text);
     if (!id) {
         interaction_.showMessage(annotations::kNoteSaveError + id.error().message);

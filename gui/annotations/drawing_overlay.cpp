@@ -20,6 +20,7 @@ void DrawingOverlay::TrataImage2(int width, int height) {
     // RGB32: the raster operations of the rubber band need a picture without alpha.
     image_ = QImage(width, height, QImage::Format_RGB32);
     image_.fill(Qt::white);
+    format_ = {};
 }
 
 void DrawingOverlay::setHeight(int height) {
@@ -31,6 +32,7 @@ void DrawingOverlay::setHeight(int height) {
 }
 
 void DrawingOverlay::load(const annotations::Bitmap& bitmap) {
+    format_ = bitmap.format;
     image_ = QImage(bitmap.width, bitmap.height, QImage::Format_RGB32);
     for (int y = 0; y < bitmap.height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
@@ -40,6 +42,7 @@ void DrawingOverlay::load(const annotations::Bitmap& bitmap) {
 
 annotations::Bitmap DrawingOverlay::toBitmap() const {
     annotations::Bitmap bitmap = annotations::Bitmap::white(image_.width(), image_.height());
+    bitmap.format = format_;
     for (int y = 0; y < bitmap.height; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
         for (int x = 0; x < bitmap.width; ++x) bitmap.at(x, y) = line[x] & 0xFFFFFFu;

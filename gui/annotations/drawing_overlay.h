@@ -43,6 +43,9 @@ class DrawingOverlay {
 
   private:
     QImage image_;
+    // The pixel format of the drawing loaded, which a save keeps; a new overlay has the
+    // default.
+    annotations::PixelFormat format_;
     QPoint Origin;
     QPoint MovePt;
     bool rubberBandShown_ = false;

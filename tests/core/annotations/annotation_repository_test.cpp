@@ -1,14 +1,18 @@
-// Notes and drawings in a real catalogue database (SQLite file, and the private PostgreSQL
-// server scripts/test starts): who sees what, in which order, who may delete, several writers
-// at once, and a database that goes away between two page checks.
+// Notes and drawings in a real catalogue database (SQLite file, the private PostgreSQL server
+// scripts/test starts, and that SQLite file through a real ODBC driver): who sees what, in which
+// order, who may delete, several writers at once, and a database that goes away between two
+// page checks.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "core/annotations/annotation_repository.h"
+#include "core/annotations/note_text.h"
 #include "core/annotations/page_check.h"
 #include "core/annotations/stored_drawing.h"
 #include "tests/core/catalog/catalogue_fixture.h"
@@ -23,16 +27,61 @@ const std::string kMe = "MARIA";
 const std::string kOther = "JOAO";
 const PageKey kPage{{"VENDAS", "VENDAS01.DAT"}, 3};
 
-class AnnotationRepositoryTest : public ::testing::TestWithParam<TestBackend> {
+// The catalogue as the viewer reaches it.
+enum class Reached { kSqlite, kPostgresql, kOdbcSqlite };
+
+std::string reachedName(const ::testing::TestParamInfo<Reached>& info) {
+    switch (info.param) {
+        case Reached::kSqlite:
+            return "SQLite";
+        case Reached::kPostgresql:
+            return "PostgreSQL";
+        case Reached::kOdbcSqlite:
+            return "OdbcSQLite";
+    }
+    return "";
+}
+
+// Debian's SQLite ODBC driver (scripts/install-deps installs it).
+std::optional<std::filesystem::path> sqliteOdbcDriver() {
+    for (const char* folder : {"/usr/lib/x86_64-linux-gnu/odbc", "/usr/lib/aarch64-linux-gnu/odbc",
+                               "/usr/lib/odbc", "/usr/lib64"}) {
+        const std::filesystem::path driver = std::filesystem::path(folder) / "libsqlite3odbc.so";
+        if (std::filesystem::exists(driver)) return driver;
+    }
+    return std::nullopt;
+}
+
+class AnnotationRepositoryTest : public ::testing::TestWithParam<Reached> {
   protected:
     void SetUp() override {
-        if (GetParam() == TestBackend::kPostgresql && !catalog::testing::postgresqlAvailable()) {
+        if (GetParam() == Reached::kPostgresql && !catalog::testing::postgresqlAvailable()) {
             GTEST_SKIP() << "PostgreSQL is started by scripts/test";
         }
-        db = std::make_unique<CatalogueDatabases>(GetParam());
+        db = std::make_unique<CatalogueDatabases>(
+            GetParam() == Reached::kPostgresql ? TestBackend::kPostgresql : TestBackend::kSqlite);
+        if (GetParam() == Reached::kOdbcSqlite) reachThroughOdbc();
         connection = std::make_unique<catalog::DatabaseConnection>(
             catalog::kCatalogueDataLink,
             catalog::DataLinkFolders::standard(db->programDirectory()));
+    }
+
+    // The data link file names the same SQLite file through the ODBC driver, registered in a
+    // driver list of the test's own (ODBCSYSINI), as an installation registers it in its own.
+    void reachThroughOdbc() {
+        auto driver = sqliteOdbcDriver();
+        ASSERT_TRUE(driver) << "libsqliteodbc is installed by scripts/install-deps";
+        const std::filesystem::path odbc = db->root() / "odbc";
+        std::filesystem::create_directories(odbc);
+        std::ofstream(odbc / "odbcinst.ini")
+            << "[VellumarkSQLite3]\nDriver=" << driver->string() << "\n";
+        std::ofstream(odbc / "odbc.ini");
+        setenv("ODBCSYSINI", odbc.c_str(), 1);
+        setenv("ODBCINI", (odbc / "odbc.ini").c_str(), 1);
+        std::ofstream(db->programDirectory() / catalog::kCatalogueDataLink, std::ios::trunc)
+            << "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
+            << "Provider=MSDASQL;Driver=VellumarkSQLite3;Database="
+            << (db->programDirectory() / "catalog.db").string() << ";Timeout=30000\r\n";
     }
 
     AnnotationRepository as(const std::string& user) { return {*connection, user}; }
@@ -59,7 +108,7 @@ class AnnotationRepositoryTest : public ::testing::TestWithParam<TestBackend> {
     // (its sessions are ended); from the SQLite file, kept open in write-ahead mode, another
     // program drops the annotation tables.
     void loseDatabase() {
-        if (GetParam() == TestBackend::kPostgresql) {
+        if (GetParam() == Reached::kPostgresql) {
             db->dropCatalogue();
             return;
         }
@@ -100,12 +149,22 @@ TEST_P(AnnotationRepositoryTest, UsersSeeTheirOwnRowsAndPublicRowsInInsertionOrd
 }
 
 TEST_P(AnnotationRepositoryTest, TextOutsideWindows1252AndLongTextComeBackWhole) {
-    const std::string unicode = "Conferir € — ✓ 中文 😀\nsegunda linha\r\nterceira\\fim";
+    const std::string unicode = "Conferir € — ✓ 中文 😀\r\nsegunda linha\r\nterceira\\fim";
     std::string longText;
     for (int i = 0; i < 20000; ++i) longText += "linha " + std::to_string(i) + " ";
     note(kMe, true, unicode);
     note(kMe, true, longText);
     EXPECT_EQ(textsSeenBy(kMe), (std::vector<std::string>{unicode, longText}));
+}
+
+TEST_P(AnnotationRepositoryTest, NotesAreStoredWithCrLfLineBreaks) {
+    note(kMe, true, "um\ndois\r\ntrês\rquatro\n\n");
+    EXPECT_EQ(textsSeenBy(kMe), std::vector<std::string>{"um\r\ndois\r\ntrês\r\nquatro\r\n\r\n"});
+    // What the memo gives back for the stored note (line breaks as LF alone) is that note.
+    const std::string stored = textsSeenBy(kMe).front();
+    EXPECT_TRUE(sameNoteAsStored("um\ndois\ntrês\nquatro\n\n", stored));
+    EXPECT_FALSE(sameNoteAsStored("um\ndois\ntrês\nquatro\n", stored));
+    EXPECT_FALSE(sameNoteAsStored("um dois\ntrês\nquatro\n\n", stored));
 }
 
 TEST_P(AnnotationRepositoryTest, DeletingFollowsTheWindowsRule) {
@@ -252,8 +311,9 @@ TEST_P(AnnotationRepositoryTest, TwoProcessesAddingToOnePageAtOnceKeepEveryNote)
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AnnotationRepositoryTest,
-                         ::testing::Values(TestBackend::kSqlite, TestBackend::kPostgresql),
-                         catalog::testing::backendName);
+                         ::testing::Values(Reached::kSqlite, Reached::kPostgresql,
+                                           Reached::kOdbcSqlite),
+                         reachedName);
 
 }  // namespace
 }  // namespace vellumark::annotations

@@ -72,15 +72,16 @@ std::vector<Rgb> pixelsOf(const common::Result<Bitmap>& bitmap) {
 
 constexpr Rgb kR = 0xFF0000, kG = 0x00FF00, kB = 0x0000FF, kW = 0xFFFFFF, kK = 0x000000;
 
-TEST(DrawingCodec, EveryDepthReadsToTheSamePixels) {
-    // Each picture is 3 x 2, stored bottom row first unless the height is negative; the
-    // expected pixels are top row first.
-    struct Case {
-        const char* name;
-        BmpSpec spec;
-        std::vector<Rgb> expected;
-    };
-    const std::vector<Case> cases = {
+// One 3 x 2 picture of each depth, stored bottom row first unless the height is negative;
+// the expected pixels are top row first.
+struct DepthCase {
+    const char* name;
+    BmpSpec spec;
+    std::vector<Rgb> expected;
+};
+
+std::vector<DepthCase> everyDepth() {
+    return {
         {"1-bit",
          {3, 2, 1, 0, {kW, kR}, {}, bytes({0xA0, 0, 0, 0, 0x40, 0, 0, 0})},
          {kW, kR, kW, kR, kW, kR}},
@@ -117,15 +118,68 @@ TEST(DrawingCodec, EveryDepthReadsToTheSamePixels) {
                                       0x33, 0x22, 0x11, 0, 0xFF, 0xFF, 0xFF, 0, 0,    0, 0, 0})},
          {0x112233, kW, kK, kR, kG, kB}},
     };
-    for (const Case& c : cases) {
+}
+
+TEST(DrawingCodec, EveryDepthReadsToTheSamePixels) {
+    for (const DepthCase& c : everyDepth()) {
         SCOPED_TRACE(c.name);
         auto decoded = decodeBmp(makeBmp(c.spec));
         EXPECT_EQ(pixelsOf(decoded), c.expected);
         if (decoded) {
             EXPECT_EQ(decoded->width, 3);
             EXPECT_EQ(decoded->height, 2);
-            EXPECT_EQ(decoded->sourceBitsPerPixel, c.spec.bits);
+            EXPECT_EQ(decoded->format.bitsPerPixel, c.spec.bits);
         }
+    }
+}
+
+TEST(DrawingCodec, ADrawingLoadedAndDrawnOnIsSavedAtItsOwnDepth) {
+    for (const DepthCase& c : everyDepth()) {
+        SCOPED_TRACE(c.name);
+        auto loaded = decodeBmp(makeBmp(c.spec));
+        ASSERT_TRUE(loaded.ok());
+        // Drawn on with a colour the picture can hold.
+        Bitmap drawing = *loaded;
+        drawing.at(0, 0) = c.expected[5];
+        std::vector<Rgb> expected = c.expected;
+        expected[0] = c.expected[5];
+
+        auto saved = decodeStoredDrawing(compressDrawing(drawing).value());
+        ASSERT_TRUE(saved.ok()) << saved.error().message;
+        EXPECT_EQ(saved->format, loaded->format);  // depth, colour table and masks
+        EXPECT_EQ(saved->pixels, expected);
+    }
+    // A colour the table lacks is added while it has room (4 of 16 entries used); in a full
+    // table (2 of 2) it is saved as its nearest entry, as a drawing on such a picture shows it.
+    auto fourColours = decodeBmp(makeBmp(everyDepth()[1].spec));
+    ASSERT_TRUE(fourColours.ok());
+    fourColours->at(0, 0) = 0x123456;
+    auto added = decodeStoredDrawing(compressDrawing(*fourColours).value());
+    ASSERT_TRUE(added.ok());
+    EXPECT_EQ(added->format.bitsPerPixel, 4);
+    EXPECT_EQ(added->format.palette, (std::vector<Rgb>{kK, kR, kG, kB, 0x123456}));
+    EXPECT_EQ(added->pixels, fourColours->pixels);
+    auto twoColours = decodeBmp(makeBmp(everyDepth()[0].spec));
+    ASSERT_TRUE(twoColours.ok());
+    twoColours->at(0, 0) = 0xE01010;
+    twoColours->at(1, 0) = 0xF0F0E0;
+    auto nearest = decodeStoredDrawing(compressDrawing(*twoColours).value());
+    ASSERT_TRUE(nearest.ok());
+    EXPECT_EQ(nearest->format.bitsPerPixel, 1);
+    EXPECT_EQ(nearest->at(0, 0), kR);
+    EXPECT_EQ(nearest->at(1, 0), kW);
+    // A fresh overlay is saved at 24 bits.
+    EXPECT_EQ(decodeStoredDrawing(compressDrawing(Bitmap::white(4, 4)).value())->format,
+              PixelFormat{});
+}
+
+TEST(DrawingCodec, MasksThatShareBitsOrAreNotOneRunAreRefused) {
+    for (const std::vector<std::uint32_t>& masks : std::vector<std::vector<std::uint32_t>>{
+             {0xFC00, 0x07E0, 0x001F}, {0xF800, 0x05E0, 0x001F}}) {
+        BmpSpec spec{1, 1, 16, 3, {}, masks, bytes({0, 0, 0, 0})};
+        auto decoded = decodeBmp(makeBmp(spec));
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_EQ(decoded.error().message, "máscaras de cor do BMP inválidas");
     }
 }
 

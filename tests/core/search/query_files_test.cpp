@@ -8,6 +8,7 @@
 #include "core/search/easy_query.h"
 #include "core/search/query_file.h"
 #include "core/search/query_history.h"
+#include "tests/core/search/fifo_guard.h"
 
 namespace vellumark::search {
 namespace {
@@ -100,6 +101,16 @@ TEST(QueryFile, SaveNameAndFilesOnDisk) {
     ASSERT_TRUE(back.ok());
     EXPECT_EQ(*back, q);
     EXPECT_FALSE(readQueryFile(folder.path()).ok());  // a folder is no query file
+}
+
+TEST(QueryFile, AFifoIsRefusedWithoutWaitingForAWriter) {
+    auto folder = common::PrivateDirectory::create().value();
+    const auto fifo = folder.path() / "busca.sql";
+    testing::makeFifo(fifo);
+    auto read = testing::readWithinTimeLimit(fifo, [&] { return readQueryFile(fifo); });
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().message, "Arquivo de query não pode ser aberto: " + fifo.string() +
+                                        " (não é um arquivo regular)");
 }
 
 TEST(QueryHistory, StoresEachAcceptedQueryAndLoadsItBack) {

@@ -10,6 +10,7 @@
 #include "core/search/query_runner.h"
 #include "core/search/search_results.h"
 #include "core/store/index_table_writer.h"
+#include "tests/core/search/fifo_guard.h"
 
 namespace vellumark::search {
 namespace {
@@ -212,6 +213,18 @@ TEST_F(QueryRunner, BadInputStopsTheSearchWithItsMessage) {
     auto damaged = run({{"CLIENTE", "=", "ACME", ""}});
     ASSERT_FALSE(damaged.ok());
     EXPECT_EQ(damaged.error().message, "Tabela de índice danificada: " + cliente.string());
+}
+
+TEST_F(QueryRunner, AFifoInPlaceOfATableStopsTheSearchWithoutWaiting) {
+    table("CLIENTE", "C", {{"ACME", 1, 1, 1}});
+    const fs::path cliente = IndexTable::expectedPath(dataFile, "CLIENTE");
+    testing::makeFifo(cliente);
+    auto hits = testing::readWithinTimeLimit(cliente, [&] {
+        return run({{"CLIENTE", "=", "ACME", ""}});
+    });
+    ASSERT_FALSE(hits.ok());
+    EXPECT_EQ(hits.error().message, "Tabela de índice não pode ser aberta: " + cliente.string() +
+                                        " (não é um arquivo regular)");
 }
 
 TEST_F(QueryRunner, TableNameExactFirstThenIgnoringCase) {

@@ -112,6 +112,32 @@ class AnotaTextoFormTest : public QObject {
         QCOMPARE(f.as("JOAO").visibleNotes(kPage.report, kPage.page)->size(), std::size_t{1});
     }
 
+    void aNoteOfSeveralLinesIsStoredWithCrLfAndShownUnchangedIsNotSavedAgain() {
+        Fixture f;
+        f.render();
+        type(f.form.Memo1(), QStringLiteral("primeira\nsegunda"));
+        f.form.SalvarButton().click();
+        QCOMPARE(f.ui.messages, std::vector<std::string>{annotations::kNoteSaved});
+        QCOMPARE(f.as("MARIA").visibleNotes(kPage.report, kPage.page)->front().text,
+                 std::string("primeira\r\nsegunda"));
+        QCOMPARE(f.memo(), QStringLiteral("primeira\nsegunda"));
+        // Shown again and saved unchanged, also when another program stored it with LF alone.
+        f.form.SalvarButton().click();
+        {
+            soci::session other(*soci::factory_sqlite3(),
+                                "db=\"" + (f.folder.path() / "catalogo.db").string() + "\"");
+            other << "INSERT INTO COMENTARIOSTXT (CODUSUARIO, CODREL, PATHREL, FLAGPUBLICO, "
+                     "PAGINA, COMENTARIOTXT) VALUES ('JOAO', 'VENDAS', 'VENDAS01.DAT', 'T', 2, "
+                     "'a' || char(10) || 'b')";
+        }
+        f.render();
+        f.form.ScrollBar1().setValue(2);
+        QCOMPARE(f.memo(), QStringLiteral("a\nb"));
+        f.form.SalvarButton().click();
+        QCOMPARE(f.ui.messages.size(), std::size_t{1});
+        QCOMPARE(f.rows(), std::size_t{2});
+    }
+
     void leavingThePageOffersToSaveOnlyATypedNote() {
         Fixture f;
         f.render();

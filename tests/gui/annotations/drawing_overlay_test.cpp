@@ -131,6 +131,27 @@ class DrawingOverlayTest : public QObject {
         loaded.load(*back);
         QCOMPARE(loaded.image(), overlay.image());
     }
+
+    void aLoadedDrawingIsSavedAtItsDepthAndANewOverlayAtTheDefault() {
+        annotations::Bitmap indexed = annotations::Bitmap::white(20, 10);
+        indexed.format.bitsPerPixel = 4;
+        indexed.format.palette = {0xFFFFFF, 0x000000, 0xFF0000};
+        DrawingOverlay overlay;
+        overlay.load(*annotations::decodeStoredDrawing(*annotations::compressDrawing(indexed)));
+        overlay.FezAnotacoesGraficas = true;
+        overlay.pen.setColor(Qt::red);
+        overlay.mouseDown({2, 2});
+        overlay.mouseMove({15, 2});
+        overlay.mouseUp({15, 2});
+        auto saved =
+            annotations::decodeStoredDrawing(*annotations::compressDrawing(overlay.toBitmap()));
+        QVERIFY(saved.ok());
+        QCOMPARE(saved->format.bitsPerPixel, std::uint16_t{4});
+        QCOMPARE(saved->format.palette, indexed.format.palette);
+        QCOMPARE(saved->at(8, 2), annotations::Rgb{0xFF0000});
+        overlay.TrataImage2(20, 10);
+        QCOMPARE(overlay.toBitmap().format.bitsPerPixel, std::uint16_t{24});
+    }
 };
 
 }  // namespace vellumark::gui
