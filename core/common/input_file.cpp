@@ -81,21 +81,7 @@ Result<InputFile> openInputFile(const std::filesystem::path& path, int* errorNum
 Result<std::string> readInputFile(const std::filesystem::path& path, std::size_t maxBytes) {
     auto file = openInputFile(path);
     if (!file) return file.error();
-    if (static_cast<std::uint64_t>(file->size()) > maxBytes) {
-        return makeError(ErrorCode::kIo,
-                         "maior que o limite de " + std::to_string(maxBytes) + " bytes");
-    }
-    std::string bytes(static_cast<std::size_t>(file->size()), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(file->fd(), bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return makeError(ErrorCode::kIo, std::strerror(errno));
-        if (n == 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-    return bytes;
+    return file->readAll(maxBytes);
 }
 
 }  // namespace vellumark::common

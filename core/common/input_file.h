@@ -44,7 +44,7 @@ class InputFile {
 Result<InputFile> openInputFile(const std::filesystem::path& path, int* errorNumber = nullptr);
 
 // The whole of a small file (a certificate, a key), opened as openInputFile does; a file over
-// `maxBytes` is refused. The message is openInputFile's, a read's, or the size limit's.
+// `maxBytes` is refused. The message is openInputFile's or readAll's.
 Result<std::string> readInputFile(const std::filesystem::path& path, std::size_t maxBytes);
 
 }  // namespace vellumark::common
