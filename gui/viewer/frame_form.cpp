@@ -351,7 +351,10 @@ void TFrameForm::Scrolla2() {
     TEditForm* report = activeReport();
     if (!report) return;
     OverrideCursor hourglass;
-    report->showPage(pageControls_->scrollBar()->value() + 1);
+    const int page = pageControls_->scrollBar()->value() + 1;
+    // A page of the window's search shows its hits however it was reached.
+    if (search_->showIfHitPage(*report, page)) return;
+    report->showPage(page);
 }
 
 void TFrameForm::nextPage() {
