@@ -259,22 +259,23 @@ void TEditForm::showTextMode(std::optional<render::FindMark> mark) {
         lines_->ArrPag[static_cast<std::size_t>(mark->line)].TemPesquisa = true;
     }
     QTextCursor cursor(textBox_->document());
-    std::optional<long long> caret;
-    long long total = 0;
+    std::optional<int> firstMarked;
     for (int i = 0; i <= lines_->ILinha; ++i) {
         const render::TgArrPag& line = lines_->ArrPag[static_cast<std::size_t>(i)];
         QTextCharFormat format;
         format.setForeground(toQColor(line.TemPesquisa ? render::kRed : line.CorDaFonte));
         if (i > 0) cursor.insertBlock();
         cursor.insertText(fromCp1252(line.LinhaRel), format);
-        total += static_cast<long long>(line.LinhaRel.size());
-        if (line.TemPesquisa && !caret) caret = 1 + total;
+        if (line.TemPesquisa && !firstMarked) firstMarked = i;
     }
-    // The caret goes to 1 + the length of the lines up to the first marked one, breaks not
-    // counted, as the report system places it.
+    // The caret goes to the first marked line: where the occurrence starts when it is the
+    // found line, else to the line's start. The status bar then shows that line and column.
     QTextCursor place(textBox_->document());
-    const long long last = textBox_->document()->characterCount() - 1;
-    place.setPosition(static_cast<int>(std::min(caret.value_or(0), last)));
+    if (firstMarked) {
+        const QTextBlock block = textBox_->document()->findBlockByNumber(*firstMarked);
+        const int column = mark && mark->line == *firstMarked ? mark->column - 1 : 0;
+        place.setPosition(block.position() + std::clamp(column, 0, block.length() - 1));
+    }
     textBox_->setTextCursor(place);
     textBox_->setFocus();
     updateCaret();

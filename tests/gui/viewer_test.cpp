@@ -354,7 +354,7 @@ class ViewerTest : public QObject {
 
     void textModeMarksTheFoundLineRedAndPutsTheCaretOnIt() {
         TEditForm& window = open(archiveReport(dir(), "R", numberedPages(1, 5)));
-        window.setFindMark(render::FindMark{2, 1, 6});
+        window.setFindMark(render::FindMark{2, 8, 5});
         actions().modoTexto->trigger();
         QTextCursor line(window.textBox().document()->findBlockByNumber(2));
         line.movePosition(QTextCursor::NextCharacter);
@@ -362,9 +362,11 @@ class ViewerTest : public QObject {
         QTextCursor other(window.textBox().document()->findBlockByNumber(1));
         other.movePosition(QTextCursor::NextCharacter);
         QCOMPARE(other.charFormat().foreground().color(), QColor(Qt::black));
-        // 1 + three lines of 133 characters, line breaks not counted.
-        QCOMPARE(window.textBox().textCursor().position(), 1 + 3 * 133);
-        QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 3: Coluna 133"));
+        // The caret stands where the occurrence starts, and the status bar says so.
+        const QTextCursor caret = window.textBox().textCursor();
+        QCOMPARE(caret.blockNumber(), 2);
+        QCOMPARE(caret.positionInBlock(), 7);
+        QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 3: Coluna 8"));
         // The mark is drawn once: the next drawing has none.
         window.redraw();
         QTextCursor again(window.textBox().document()->findBlockByNumber(2));

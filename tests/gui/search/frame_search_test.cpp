@@ -275,6 +275,20 @@ class FrameSearchTest : public QObject {
         QCOMPARE(hitRow().scrollBar()->value(), 1);
     }
 
+    // In text mode the caret goes to the first hit line, and the status bar shows where it is.
+    void textModeCaretStandsOnTheFirstHit() {
+        TEditForm& window = openAcmeAndQuery();
+        window.setTextMode(true);
+        QCOMPARE(window.textBox().textCursor().blockNumber(), 1);
+        QCOMPARE(window.textBox().textCursor().positionInBlock(), 0);
+        QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 2: Coluna 1"));
+        actions().pesquisaProxima->trigger();
+        QCOMPARE(window.currentPage(), 5);
+        QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 1: Coluna 1"));
+        actions().pesquisaProxima->trigger();
+        QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 6: Coluna 1"));
+    }
+
     void eachWindowKeepsItsOwnHitRow() {
         openAcmeAndQuery();
         actions().pesquisaProxima->trigger();
