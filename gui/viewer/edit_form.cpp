@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -67,12 +68,15 @@ TEditForm::TEditForm(ReportWindowContext context, QWidget* parent)
     textBox_->setContextMenuPolicy(Qt::CustomContextMenu);
     textBox_->hide();
     connect(textBox_, &QTextEdit::cursorPositionChanged, this, &TEditForm::updateCaret);
+    textBox_->installEventFilter(this);
+    textBox_->viewport()->installEventFilter(this);
 
     scrollBox_->setWidget(canvas_);
     scrollBox_->setWidgetResizable(false);
     scrollBox_->setBackgroundRole(QPalette::Dark);
     scrollBox_->setContextMenuPolicy(Qt::CustomContextMenu);
     scrollBox_->viewport()->installEventFilter(this);
+    scrollBox_->installEventFilter(this);
     pageBitmap_->hide();
     pageDisplay_->move(0, 0);
     canvas_->resize(0, 0);
@@ -512,16 +516,47 @@ void TEditForm::updateCaret() {
     emit caretMoved(cursor.blockNumber() + 1, cursor.positionInBlock() + 1);
 }
 
+bool TEditForm::turnPageAtEdge(QScrollBar& bar, int step) {
+    if (step > 0 ? bar.value() < bar.maximum() : bar.value() > bar.minimum()) return false;
+    const int before = PaginaAtu;
+    emit pageTurnWanted(step);
+    // Going back, the reader goes on from the previous page's end, as document viewers do.
+    if (step < 0 && PaginaAtu != before) {
+        if (textMode_) textBox_->moveCursor(QTextCursor::End);
+        bar.setValue(bar.maximum());
+    }
+    return true;
+}
+
 bool TEditForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scrollBox_->viewport() && event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        QScrollBar* bar = scrollBox_->verticalScrollBar();
-        if (wheel->angleDelta().y() < 0) {
-            bar->setValue(bar->value() + 10);
-        } else if (wheel->angleDelta().y() > 0 && bar->value() > 0) {
-            bar->setValue(bar->value() - 10);
+    const bool text = watched == textBox_ || watched == textBox_->viewport();
+    QScrollBar& bar = text ? *textBox_->verticalScrollBar() : *scrollBox_->verticalScrollBar();
+    if (event->type() == QEvent::Wheel &&
+        (watched == scrollBox_->viewport() || watched == textBox_->viewport())) {
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta != 0 && turnPageAtEdge(bar, delta < 0 ? 1 : -1)) return true;
+        if (text) return false;
+        if (delta < 0) {
+            bar.setValue(bar.value() + 10);
+        } else if (delta > 0 && bar.value() > 0) {
+            bar.setValue(bar.value() - 10);
         }
         return true;
+    }
+    if (watched == textBox_ && event->type() == QEvent::ShortcutOverride) {
+        // Ctrl+Home and Ctrl+End are the frame's first and last page, not the text's ends.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::ControlModifier &&
+            (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+            return true;
+        }
+    }
+    if ((watched == textBox_ || watched == scrollBox_) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier) {
+            if (key->key() == Qt::Key_PageDown) return turnPageAtEdge(bar, 1);
+            if (key->key() == Qt::Key_PageUp) return turnPageAtEdge(bar, -1);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -154,6 +154,8 @@ void TFrameForm::connectCommands() {
     }
     connect(a.paginaProxima, &QAction::triggered, this, &TFrameForm::nextPage);
     connect(a.paginaAnterior, &QAction::triggered, this, &TFrameForm::previousPage);
+    connect(a.paginaPrimeira, &QAction::triggered, this, [this] { edgePage(false); });
+    connect(a.paginaUltima, &QAction::triggered, this, [this] { edgePage(true); });
     connect(a.empilhar, &QAction::triggered, this, [this] {
         // Windows stacked one above the other, each the full width of the frame.
         const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
@@ -295,6 +297,14 @@ void TFrameForm::listenTo(TEditForm& report) {
     connect(&report, &TEditForm::pageShown, this, [this, &report, active] {
         if (active()) pageControls_->setState(report.positions().pages);
     });
+    connect(&report, &TEditForm::pageTurnWanted, this, [this, active](int step) {
+        if (!active()) return;
+        if (step > 0) {
+            nextPage();
+        } else {
+            previousPage();
+        }
+    });
     connect(&report, &TEditForm::caretMoved, this, [this, active](int line, int column) {
         if (active())
             statusLabel_->setText(QStringLiteral("Linha %1: Coluna %2").arg(line).arg(column));
@@ -370,6 +380,15 @@ void TFrameForm::previousPage() {
     if (!activeReport() || bar->value() <= bar->minimum()) return;
     pageControls_->setState(
         {bar->minimum(), bar->maximum(), bar->value() - 1, pageControls_->positionLabel()->text()});
+    Scrolla2();
+}
+
+void TFrameForm::edgePage(bool last) {
+    QScrollBar* bar = pageControls_->scrollBar();
+    const int target = last ? bar->maximum() : bar->minimum();
+    if (!activeReport() || bar->value() == target) return;
+    pageControls_->setState(
+        {bar->minimum(), bar->maximum(), target, pageControls_->positionLabel()->text()});
     Scrolla2();
 }
 

@@ -619,6 +619,53 @@ class ViewerTest : public QObject {
         QCOMPARE(bar->value(), 0);
     }
 
+    // PgDn and PgUp scroll the page and turn it at its end and start, as the wheel does;
+    // Ctrl+Home and Ctrl+End go to the first and last page, from the text box too.
+    void pagingKeysAndTheWheelTurnPagesAtTheEdges() {
+        TEditForm& window = open(archiveReport(dir(), "R", numberedPages(3, 300)));
+        frame_->mScreenWidthClick(frame_->scale100());
+        QScrollBar* bar = window.scrollBox().verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QTest::keyClick(&window.scrollBox(), Qt::Key_PageDown);
+        QCOMPARE(window.currentPage(), 1);
+        QVERIFY(bar->value() > 0);
+        bar->setValue(bar->maximum());
+        QTest::keyClick(&window.scrollBox(), Qt::Key_PageDown);
+        QCOMPARE(window.currentPage(), 2);
+        QCOMPARE(pageLabel(), QStringLiteral("2 de 3"));
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(&window.scrollBox(), Qt::Key_PageUp);
+        QCOMPARE(window.currentPage(), 1);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        QWidget* viewport = window.scrollBox().viewport();
+        const QPointF at(10, 10);
+        QWheelEvent down(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &down);
+        QCOMPARE(window.currentPage(), 2);
+
+        QCOMPARE(actions().paginaUltima->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_End));
+        QCOMPARE(actions().paginaPrimeira->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Home));
+        actions().paginaUltima->trigger();
+        QCOMPARE(pageLabel(), QStringLiteral("3 de 3"));
+        actions().paginaPrimeira->trigger();
+        QCOMPARE(pageLabel(), QStringLiteral("1 de 3"));
+
+        window.setTextMode(true);
+        for (Qt::Key key : {Qt::Key_Home, Qt::Key_End}) {
+            QKeyEvent override(QEvent::ShortcutOverride, key, Qt::ControlModifier);
+            override.ignore();
+            QApplication::sendEvent(&window.textBox(), &override);
+            QVERIFY(!override.isAccepted());
+        }
+        QScrollBar* textBar = window.textBox().verticalScrollBar();
+        textBar->setValue(textBar->maximum());
+        QTest::keyClick(&window.textBox(), Qt::Key_PageDown);
+        QCOMPARE(window.currentPage(), 2);
+        QCOMPARE(pageLabel(), QStringLiteral("2 de 3"));
+    }
+
     void sairClosesEveryWindowAndErasesTheWorkFiles() {
         TEditForm& window = open(archiveReport(dir(), "R", numberedPages(2, 1)));
         const std::filesystem::path cache = window.pageCacheFile();
