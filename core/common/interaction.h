@@ -41,6 +41,14 @@ class Interaction {
         (void)folder;
         return chooseFileToSave(caption, filter);
     }
+    // The name of an output whose caller asks its own question when the file exists, so the
+    // choice must not ask one first; `proposedName` (a file name, may be empty) is offered.
+    virtual std::optional<std::filesystem::path> chooseOutputFile(const std::string& caption,
+                                                                  const std::string& filter,
+                                                                  const std::string& proposedName) {
+        (void)proposedName;
+        return chooseFileToSave(caption, filter);
+    }
     // A modal message box even while showMessage goes to the notice window.
     virtual void showMessageBox(const std::string& text) { showMessage(text); }
     // Progress of a long loop; `maximum` 0 hides it.
@@ -69,6 +77,11 @@ class ForwardingInteraction : public Interaction {
     std::optional<std::filesystem::path> chooseFileToSave(const std::string& caption,
                                                           const std::string& filter) override {
         return inner_.chooseFileToSave(caption, filter);
+    }
+    std::optional<std::filesystem::path> chooseOutputFile(
+        const std::string& caption, const std::string& filter,
+        const std::string& proposedName) override {
+        return inner_.chooseOutputFile(caption, filter, proposedName);
     }
     void progress(long long current, long long maximum) override {
         inner_.progress(current, maximum);

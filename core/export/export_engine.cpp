@@ -19,8 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kContinueQuestion = "Arquivo já Existe, Continua?";
-constexpr std::string_view kBlockedMessage =
-    "Você tem bloqueio de campos neste relatório, não poderá exportar dados...";
 constexpr std::string_view kPdfWithHitLinesMessage =
     "PDF não pode ser gerado com estes parâmetros...";
 constexpr std::string_view kNoSearchMessage = "Nenhuma pesquisa realizada???";
@@ -95,24 +93,8 @@ class ExportRun {
             if (!prepared) return stop(prepared.error().message), false;
             template_ = std::move(prepared).value();
         }
-        const ExportScope& scope = request_.scope;
-        const bool hitLines = scope.kind == ExportScope::Kind::kHits && scope.onlyHitLines;
-        if (request_.target == ExportTarget::kPdf && hitLines) {
-            return stop(std::string(kPdfWithHitLinesMessage)), false;
-        }
-        if (scope.kind == ExportScope::Kind::kHits) {
-            if (scope.hits == nullptr || scope.hits->count() == 0) {
-                return stop(std::string(kNoSearchMessage)), false;
-            }
-            return true;
-        }
-        const std::int32_t last =
-            scope.kind == ExportScope::Kind::kCurrentPage ? scope.first : scope.last;
-        if (scope.first < 1 || scope.first > context_.document.Paginas()) {
-            return stop(std::string(kFirstPageMessage)), false;
-        }
-        if (last < scope.first || last > context_.document.Paginas()) {
-            return stop(std::string(kLastPageMessage)), false;
+        if (auto checked = checkExportScope(request_, context_.document.Paginas()); !checked) {
+            return stop(checked.error().message), false;
         }
         return true;
     }
@@ -385,6 +367,24 @@ class ExportRun {
 
 ExportResult runExport(ExportContext& context, const ExportRequest& request) {
     return ExportRun(context, request).run();
+}
+
+common::Status checkExportScope(const ExportRequest& request, std::int32_t pageCount) {
+    auto refuse = [](std::string_view message) {
+        return common::makeError(common::ErrorCode::kInvalidArgument, std::string(message));
+    };
+    const ExportScope& scope = request.scope;
+    const bool hitLines = scope.kind == ExportScope::Kind::kHits && scope.onlyHitLines;
+    if (request.target == ExportTarget::kPdf && hitLines) return refuse(kPdfWithHitLinesMessage);
+    if (scope.kind == ExportScope::Kind::kHits) {
+        if (scope.hits == nullptr || scope.hits->count() == 0) return refuse(kNoSearchMessage);
+        return common::Ok{};
+    }
+    const std::int32_t last =
+        scope.kind == ExportScope::Kind::kCurrentPage ? scope.first : scope.last;
+    if (scope.first < 1 || scope.first > pageCount) return refuse(kFirstPageMessage);
+    if (last < scope.first || last > pageCount) return refuse(kLastPageMessage);
+    return common::Ok{};
 }
 
 common::Result<std::pair<std::int32_t, std::int32_t>> pageRangeFromEdits(const std::string& first,

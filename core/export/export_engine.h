@@ -27,6 +27,8 @@ namespace vellumark::exporting {
 inline constexpr std::string_view kExportEndMessage = "Fim da Descompactação!";
 inline constexpr std::string_view kCancelledMessage = "Cancelado pelo usuário";
 inline constexpr std::string_view kExistingFileMessage = "Arquivo já Existe";
+inline constexpr std::string_view kBlockedMessage =
+    "Você tem bloqueio de campos neste relatório, não poderá exportar dados...";
 // Yes replaces the file, No appends to it, Cancel stops.
 inline constexpr std::string_view kReplaceOrAppendQuestion =
     "O arquivo informado já existe. Deseja substituir o arquivo atual com os dados desta "
@@ -113,6 +115,11 @@ struct ExportResult {
 };
 
 ExportResult runExport(ExportContext& context, const ExportRequest& request);
+
+// The refusals of a request's target and scope, which come before its output name is asked:
+// a PDF of hit lines, a search scope without results, pages outside the report's `pageCount`.
+// The error carries the system's message.
+common::Status checkExportScope(const ExportRequest& request, std::int32_t pageCount);
 
 // Pages FIRST to LAST typed in the dialog's edits, checked against `pageCount` with the
 // system's messages ("Valor Inicial Inválido ", "Valor Final Inválido ").

@@ -14,8 +14,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <ctime>
 
 #include "core/common/paths.h"
+#include "core/export/template_rows.h"
 #include "gui/export/dialog_interaction.h"
 
 namespace vellumark::gui {
@@ -34,6 +36,16 @@ struct TargetFile {
     const char* filter;
     const char* extension;
 };
+
+constexpr const char* kPreparingNotice = "Preparando para exportar...";
+
+// The name the save dialog proposes: the moment of the export, "YYYYMMDDHHNNSS".
+std::string timestampName() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return exporting::defaultExportName(local);
+}
 
 TargetFile targetFile(ExportTarget target) {
     switch (target) {
@@ -194,33 +206,55 @@ std::optional<exporting::ExportScope> TFrmDescom::scopeFor(const ExportSource& s
     return scope;
 }
 
-void TFrmDescom::ButtonArquivoClick(ExportTarget target) {
-    if (running_) return;
-    std::optional<ExportSource> source = source_();
-    if (!source || source->document == nullptr) return;
-    cancel_ = false;
-    auto scope = scopeFor(*source);
-    if (!scope) return;
-
-    exporting::ExportRequest request;
-    request.target = target;
-    request.scope = *scope;
-    request.removeBlankLines = RemLinBran->isChecked();
-    request.original = CheckOrig->isChecked();
-    request.run = run;
+bool TFrmDescom::prepareRequest(const ExportSource& source, ExportTarget target,
+                                exporting::ExportRequest& request) {
+    if (source.hasBlockingRules) {
+        interaction_.showMessageBox(std::string(exporting::kBlockedMessage));
+        return false;
+    }
     if (!ArqTempl->text().isEmpty()) {
         auto read =
             exporting::readTemplateFile(common::pathFromOutside(ArqTempl->text().toStdString()));
         if (!read) {
             interaction_.showMessage(read.error().message);
-            return;
+            return false;
+        }
+        if (auto prepared = exporting::PreparedTemplate::prepare(*read); !prepared) {
+            interaction_.showMessage(prepared.error().message);
+            return false;
         }
         request.exportTemplate = std::move(read).value();
     }
-    // Later reports of a run write to the output its first report opened.
+    interaction_.showNotice(kPreparingNotice);
+    QCoreApplication::processEvents();
+    interaction_.closeNotice();
+
+    auto scope = scopeFor(source);
+    if (!scope) return false;
+    request.target = target;
+    request.scope = *scope;
+    request.removeBlankLines = RemLinBran->isChecked();
+    request.original = CheckOrig->isChecked();
+    request.run = run;
+    if (auto checked = exporting::checkExportScope(request, source.document->Paginas()); !checked) {
+        interaction_.showMessage(checked.error().message);
+        return false;
+    }
+    return true;
+}
+
+void TFrmDescom::ButtonArquivoClick(ExportTarget target) {
+    if (running_) return;
+    std::optional<ExportSource> source = source_();
+    if (!source || source->document == nullptr) return;
+    cancel_ = false;
+    exporting::ExportRequest request;
+    if (!prepareRequest(*source, target, request)) return;
+    // Later reports of a run write to the output its first report opened. The export asks
+    // its own question about a file that exists.
     if (target != ExportTarget::kClipboard && !(run != nullptr && run->outputOpen())) {
         const TargetFile file = targetFile(target);
-        auto chosen = interaction_.chooseFileToSave("Descompactar", file.filter);
+        auto chosen = interaction_.chooseOutputFile("Descompactar", file.filter, timestampName());
         if (!chosen) return;
         if (!chosen->has_extension()) *chosen += file.extension;
         request.output = *chosen;

@@ -73,6 +73,10 @@ class TFrmDescom : public QDialog {
 
   private:
     void ButtonArquivoClick(exporting::ExportTarget target);
+    // The request from the controls, after every refusal that comes before the output name
+    // (field blocking, the template, the target and scope); false once one was shown.
+    bool prepareRequest(const ExportSource& source, exporting::ExportTarget target,
+                        exporting::ExportRequest& request);
     void SairButClick();
     std::optional<exporting::ExportScope> scopeFor(const ExportSource& source);
 

@@ -313,7 +313,8 @@ void TFrmExtract::ExecutarButtonClick() {
         interaction_.showMessage(std::string(exporting::kExtractionBlockedMessage));
         return;
     }
-    auto chosen = interaction_.chooseFileToSave(kCaption, kOutputFilter);
+    // The extraction asks its own question about a file that exists.
+    auto chosen = interaction_.chooseOutputFile(kCaption, kOutputFilter, {});
     if (!chosen) return;
     if (!chosen->has_extension()) *chosen += ".txt";
     cancel_ = false;

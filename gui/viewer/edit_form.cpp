@@ -6,6 +6,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
@@ -67,12 +68,15 @@ TEditForm::TEditForm(ReportWindowContext context, QWidget* parent)
     textBox_->setContextMenuPolicy(Qt::CustomContextMenu);
     textBox_->hide();
     connect(textBox_, &QTextEdit::cursorPositionChanged, this, &TEditForm::updateCaret);
+    textBox_->installEventFilter(this);
+    textBox_->viewport()->installEventFilter(this);
 
     scrollBox_->setWidget(canvas_);
     scrollBox_->setWidgetResizable(false);
     scrollBox_->setBackgroundRole(QPalette::Dark);
     scrollBox_->setContextMenuPolicy(Qt::CustomContextMenu);
     scrollBox_->viewport()->installEventFilter(this);
+    scrollBox_->installEventFilter(this);
     pageBitmap_->hide();
     pageDisplay_->move(0, 0);
     canvas_->resize(0, 0);
@@ -259,22 +263,23 @@ void TEditForm::showTextMode(std::optional<render::FindMark> mark) {
         lines_->ArrPag[static_cast<std::size_t>(mark->line)].TemPesquisa = true;
     }
     QTextCursor cursor(textBox_->document());
-    std::optional<long long> caret;
-    long long total = 0;
+    std::optional<int> firstMarked;
     for (int i = 0; i <= lines_->ILinha; ++i) {
         const render::TgArrPag& line = lines_->ArrPag[static_cast<std::size_t>(i)];
         QTextCharFormat format;
         format.setForeground(toQColor(line.TemPesquisa ? render::kRed : line.CorDaFonte));
         if (i > 0) cursor.insertBlock();
         cursor.insertText(fromCp1252(line.LinhaRel), format);
-        total += static_cast<long long>(line.LinhaRel.size());
-        if (line.TemPesquisa && !caret) caret = 1 + total;
+        if (line.TemPesquisa && !firstMarked) firstMarked = i;
     }
-    // The caret goes to 1 + the length of the lines up to the first marked one, breaks not
-    // counted, as the report system places it.
+    // The caret goes to the first marked line: where the occurrence starts when it is the
+    // found line, else to the line's start. The status bar then shows that line and column.
     QTextCursor place(textBox_->document());
-    const long long last = textBox_->document()->characterCount() - 1;
-    place.setPosition(static_cast<int>(std::min(caret.value_or(0), last)));
+    if (firstMarked) {
+        const QTextBlock block = textBox_->document()->findBlockByNumber(*firstMarked);
+        const int column = mark && mark->line == *firstMarked ? mark->column - 1 : 0;
+        place.setPosition(block.position() + std::clamp(column, 0, block.length() - 1));
+    }
     textBox_->setTextCursor(place);
     textBox_->setFocus();
     updateCaret();
@@ -511,16 +516,47 @@ void TEditForm::updateCaret() {
     emit caretMoved(cursor.blockNumber() + 1, cursor.positionInBlock() + 1);
 }
 
+bool TEditForm::turnPageAtEdge(QScrollBar& bar, int step) {
+    if (step > 0 ? bar.value() < bar.maximum() : bar.value() > bar.minimum()) return false;
+    const int before = PaginaAtu;
+    emit pageTurnWanted(step);
+    // Going back, the reader goes on from the previous page's end, as document viewers do.
+    if (step < 0 && PaginaAtu != before) {
+        if (textMode_) textBox_->moveCursor(QTextCursor::End);
+        bar.setValue(bar.maximum());
+    }
+    return true;
+}
+
 bool TEditForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scrollBox_->viewport() && event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        QScrollBar* bar = scrollBox_->verticalScrollBar();
-        if (wheel->angleDelta().y() < 0) {
-            bar->setValue(bar->value() + 10);
-        } else if (wheel->angleDelta().y() > 0 && bar->value() > 0) {
-            bar->setValue(bar->value() - 10);
+    const bool text = watched == textBox_ || watched == textBox_->viewport();
+    QScrollBar& bar = text ? *textBox_->verticalScrollBar() : *scrollBox_->verticalScrollBar();
+    if (event->type() == QEvent::Wheel &&
+        (watched == scrollBox_->viewport() || watched == textBox_->viewport())) {
+        const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+        if (delta != 0 && turnPageAtEdge(bar, delta < 0 ? 1 : -1)) return true;
+        if (text) return false;
+        if (delta < 0) {
+            bar.setValue(bar.value() + 10);
+        } else if (delta > 0 && bar.value() > 0) {
+            bar.setValue(bar.value() - 10);
         }
         return true;
+    }
+    if (watched == textBox_ && event->type() == QEvent::ShortcutOverride) {
+        // Ctrl+Home and Ctrl+End are the frame's first and last page, not the text's ends.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::ControlModifier &&
+            (key->key() == Qt::Key_Home || key->key() == Qt::Key_End)) {
+            return true;
+        }
+    }
+    if ((watched == textBox_ || watched == scrollBox_) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier) {
+            if (key->key() == Qt::Key_PageDown) return turnPageAtEdge(bar, 1);
+            if (key->key() == Qt::Key_PageUp) return turnPageAtEdge(bar, -1);
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -28,6 +28,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QScrollBar;
 class QScrollArea;
 class QTextEdit;
 
@@ -146,6 +147,8 @@ class TEditForm : public QWidget {
   signals:
     void pageShown(int page);
     void caretMoved(int line, int column);
+    // PgDn, PgUp or the wheel went past the page's end (`step` 1) or its start (-1).
+    void pageTurnWanted(int step);
     void textModeChanged(bool text);
     // The window's own scale was applied again while drawing.
     void scaleApplied(int index);
@@ -176,6 +179,9 @@ class TEditForm : public QWidget {
     std::optional<int> showOnForm(const std::filesystem::path& formPath,
                                   const render::FontSpec& screenFont);
     void applyScale(int index);
+    // At the end (`step` 1) or the start (-1) of what `bar` scrolls: asks for the next or the
+    // previous page, shown from its end when going back. False when not at that edge.
+    bool turnPageAtEdge(QScrollBar& bar, int step);
     void updateCaret();
     void fitCanvas();
     QFont zoomedScreenFont() const;

@@ -142,6 +142,10 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     a.paginaProxima = b.command(QStringLiteral("Próxima"), QKeySequence(Qt::Key_F5), Start::kOpen);
     a.paginaAnterior =
         b.command(QStringLiteral("Anterior"), QKeySequence(Qt::Key_F6), Start::kOpen);
+    a.paginaPrimeira =
+        b.command(QStringLiteral("Primeira"), QKeySequence(Qt::CTRL | Qt::Key_Home), Start::kOpen);
+    a.paginaUltima =
+        b.command(QStringLiteral("Última"), QKeySequence(Qt::CTRL | Qt::Key_End), Start::kOpen);
 
     a.janelaMenu = b.menu(QStringLiteral("Janela"));
     a.empilhar = b.command(QStringLiteral("&Emplilhar"), none, Start::kOpen);

@@ -50,6 +50,8 @@ struct FrameActions {
     // "Página"
     QAction* paginaProxima;
     QAction* paginaAnterior;
+    QAction* paginaPrimeira;  // Ctrl+Home
+    QAction* paginaUltima;    // Ctrl+End
     // "Janela"
     QAction* empilhar;
     QAction* ladoALado;

@@ -155,6 +155,8 @@ void TFrameForm::connectCommands() {
     }
     connect(a.paginaProxima, &QAction::triggered, this, &TFrameForm::nextPage);
     connect(a.paginaAnterior, &QAction::triggered, this, &TFrameForm::previousPage);
+    connect(a.paginaPrimeira, &QAction::triggered, this, [this] { edgePage(false); });
+    connect(a.paginaUltima, &QAction::triggered, this, [this] { edgePage(true); });
     connect(a.empilhar, &QAction::triggered, this, [this] {
         // Windows stacked one above the other, each the full width of the frame.
         const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList();
@@ -298,6 +300,14 @@ void TFrameForm::listenTo(TEditForm& report) {
     connect(&report, &TEditForm::pageShown, this, [this, &report, active] {
         if (active()) pageControls_->setState(report.positions().pages);
     });
+    connect(&report, &TEditForm::pageTurnWanted, this, [this, active](int step) {
+        if (!active()) return;
+        if (step > 0) {
+            nextPage();
+        } else {
+            previousPage();
+        }
+    });
     connect(&report, &TEditForm::caretMoved, this, [this, active](int line, int column) {
         if (active())
             statusLabel_->setText(QStringLiteral("Linha %1: Coluna %2").arg(line).arg(column));
@@ -354,7 +364,10 @@ void TFrameForm::Scrolla2() {
     TEditForm* report = activeReport();
     if (!report) return;
     OverrideCursor hourglass;
-    report->showPage(pageControls_->scrollBar()->value() + 1);
+    const int page = pageControls_->scrollBar()->value() + 1;
+    // A page of the window's search shows its hits however it was reached.
+    if (search_->showIfHitPage(*report, page)) return;
+    report->showPage(page);
 }
 
 void TFrameForm::nextPage() {
@@ -370,6 +383,15 @@ void TFrameForm::previousPage() {
     if (!activeReport() || bar->value() <= bar->minimum()) return;
     pageControls_->setState(
         {bar->minimum(), bar->maximum(), bar->value() - 1, pageControls_->positionLabel()->text()});
+    Scrolla2();
+}
+
+void TFrameForm::edgePage(bool last) {
+    QScrollBar* bar = pageControls_->scrollBar();
+    const int target = last ? bar->maximum() : bar->minimum();
+    if (!activeReport() || bar->value() == target) return;
+    pageControls_->setState(
+        {bar->minimum(), bar->maximum(), target, pageControls_->positionLabel()->text()});
     Scrolla2();
 }
 

@@ -95,6 +95,8 @@ class TFrameForm : public QMainWindow {
     void goToPage();
     void nextPage();
     void previousPage();
+    // The first (`last` false) or the last page of the active report.
+    void edgePage(bool last);
     void zoom(int step);
     void zoomNormal();
     void configurePrinterFont();

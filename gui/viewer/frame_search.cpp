@@ -219,6 +219,23 @@ void FrameSearch::Scrolla1() {
         {bar->minimum(), bar->maximum(), position, positionLabel(position + 1, hits.Ocorre)});
 }
 
+bool FrameSearch::showIfHitPage(TEditForm& report, int page) {
+    ReportHits& hits = report.searchHits();
+    if (!hits.temPesquisa || hits.Ocorre == 0) return false;
+    const std::vector<search::TgRegPsq> records = search::searchResultRecords(hits.gridQueryFacil);
+    // Hits of a query whose pages were never laid out as search results are not a search yet.
+    if (static_cast<int>(records.size()) != hits.Ocorre) return false;
+    const auto found = std::find_if(records.begin(), records.end(),
+                                    [page](const search::TgRegPsq& r) { return r.Pagina == page; });
+    if (found == records.end()) return false;
+    const int position = static_cast<int>(found - records.begin());
+    showHitPage(report, *found);
+    const ScrollState& row = report.positions().hits;
+    report.setHitPositions(
+        {row.minimum, row.maximum, position, positionLabel(position + 1, hits.Ocorre)});
+    return true;
+}
+
 void FrameSearch::Prxima1Click() {
     QScrollBar* bar = frame_.searchControls().scrollBar();
     if (!frame_.activeReport()) return;

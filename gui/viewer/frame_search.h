@@ -37,6 +37,9 @@ class FrameSearch : public QObject {
     void RepetePesquisaClick();
     // Shows the hit page at the hit scroll bar's position.
     void Scrolla1();
+    // Shows `page` (from 1) with its hits marked and moves the hit row to it, when it is a hit
+    // page of the window's search; false when it is not.
+    bool showIfHitPage(TEditForm& report, int page);
     void Prxima1Click();
     void Anterior1Click();
     void VaiPesquisaClick();

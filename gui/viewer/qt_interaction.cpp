@@ -85,9 +85,31 @@ std::optional<std::filesystem::path> QtInteraction::chooseFileToOpen(const std::
 
 std::optional<std::filesystem::path> QtInteraction::chooseFileToSave(const std::string& caption,
                                                                      const std::string& filter) {
-    QString file = QFileDialog::getSaveFileName(parent_, fromUtf8(caption), {}, fromUtf8(filter));
-    if (file.isEmpty()) return std::nullopt;
-    return std::filesystem::path(file.toStdString());
+    return runSaveDialog(caption, filter, {});
+}
+
+std::optional<std::filesystem::path> QtInteraction::chooseOutputFile(
+    const std::string& caption, const std::string& filter, const std::string& proposedName) {
+    outputName_ = fromUtf8(proposedName);
+    std::optional<std::filesystem::path> chosen = chooseFileToSave(caption, filter);
+    outputName_.reset();
+    return chosen;
+}
+
+std::optional<std::filesystem::path> QtInteraction::runSaveDialog(
+    const std::string& caption, const std::string& filter, const std::filesystem::path& folder) {
+    QFileDialog dialog(parent_, fromUtf8(caption), QString::fromStdString(folder.string()),
+                       fromUtf8(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (outputName_) {
+        // The caller's own question follows; a second one before it would only confuse.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (!outputName_->isEmpty()) dialog.selectFile(*outputName_);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
 }
 
 std::optional<std::filesystem::path> QtInteraction::chooseFileToOpenIn(
@@ -100,10 +122,7 @@ std::optional<std::filesystem::path> QtInteraction::chooseFileToOpenIn(
 
 std::optional<std::filesystem::path> QtInteraction::chooseFileToSaveIn(
     const std::string& caption, const std::string& filter, const std::filesystem::path& folder) {
-    QString file = QFileDialog::getSaveFileName(
-        parent_, fromUtf8(caption), QString::fromStdString(folder.string()), fromUtf8(filter));
-    if (file.isEmpty()) return std::nullopt;
-    return std::filesystem::path(file.toStdString());
+    return runSaveDialog(caption, filter, folder);
 }
 
 void QtInteraction::progress(long long, long long) {}

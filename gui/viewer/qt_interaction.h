@@ -37,6 +37,12 @@ class QtInteraction : public common::Interaction {
                                                           const std::string& filter) override;
     std::optional<std::filesystem::path> chooseFileToSave(const std::string& caption,
                                                           const std::string& filter) override;
+    // A save dialog that proposes `proposedName` and leaves the question about a file that
+    // exists to the caller. It runs through chooseFileToSave, so whoever answers that answers
+    // this too.
+    std::optional<std::filesystem::path> chooseOutputFile(const std::string& caption,
+                                                          const std::string& filter,
+                                                          const std::string& proposedName) override;
     std::optional<std::filesystem::path> chooseFileToOpenIn(
         const std::string& caption, const std::string& filter,
         const std::filesystem::path& folder) override;
@@ -71,7 +77,13 @@ class QtInteraction : public common::Interaction {
     QWidget* parent() const { return parent_; }
 
   private:
+    std::optional<std::filesystem::path> runSaveDialog(const std::string& caption,
+                                                       const std::string& filter,
+                                                       const std::filesystem::path& folder);
+
     QWidget* parent_;
+    // Set while chooseOutputFile runs: the name its save dialog proposes.
+    std::optional<QString> outputName_;
     QPointer<TAvisoP> notice_;
     bool noticeMode_ = false;
     std::string lastMessage_;

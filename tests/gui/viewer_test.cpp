@@ -354,7 +354,7 @@ class ViewerTest : public QObject {
 
     void textModeMarksTheFoundLineRedAndPutsTheCaretOnIt() {
         TEditForm& window = open(archiveReport(dir(), "R", numberedPages(1, 5)));
-        window.setFindMark(render::FindMark{2, 1, 6});
+        window.setFindMark(render::FindMark{2, 8, 5});
         actions().modoTexto->trigger();
         QTextCursor line(window.textBox().document()->findBlockByNumber(2));
         line.movePosition(QTextCursor::NextCharacter);
@@ -362,9 +362,11 @@ class ViewerTest : public QObject {
         QTextCursor other(window.textBox().document()->findBlockByNumber(1));
         other.movePosition(QTextCursor::NextCharacter);
         QCOMPARE(other.charFormat().foreground().color(), QColor(Qt::black));
-        // 1 + three lines of 133 characters, line breaks not counted.
-        QCOMPARE(window.textBox().textCursor().position(), 1 + 3 * 133);
-        QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 3: Coluna 133"));
+        // The caret stands where the occurrence starts, and the status bar says so.
+        const QTextCursor caret = window.textBox().textCursor();
+        QCOMPARE(caret.blockNumber(), 2);
+        QCOMPARE(caret.positionInBlock(), 7);
+        QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 3: Coluna 8"));
         // The mark is drawn once: the next drawing has none.
         window.redraw();
         QTextCursor again(window.textBox().document()->findBlockByNumber(2));
@@ -615,6 +617,53 @@ class ViewerTest : public QObject {
         QCOMPARE(bar->value(), 0);
         wheel(120);
         QCOMPARE(bar->value(), 0);
+    }
+
+    // PgDn and PgUp scroll the page and turn it at its end and start, as the wheel does;
+    // Ctrl+Home and Ctrl+End go to the first and last page, from the text box too.
+    void pagingKeysAndTheWheelTurnPagesAtTheEdges() {
+        TEditForm& window = open(archiveReport(dir(), "R", numberedPages(3, 300)));
+        frame_->mScreenWidthClick(frame_->scale100());
+        QScrollBar* bar = window.scrollBox().verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        QTest::keyClick(&window.scrollBox(), Qt::Key_PageDown);
+        QCOMPARE(window.currentPage(), 1);
+        QVERIFY(bar->value() > 0);
+        bar->setValue(bar->maximum());
+        QTest::keyClick(&window.scrollBox(), Qt::Key_PageDown);
+        QCOMPARE(window.currentPage(), 2);
+        QCOMPARE(pageLabel(), QStringLiteral("2 de 3"));
+        QCOMPARE(bar->value(), 0);
+        QTest::keyClick(&window.scrollBox(), Qt::Key_PageUp);
+        QCOMPARE(window.currentPage(), 1);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        QWidget* viewport = window.scrollBox().viewport();
+        const QPointF at(10, 10);
+        QWheelEvent down(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &down);
+        QCOMPARE(window.currentPage(), 2);
+
+        QCOMPARE(actions().paginaUltima->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_End));
+        QCOMPARE(actions().paginaPrimeira->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Home));
+        actions().paginaUltima->trigger();
+        QCOMPARE(pageLabel(), QStringLiteral("3 de 3"));
+        actions().paginaPrimeira->trigger();
+        QCOMPARE(pageLabel(), QStringLiteral("1 de 3"));
+
+        window.setTextMode(true);
+        for (Qt::Key key : {Qt::Key_Home, Qt::Key_End}) {
+            QKeyEvent override(QEvent::ShortcutOverride, key, Qt::ControlModifier);
+            override.ignore();
+            QApplication::sendEvent(&window.textBox(), &override);
+            QVERIFY(!override.isAccepted());
+        }
+        QScrollBar* textBar = window.textBox().verticalScrollBar();
+        textBar->setValue(textBar->maximum());
+        QTest::keyClick(&window.textBox(), Qt::Key_PageDown);
+        QCOMPARE(window.currentPage(), 2);
+        QCOMPARE(pageLabel(), QStringLiteral("2 de 3"));
     }
 
     void sairClosesEveryWindowAndErasesTheWorkFiles() {

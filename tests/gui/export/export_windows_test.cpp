@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "core/common/private_directory.h"
+#include "core/export/template_rows.h"
 #include "core/store/store_session.h"
 #include "gui/export/t_frm_descom.h"
 #include "gui/export/t_frm_template.h"
@@ -25,8 +26,11 @@ namespace fs = std::filesystem;
 
 class RecordingInteraction : public common::Interaction {
   public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
-    void showNotice(const std::string&) override {}
+    void showMessage(const std::string& text) override {
+        messages.push_back(text);
+        events.push_back(text);
+    }
+    void showNotice(const std::string& text) override { events.push_back("aviso: " + text); }
     common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kYes; }
     bool askYesNo(const std::string&) override { return true; }
     std::optional<fs::path> chooseFileToOpen(const std::string&, const std::string&) override {
@@ -35,6 +39,7 @@ class RecordingInteraction : public common::Interaction {
     std::optional<fs::path> chooseFileToSave(const std::string&,
                                              const std::string& filter) override {
         lastFilter = filter;
+        events.push_back("arquivo");
         return fileToChoose;
     }
     void progress(long long current, long long) override {
@@ -43,6 +48,8 @@ class RecordingInteraction : public common::Interaction {
     bool keepResponsiveAndCheckCancel() override { return false; }
 
     std::vector<std::string> messages;
+    // Messages, notices and file choices in the order they came.
+    std::vector<std::string> events;
     std::optional<fs::path> fileToChoose;
     std::string lastFilter;
     std::function<void(long long)> onProgress;
@@ -76,12 +83,14 @@ class ExportWindowsTest : public QObject {
         document.emplace(store::ReportDocument::open(report, *session).value());
         interaction = std::make_unique<RecordingInteraction>();
         opened.clear();
+        blockingRules = false;
         dialog = std::make_unique<TFrmDescom>(
             *interaction,
             [this]() -> std::optional<ExportSource> {
                 ExportSource source;
                 source.document = &*document;
                 source.currentPage = 2;
+                source.hasBlockingRules = blockingRules;
                 source.workDirectory = session->workDirectory();
                 return source;
             },
@@ -103,6 +112,65 @@ class ExportWindowsTest : public QObject {
         dialog->Edit2->setText("3");
         QTest::mouseClick(dialog->RadioPesq, Qt::LeftButton);
         QVERIFY(dialog->Edit2->text().isEmpty());
+    }
+
+    // Every refusal that does not depend on the name comes before the name is asked, and the
+    // notice comes before the name too.
+    void refusalsComeBeforeTheName() {
+        const std::string notice = "aviso: Preparando para exportar...";
+        exporting::ExportTemplate badTemplate;
+        badTemplate.fields[0].cell(exporting::kRowFirstLine) = "x";
+        badTemplate.fields[0].cell(exporting::kRowName) = "VALOR";
+        const std::string templateMessage =
+            exporting::PreparedTemplate::prepare(badTemplate).error().message;
+        struct Case {
+            const char* name;
+            std::function<void()> arrange;
+            QPushButton* TFrmDescom::*button;
+            std::vector<std::string> events;
+        };
+        const std::vector<Case> cases = {
+            {"blocking",
+             [this] { blockingRules = true; },
+             &TFrmDescom::ButtonArquivo,
+             {"Você tem bloqueio de campos neste relatório, não poderá exportar dados..."}},
+            {"template",
+             [this, &badTemplate] {
+                 const fs::path file = folder->path() / "ruim.exp";
+                 QVERIFY(exporting::writeTemplateFile(file, badTemplate));
+                 dialog->ArqTempl->setText(QString::fromStdString(file.string()));
+             },
+             &TFrmDescom::ButtonArquivo,
+             {templateMessage}},
+            {"pdf of hit lines",
+             [this] { QTest::mouseClick(dialog->CheckPesq, Qt::LeftButton); },
+             &TFrmDescom::ButtonPdf,
+             {notice, "PDF não pode ser gerado com estes parâmetros..."}},
+            {"no search",
+             [this] { QTest::mouseClick(dialog->RadioPesq, Qt::LeftButton); },
+             &TFrmDescom::ButtonArquivo,
+             {notice, "Nenhuma pesquisa realizada???"}},
+            {"range",
+             [this] { dialog->Edit1->setText("0"); },
+             &TFrmDescom::ButtonArquivo,
+             {notice, "Valor Inicial Inválido "}},
+            {"current page",
+             [] {},
+             &TFrmDescom::ButtonArquivo,
+             {notice, "arquivo", "Fim da Descompactação!"}},
+        };
+        for (const Case& c : cases) {
+            cleanup();
+            init();
+            interaction->fileToChoose = folder->path() / "saida.txt";
+            c.arrange();
+            QTest::mouseClick((*dialog).*c.button, Qt::LeftButton);
+            // The case's name heads both lists, so a difference says which case it is.
+            QStringList got{c.name}, expected{c.name};
+            for (const std::string& e : interaction->events) got << QString::fromStdString(e);
+            for (const std::string& e : c.events) expected << QString::fromStdString(e);
+            QCOMPARE(got, expected);
+        }
     }
 
     void currentPageToAFile() {
@@ -199,6 +267,7 @@ class ExportWindowsTest : public QObject {
     std::unique_ptr<TFrmDescom> dialog;
     std::vector<fs::path> opened;
     bool openerWorks = true;
+    bool blockingRules = false;
 };
 
 }  // namespace vellumark::gui

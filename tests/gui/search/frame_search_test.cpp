@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QtTest>
 
 #include <filesystem>
@@ -215,6 +216,77 @@ class FrameSearchTest : public QObject {
         QCOMPARE(hitRow().scrollBar()->value(), 0);
         QCOMPARE(hitLabel(), QStringLiteral("1 de 3"));
         QVERIFY(hitRow().edit()->text().isEmpty());
+    }
+
+    // However a hit page is reached, its hits are marked and the hit row follows it; a page
+    // without hits leaves the hit row where it was.
+    void everyHitPageShowsItsMarksHoweverReached() {
+        TEditForm& window = openAcmeAndQuery();
+        PositionControls& pages = frame_->pageControls();
+        struct Step {
+            const char* how;
+            std::function<void()> go;
+            int page;
+            std::vector<int> marked;
+            const char* hitLabel;
+        };
+        auto typePage = [&pages](const char* value) {
+            return [&pages, value] {
+                pages.edit()->clear();
+                QTest::keyClicks(pages.edit(), value);
+                QTest::keyClick(pages.edit(), Qt::Key_Return);
+            };
+        };
+        auto scrollTo = [&pages](int page) {
+            return [&pages, page] {
+                pages.scrollBar()->setSliderDown(true);
+                pages.scrollBar()->setValue(page - 1);
+                pages.scrollBar()->setSliderDown(false);
+            };
+        };
+        const FrameActions& a = actions();
+        auto trigger = [](QAction* action) { return [action] { action->trigger(); }; };
+        const std::vector<Step> steps = {
+            {"F5 to a page without hits", trigger(a.paginaProxima), 3, {}, "1 de 3"},
+            {"F5", trigger(a.paginaProxima), 4, {}, "1 de 3"},
+            {"F5 to a hit page", trigger(a.paginaProxima), 5, {1}, "2 de 3"},
+            {"F6", trigger(a.paginaAnterior), 4, {}, "2 de 3"},
+            {"page box", typePage("7"), 7, {6}, "3 de 3"},
+            {"scroll bar", scrollTo(2), 2, {2, 4}, "1 de 3"},
+            {"F5 from a hit page", trigger(a.paginaProxima), 3, {}, "1 de 3"},
+        };
+        for (const Step& step : steps) {
+            step.go();
+            QVERIFY2(window.currentPage() == step.page, step.how);
+            QVERIFY2(markedLines() == step.marked, step.how);
+            QVERIFY2(window.marksShown() == !step.marked.empty(), step.how);
+            QVERIFY2(hitLabel() == QString::fromUtf8(step.hitLabel), step.how);
+        }
+
+        // A find over the whole report that lands on a hit page shows the hit with it.
+        window.setTextMode(true);
+        actions().localizar->trigger();
+        TLocalizar& find = frame_->search().findWindow();
+        QTest::keyClicks(&find.LocalizarEdit(), "PAGINA 5 LINHA 3");
+        find.LocBut().click();
+        QCOMPARE(window.currentPage(), 5);
+        QCOMPARE(markedLines(), (std::vector<int>{1, 3}));
+        QCOMPARE(hitLabel(), QStringLiteral("2 de 3"));
+        QCOMPARE(hitRow().scrollBar()->value(), 1);
+    }
+
+    // In text mode the caret goes to the first hit line, and the status bar shows where it is.
+    void textModeCaretStandsOnTheFirstHit() {
+        TEditForm& window = openAcmeAndQuery();
+        window.setTextMode(true);
+        QCOMPARE(window.textBox().textCursor().blockNumber(), 1);
+        QCOMPARE(window.textBox().textCursor().positionInBlock(), 0);
+        QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 2: Coluna 1"));
+        actions().pesquisaProxima->trigger();
+        QCOMPARE(window.currentPage(), 5);
+        QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 1: Coluna 1"));
+        actions().pesquisaProxima->trigger();
+        QCOMPARE(frame_->statusLabel().text(), QStringLiteral("Linha 6: Coluna 1"));
     }
 
     void eachWindowKeepsItsOwnHitRow() {

@@ -146,7 +146,9 @@ class FrameExportTest : public QObject {
         interaction_->fileToSave = dir() / "pesquisa.txt";
         descom().RadioPesq->click();
         QTest::mouseClick(descom().ButtonArquivo, Qt::LeftButton);
-        QCOMPARE(interaction_->messages, std::vector<std::string>{"Nenhuma pesquisa realizada???"});
+        QCOMPARE(interaction_->messages,
+                 (std::vector<std::string>{"Preparando para exportar...",
+                                           "Nenhuma pesquisa realizada???"}));
         QVERIFY(!fs::exists(dir() / "pesquisa.txt"));
     }
 
