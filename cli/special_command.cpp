@@ -9,6 +9,7 @@
 #include "cli/export_target.h"
 #include "cli/open_report.h"
 #include "core/catalog/field_blocking.h"
+#include "core/common/output_path.h"
 #include "core/common/paths.h"
 #include "core/export/export_engine.h"
 #include "core/export/export_run_state.h"
@@ -349,9 +350,8 @@ int runSpecial(const Arguments& args) {
         // Checked once here, not once per period: the run writes one output.
         fs::path out = common::pathFromOutside(*options->out);
         if (options->target == ExportTarget::kPdf) out = exporting::pdfNameFor(out);
-        std::error_code error;
-        if (fs::exists(fs::symlink_status(out, error))) {
-            interaction.showMessage(std::string(exporting::kExistingFileMessage));
+        if (const common::Status free = common::checkOutputPath(out, false); !free) {
+            interaction.showMessage(free.error().message);
             return kExitFailure;
         }
     }

@@ -23,10 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     GraphicPage page = buildGraphicPage(lines, GraphicPageInput{}, mark);
     if (page.page.texts.size() != static_cast<std::size_t>(lines.ILinha + 1)) std::abort();
     static DisplayLineTexts texts;  // kept between inputs, as readers keep it between pages
-    texts.keepPageText = true;
     buildDisplayLineTexts(bytes, options, texts);
-    if (texts.lineCount != lines.lineCount() || texts.budgetExceeded != lines.budgetExceeded ||
-        texts.pageText != lines.pageText)
+    if (texts.lineCount != lines.lineCount() || texts.budgetExceeded != lines.budgetExceeded)
         std::abort();
     for (int i = 0; i < texts.lineCount; ++i) {
         if (texts.lines[static_cast<std::size_t>(i)] !=

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <system_error>
 
 #include "core/common/cp1252.h"
+#include "core/common/output_path.h"
 #include "core/export/template_rows.h"
 #include "core/render/page_lines.h"
 #include "core/store/page_range_reader.h"
@@ -99,10 +99,10 @@ class ExportRun {
         return true;
     }
 
-    // The existing-file rule; nothing when the export stops.
+    // What to do with a file already at `path`; nothing when the export stops.
     std::optional<OpenMode> openModeFor(const fs::path& path) {
-        std::error_code error;
-        if (!fs::exists(fs::symlink_status(path, error))) return OpenMode::kCreate;
+        const common::Status free = common::checkOutputPath(path, false);
+        if (free) return OpenMode::kCreate;
         const bool appendable = request_.target == ExportTarget::kTextFile;
         switch (request_.existingFile) {
             case ExistingFilePolicy::kReplace:
@@ -114,20 +114,13 @@ class ExportRun {
                 break;
             case ExistingFilePolicy::kAsk:
                 if (appendable && request_.scope.kind == ExportScope::Kind::kCurrentPage) {
-                    switch (interaction_.askYesNoCancel(std::string(kReplaceOrAppendQuestion))) {
-                        case common::Answer::kYes:
-                            return OpenMode::kReplace;
-                        case common::Answer::kNo:
-                            return OpenMode::kAppend;
-                        case common::Answer::kCancel:
-                            return std::nullopt;
-                    }
+                    return askReplaceOrAppend(interaction_);
                 }
                 if (interaction_.askYesNo(std::string(kContinueQuestion)))
                     return OpenMode::kReplace;
                 return std::nullopt;
         }
-        interaction_.showMessage(std::string(kExistingFileMessage));
+        interaction_.showMessage(free.error().message);
         return std::nullopt;
     }
 
@@ -385,6 +378,18 @@ common::Status checkExportScope(const ExportRequest& request, std::int32_t pageC
     if (scope.first < 1 || scope.first > pageCount) return refuse(kFirstPageMessage);
     if (last < scope.first || last > pageCount) return refuse(kLastPageMessage);
     return common::Ok{};
+}
+
+std::optional<OpenMode> askReplaceOrAppend(common::Interaction& interaction) {
+    switch (interaction.askYesNoCancel(std::string(kReplaceOrAppendQuestion))) {
+        case common::Answer::kYes:
+            return OpenMode::kReplace;
+        case common::Answer::kNo:
+            return OpenMode::kAppend;
+        case common::Answer::kCancel:
+            break;
+    }
+    return std::nullopt;
 }
 
 common::Result<std::pair<std::int32_t, std::int32_t>> pageRangeFromEdits(const std::string& first,

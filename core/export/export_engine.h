@@ -26,7 +26,6 @@ namespace vellumark::exporting {
 
 inline constexpr std::string_view kExportEndMessage = "Fim da Descompactação!";
 inline constexpr std::string_view kCancelledMessage = "Cancelado pelo usuário";
-inline constexpr std::string_view kExistingFileMessage = "Arquivo já Existe";
 inline constexpr std::string_view kBlockedMessage =
     "Você tem bloqueio de campos neste relatório, não poderá exportar dados...";
 // Yes replaces the file, No appends to it, Cancel stops.
@@ -34,6 +33,9 @@ inline constexpr std::string_view kReplaceOrAppendQuestion =
     "O arquivo informado já existe. Deseja substituir o arquivo atual com os dados desta "
     "descompactação ? \nClique: [Yes] para substituir; [No] para adcionar novos dados ao "
     "arquivo existente; [Cancel] para cancelar a operação.";
+
+// Asks kReplaceOrAppendQuestion: kReplace or kAppend, nothing when the person cancels.
+std::optional<OpenMode> askReplaceOrAppend(common::Interaction& interaction);
 
 enum class ExportTarget { kTextFile, kClipboard, kWord, kSpreadsheet, kPdf };
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <memory>
-#include <system_error>
 #include <vector>
 
+#include "core/common/output_path.h"
 #include "core/export/extract_records.h"
 #include "core/export/filter_set.h"
 #include "core/export/output_file.h"
@@ -107,22 +107,17 @@ class ExtractionRun {
             return true;
         }
         OpenMode mode = OpenMode::kCreate;
-        std::error_code error;
-        if (fs::exists(fs::symlink_status(request_.output, error))) {
+        if (const common::Status free = common::checkOutputPath(request_.output, false); !free) {
             switch (request_.existingFile) {
-                case ExistingFilePolicy::kAsk:
-                    switch (interaction_.askYesNoCancel(std::string(kReplaceOrAppendQuestion))) {
-                        case common::Answer::kYes:
-                            mode = OpenMode::kReplace;
-                            break;
-                        case common::Answer::kNo:
-                            mode = OpenMode::kAppend;
-                            break;
-                        case common::Answer::kCancel:
-                            result_.outcome = ExtractionOutcome::kCancelled;
-                            return false;
+                case ExistingFilePolicy::kAsk: {
+                    const std::optional<OpenMode> answer = askReplaceOrAppend(interaction_);
+                    if (!answer) {
+                        result_.outcome = ExtractionOutcome::kCancelled;
+                        return false;
                     }
+                    mode = *answer;
                     break;
+                }
                 case ExistingFilePolicy::kReplace:
                     mode = OpenMode::kReplace;
                     break;
@@ -130,7 +125,7 @@ class ExtractionRun {
                     mode = OpenMode::kAppend;
                     break;
                 case ExistingFilePolicy::kRefuse:
-                    return stop(std::string(kExistingFileMessage)), false;
+                    return stop(free.error().message), false;
             }
         }
         auto opened = OutputFile::open(request_.output, mode);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "core/common/output_path.h"
+
 namespace vellumark::exporting {
 namespace {
 
@@ -25,13 +27,23 @@ std::string incompleteFileMessage(const std::filesystem::path& path, std::string
 
 common::Result<OutputFile> OutputFile::open(const std::filesystem::path& path, OpenMode mode,
                                             std::filesystem::path reportedName) {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
-    if (mode == OpenMode::kCreate) flags |= O_EXCL;
-    if (mode == OpenMode::kReplace) flags |= O_TRUNC;
-    if (mode == OpenMode::kAppend) flags |= O_APPEND;
-    // Refuse devices and folders before anything is truncated.
+    // Nothing is written through a link at the path: a new file is made exclusively (one
+    // that replaces removes what was there first, a link itself and never its target), and
+    // appending refuses a link.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW;
+    if (mode == OpenMode::kAppend) {
+        flags |= O_APPEND;
+    } else {
+        flags |= O_EXCL;
+    }
+    if (mode == OpenMode::kReplace) {
+        if (auto way = common::makeWayForOutput(path, true); !way) return way.error();
+    }
+    // Refuse devices and folders (and, for appending, links) before anything is written.
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    const int found =
+        mode == OpenMode::kAppend ? ::lstat(path.c_str(), &info) : ::stat(path.c_str(), &info);
+    if (found == 0 && !S_ISREG(info.st_mode)) {
         return ioError("O arquivo " + path.string() + " não é um arquivo comum.");
     }
     const int fd = ::open(path.c_str(), flags, 0666);

@@ -11,8 +11,9 @@ namespace vellumark::exporting {
 
 enum class OpenMode {
     kCreate,   // the file must not exist
-    kReplace,  // an existing regular file is emptied (a missing one is created)
-    kAppend,   // writes go to the end of an existing regular file (a missing one is created)
+    kReplace,  // a new file replaces a regular file or a link (never what the link points at)
+    kAppend,   // writes go to the end of an existing regular file, never through a link
+               // (a missing one is created)
 };
 
 // "Erro ao gravar o arquivo NAME (reason). O arquivo NAME ficou incompleto."

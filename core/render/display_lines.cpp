@@ -38,15 +38,10 @@ struct TextsOnly {
     }
     static TgArrPag* line(int) { return nullptr; }
     bool* marked(int reportLine) { return &hitLines[static_cast<std::size_t>(reportLine)]; }
-    void write(std::string_view text, bool marked) {
-        if (!out.keepPageText) return;
-        if (marked) out.pageText.push_back(kMarkedLinePrefix);
-        out.pageText += text;
-        out.pageText += "\r\n";
-    }
+    // Readers of texts want the lines alone, not the page text file.
+    static void write(std::string_view, bool) {}
     void clear() {
         cleared = 0;
-        out.pageText.clear();
         out.lineCount = 1;
         reach(0);
     }

@@ -95,11 +95,6 @@ struct DisplayLineTexts {
     int lineCount = 1;
     bool lineLimitExceeded = false;
     bool budgetExceeded = false;  // the page comes out as one empty line
-    // Set by readers that write whole pages: `pageText` is then exactly
-    // PageDisplayLines::pageText, which is not the lines joined (overwritten last slots,
-    // lines never ended).
-    bool keepPageText = false;
-    std::string pageText;
 };
 
 void buildDisplayLineTexts(std::string_view pageBytes, const DisplayLineOptions& options,

@@ -34,8 +34,9 @@ TEST_F(UsersFileTest, AWriteLeftOverByACrashDoesNotBlockTheNextOne) {
     ASSERT_TRUE(again.ok()) << again.error().message;
     auto loaded = UsersFile::load(users);
     ASSERT_TRUE(loaded.ok()) << loaded.error().message;
-    EXPECT_TRUE(loaded->verify("ANA", "segunda"));
-    EXPECT_FALSE(loaded->verify("ANA", "primeira"));
+    HashCheckLimit limit(1);
+    EXPECT_TRUE(loaded->verify("ANA", "segunda", limit));
+    EXPECT_FALSE(loaded->verify("ANA", "primeira", limit));
     struct stat info {};
     ASSERT_EQ(::stat(users.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

@@ -11,6 +11,7 @@
 #include "core/render/page_lines.h"
 #include "core/store/local_file_set.h"
 #include "core/store/spool_archiver.h"
+#include "tests/core/export/file_text.h"
 #include "tests/core/export/pdf_test_support.h"
 #include "tests/core/store/temp_folder.h"
 
@@ -69,13 +70,6 @@ class FixedHits : public HitList {
     std::vector<HitPage> pages_;
     std::int64_t failAt_;
 };
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class ExportEngine : public ::testing::Test {
   protected:

@@ -9,6 +9,7 @@
 #include "core/export/extract_records.h"
 #include "core/export/extraction.h"
 #include "core/store/spool_archiver.h"
+#include "tests/core/export/file_text.h"
 #include "tests/core/store/temp_folder.h"
 
 namespace vellumark::exporting {
@@ -55,13 +56,6 @@ ExtractScript scriptWith(std::vector<FieldCells> fields,
     for (std::size_t k = 0; k < fields.size(); ++k) script.rows[k].field = fields[k];
     for (std::size_t k = 0; k < rules.size(); ++k) script.rows[k].fieldRule = rules[k];
     return script;
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // ---- script files ----

@@ -9,6 +9,7 @@
 #include "core/search/query_runner.h"
 #include "core/search/search_results.h"
 #include "core/store/spool_archiver.h"
+#include "tests/core/export/file_text.h"
 #include "tests/core/store/temp_folder.h"
 
 namespace vellumark::exporting {
@@ -32,13 +33,6 @@ class Messages : public common::Interaction {
     bool keepResponsiveAndCheckCancel() override { return false; }
     std::vector<std::string> shown;
 };
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Three pages of sales; CLIENTE is indexed from column 10 on lines 2 to 60.
 const std::string kSales =

@@ -157,10 +157,8 @@ TEST(FindLineTexts, AreTheMaskedDisplayLines) {
         options.hits = {{'A', 2}};
         options.bandColour = render::rgb(1, 2, 3);
         const render::PageDisplayLines lines = render::buildDisplayLines(c.bytes, options);
-        texts.keepPageText = true;
         render::buildDisplayLineTexts(c.bytes, options, texts);
         ASSERT_EQ(texts.lineCount, lines.lineCount()) << c.name;
-        EXPECT_EQ(texts.pageText, lines.pageText) << c.name;
         EXPECT_EQ(texts.lineLimitExceeded, lines.lineLimitExceeded) << c.name;
         EXPECT_EQ(texts.budgetExceeded, lines.budgetExceeded) << c.name;
         for (int i = 0; i < lines.lineCount(); ++i) {
