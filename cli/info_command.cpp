@@ -3,12 +3,15 @@
 #include "cli/cli_interaction.h"
 #include "cli/commands.h"
 #include "cli/open_report.h"
+#include "cli/usage_error.h"
 #include "core/common/cp1252.h"
 
 namespace vellumark::cli {
 
 int runInfo(const Arguments& args) {
-    if (args.size() != 1) return kExitUsage;
+    requireUsage(!args.empty(), "missing REPORT");
+    if (args.size() > 1 || args[0].starts_with("-"))
+        rejectArgument(args, args[0].starts_with("-") ? 0 : 1);
     CliInteraction interaction;
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;

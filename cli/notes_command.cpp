@@ -6,6 +6,7 @@
 #include "cli/cli_interaction.h"
 #include "cli/commands.h"
 #include "cli/page_range.h"
+#include "cli/usage_error.h"
 #include "core/annotations/annotation_messages.h"
 
 namespace vellumark::cli {
@@ -48,26 +49,30 @@ int runNotes(const Arguments& args) {
         const std::string& arg = args[i];
         if (arg == "--page" && i + 1 < args.size()) {
             page = pageNumber(args[++i]);
-            if (!page) return kExitUsage;
+            requireUsage(page.has_value(),
+                         "--page takes a page number from 1, not '" + args[i] + "'");
         } else if (arg == "--delete" && i + 1 < args.size()) {
             deleteId = noteId(args[++i]);
-            if (!deleteId) return kExitUsage;
+            requireUsage(deleteId.has_value(),
+                         "--delete takes a note number from 1, not '" + args[i] + "'");
         } else if (arg == "--add") {
             add = true;
         } else if (arg == "--private") {
             isPrivate = true;
-        } else if (!report) {
+        } else if (!report && !arg.starts_with("--")) {
             report = arg;
-        } else if (add && !text) {
+        } else if (add && !text && !arg.starts_with("--")) {
             text = arg;
         } else {
-            return kExitUsage;
+            rejectArgument(args, i);
         }
     }
-    if (!report || (add && (!page || !text || text->empty())) || (add && deleteId) ||
-        (isPrivate && !add) || (deleteId && page)) {
-        return kExitUsage;
-    }
+    requireUsage(report.has_value(), "missing REPORT");
+    requireUsage(!add || !deleteId, "--add and --delete exclude each other");
+    requireUsage(!add || page, "--add needs --page N");
+    requireUsage(!add || (text && !text->empty()), "--add needs the note's TEXT");
+    requireUsage(!isPrivate || add, "--private goes with --add");
+    requireUsage(!deleteId || !page, "--delete ID takes no --page");
 
     CliInteraction interaction;
     auto target = openAnnotatedReport(*report, page, interaction);
