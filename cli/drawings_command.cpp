@@ -69,6 +69,7 @@ int runDrawings(const Arguments& args) {
     requireUsage(!replace || exportTo, "--replace goes with --export DIR");
 
     CliInteraction interaction;
+    interaction.addHint(std::string(common::kExistingOutputMessage), "--replace replaces it");
     auto target = openAnnotatedReport(*report, page, interaction);
     if (!target) return kExitFailure;
     auto drawings = target->repository.visibleDrawings(target->key, page);

@@ -128,6 +128,10 @@ int runExport(const Arguments& args) {
     const ExportOptions options = parse(args);
 
     CliInteraction interaction;
+    interaction.addHint(std::string(exporting::kExistingFileMessage),
+                        *options.target == ExportTarget::kTextFile
+                            ? "--replace replaces it, --append adds to it"
+                            : "--replace replaces it");
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;
     auto document =

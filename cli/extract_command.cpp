@@ -68,6 +68,8 @@ int runExtract(const Arguments& args) {
     const ExtractOptions options = parse(args);
 
     CliInteraction interaction;
+    interaction.addHint(std::string(exporting::kExistingFileMessage),
+                        "--replace replaces it, --append adds to it");
     auto script = exporting::readScriptFile(common::pathFromOutside(*options.script));
     if (!script) {
         interaction.showMessage(script.error().message);

@@ -88,8 +88,13 @@ int runNotes(const Arguments& args) {
         return kExitSuccess;
     }
     if (deleteId) {
-        if (!repository.deleteNote(target->key, *deleteId)) {
-            interaction.showMessage(annotations::kNoteDeleteError);
+        if (auto deleted = repository.deleteNote(target->key, *deleteId); !deleted) {
+            // No row deleted: the number names no note this user sees in this report.
+            const bool unknown = deleted.error().code == common::ErrorCode::kRefused;
+            interaction.showMessage(std::string(annotations::kNoteDeleteError) + ' ' +
+                                    (unknown ? "A anotação " + std::to_string(*deleteId) +
+                                                   " não existe neste relatório."
+                                             : deleted.error().message));
             return kExitFailure;
         }
         return kExitSuccess;

@@ -10,6 +10,7 @@
 #include "cli/saved_query.h"
 #include "cli/usage_error.h"
 #include "core/annotations/report_key.h"
+#include "core/common/output_path.h"
 #include "core/common/paths.h"
 #include "core/export/search_hits.h"
 #include "core/print/print_engine.h"
@@ -89,6 +90,9 @@ int runPrint(const Arguments& args) {
     const PrintOptions options = parse(args);
 
     CliInteraction interaction;
+    interaction.addHint(std::string(common::kExistingOutputMessage), "--replace replaces it");
+    // The print's closing message says what the exit code says already.
+    interaction.treatAsNotice(std::string(print::kPrintEndMessage));
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;
     render::FieldBlocker blocker;

@@ -331,6 +331,12 @@ int runSpecial(const Arguments& args) {
     const SpecialOptions options = parse(args);
 
     CliInteraction interaction;
+    interaction.addHint(std::string(exporting::kExistingFileMessage),
+                        options.out ? "the run writes a new file: choose another --out FILE"
+                                    : "--replace replaces it");
+#ifdef VELLUMARK_PRINT
+    interaction.treatAsNotice(std::string(print::kPrintEndMessage));
+#endif
     auto script = search::SpecialScript::read(common::pathFromOutside(*options.script));
     if (!script) {
         interaction.showMessage(script.error().message);
