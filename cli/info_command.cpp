@@ -9,9 +9,11 @@
 namespace vellumark::cli {
 
 int runInfo(const Arguments& args) {
+    // REPORT alone: no option, nothing after it.
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i > 0 || args[i].starts_with("--")) rejectArgument(args, i);
+    }
     requireUsage(!args.empty(), "missing REPORT");
-    if (args.size() > 1 || args[0].starts_with("-"))
-        rejectArgument(args, args[0].starts_with("-") ? 0 : 1);
     CliInteraction interaction;
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;

@@ -2,6 +2,7 @@
 # Sources the bash completion and checks what it offers: commands, options, option words and
 # report files. Usage: completion_test.sh COMPLETION-FILE VELLUMARK-CLI
 set -u
+# shellcheck disable=SC1090
 source "$1" || exit 1
 cli=$2
 failed=0
@@ -25,7 +26,7 @@ expect() {  # expect "WANTED REPLY" WORD...
 }
 expect "export extract" ex
 expect "print" --verbose pr
-expect "find" help fi
+expect "find" help "fi"
 expect "--ignore-case" find --ig
 expect "txt docx xlsx pdf" export R --to ""
 expect "--replace" extract R s.xtr --re
