@@ -7,6 +7,7 @@
 
 #include "cli/cli_interaction.h"
 #include "cli/commands.h"
+#include "cli/usage_error.h"
 #include "core/common/cp1252.h"
 #include "core/common/input_file.h"
 #include "core/common/paths.h"
@@ -67,9 +68,8 @@ std::optional<store::IndexField> fieldSpec(std::string_view text) {
     return field;
 }
 
-int usage(const std::string& why) {
-    std::cerr << "vellumark-cli archive: " << why << '\n';
-    return kExitUsage;
+[[noreturn]] int usage(const std::string& why) {
+    throw UsageError(why);
 }
 
 }  // namespace

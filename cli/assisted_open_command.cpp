@@ -1,9 +1,10 @@
 #include "cli/assisted_open_command.h"
 
+#include "cli/usage_error.h"
+
 namespace vellumark::cli {
 
-std::optional<AssistedOpenOptions> assistedOpenOptions(const Arguments& args,
-                                                       std::size_t operandCount) {
+AssistedOpenOptions assistedOpenOptions(const Arguments& args, std::size_t operandCount) {
     AssistedOpenOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--unfiltered") {
@@ -11,12 +12,15 @@ std::optional<AssistedOpenOptions> assistedOpenOptions(const Arguments& args,
         } else if (args[i] == "--archive" && i + 1 < args.size()) {
             options.archive = args[++i];
         } else if (args[i].starts_with("--")) {
-            return std::nullopt;
+            rejectArgument(args, i);
         } else {
             options.operands.push_back(args[i]);
         }
     }
-    if (options.operands.size() != operandCount) return std::nullopt;
+    if (options.operands.size() > operandCount) {
+        throw UsageError("unexpected argument '" + options.operands[operandCount] + "'");
+    }
+    requireUsage(options.operands.size() == operandCount, "missing CODREL GROUP");
     return options;
 }
 

@@ -17,9 +17,9 @@ struct AssistedOpenOptions {
     std::filesystem::path archive = catalog::defaultArchiveRoot();
 };
 
-// Takes --unfiltered and --archive DIR; exactly `operandCount` other arguments.
-std::optional<AssistedOpenOptions> assistedOpenOptions(const Arguments& args,
-                                                       std::size_t operandCount);
+// Takes --unfiltered and --archive DIR; exactly `operandCount` other arguments (a UsageError
+// otherwise).
+AssistedOpenOptions assistedOpenOptions(const Arguments& args, std::size_t operandCount);
 
 class AssistedOpenCommand {
   public:

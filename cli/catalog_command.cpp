@@ -9,6 +9,7 @@
 #include "cli/cli_interaction.h"
 #include "cli/command_catalogue.h"
 #include "cli/commands.h"
+#include "cli/usage_error.h"
 #include "core/annotations/demo_annotations.h"
 #include "core/catalog/assisted_open.h"
 #include "core/catalog/demo_catalogue.h"
@@ -102,7 +103,7 @@ bool initialise(catalog::DatabaseConnections& databases, const catalog::NewSqlit
 }  // namespace
 
 int runCatalog(const Arguments& args) {
-    if (args.empty()) return kExitUsage;
+    requireUsage(!args.empty(), "missing the action: init or demo");
     const std::string& action = args[0];
     fs::path archive = catalog::defaultArchiveRoot();
     catalog::NewSqliteFile access;
@@ -112,10 +113,11 @@ int runCatalog(const Arguments& args) {
         } else if (args[i] == "--group" && i + 1 < args.size()) {
             access.group = args[++i];
         } else {
-            return kExitUsage;
+            rejectArgument(args, i);
         }
     }
-    if (action != "init" && action != "demo") return kExitUsage;
+    requireUsage(action == "init" || action == "demo",
+                 "unknown action '" + action + "' (init or demo)");
 
     CliInteraction interaction;
     if (action == "demo") {

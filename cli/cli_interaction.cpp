@@ -1,5 +1,6 @@
 #include "cli/cli_interaction.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace vellumark::cli {
@@ -10,8 +11,21 @@ CliInteraction::CliInteraction(common::Answer answer)
 CliInteraction::CliInteraction(common::Answer answer, std::ostream& messages)
     : answer_(answer), messages_(messages), notices_(messages) {}
 
+void CliInteraction::addHint(std::string message, std::string hint) {
+    hints_.emplace_back(std::move(message), std::move(hint));
+}
+
+void CliInteraction::treatAsNotice(std::string text) {
+    noticeTexts_.push_back(std::move(text));
+}
+
 void CliInteraction::showMessage(const std::string& text) {
-    messages_ << text << '\n';
+    if (std::ranges::find(noticeTexts_, text) != noticeTexts_.end()) return showNotice(text);
+    messages_ << text;
+    for (const auto& [message, hint] : hints_) {
+        if (text.starts_with(message)) messages_ << " (" << hint << ')';
+    }
+    messages_ << '\n';
 }
 
 void CliInteraction::showNotice(const std::string& text) {

@@ -3,6 +3,9 @@
 // notices to std::clog (which main silences unless the run is --verbose), questions get the
 // answer fixed for the run, file choices are declined, no progress shown.
 #include <iosfwd>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/common/interaction.h"
 
@@ -13,6 +16,12 @@ class CliInteraction : public common::Interaction {
     explicit CliInteraction(common::Answer answer = common::Answer::kNo);
     // For tests of commands: messages and notices go to `messages` instead.
     CliInteraction(common::Answer answer, std::ostream& messages);
+
+    // A message that begins with `message` is followed by `hint`, which says what to do on
+    // this command line (the option that would have let it through).
+    void addHint(std::string message, std::string hint);
+    // A message that only reports progress (`text` exactly) is a notice here.
+    void treatAsNotice(std::string text);
 
     void showMessage(const std::string& text) override;
     void showNotice(const std::string& text) override;
@@ -29,6 +38,8 @@ class CliInteraction : public common::Interaction {
     common::Answer answer_;
     std::ostream& messages_;
     std::ostream& notices_;
+    std::vector<std::pair<std::string, std::string>> hints_;
+    std::vector<std::string> noticeTexts_;
 };
 
 }  // namespace vellumark::cli

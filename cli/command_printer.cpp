@@ -5,6 +5,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cstdlib>
+#include <iostream>
 
 #include "core/annotations/page_check.h"
 #include "core/common/output_path.h"
@@ -17,9 +18,16 @@
 namespace vellumark::cli {
 namespace {
 
+// Qt's own diagnostics ("QStandardPaths: ...", "QPainter::begin(): ...") are notices here:
+// the command's failures come with the system's messages, and only --verbose shows the rest.
+void qtMessagesAsNotices(QtMsgType, const QMessageLogContext&, const QString& text) {
+    std::clog << text.toStdString() << '\n';
+}
+
 // Printing needs a GUI application for fonts and printers; without a display it runs on the
 // offscreen platform.
 std::unique_ptr<QGuiApplication> startQt() {
+    qInstallMessageHandler(qtMessagesAsNotices);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
         std::getenv("WAYLAND_DISPLAY") == nullptr) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

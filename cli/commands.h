@@ -4,7 +4,8 @@
 
 namespace vellumark::cli {
 
-#define VELLUMARK_COMMAND(name, function, usage) int function(const Arguments& args);
+#define VELLUMARK_COMMAND(name, function, synopsis, options, example) \
+    int function(const Arguments& args);
 #include "cli/command_list.inc"
 #undef VELLUMARK_COMMAND
 

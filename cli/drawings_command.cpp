@@ -6,6 +6,7 @@
 #include "cli/cli_interaction.h"
 #include "cli/commands.h"
 #include "cli/page_range.h"
+#include "cli/usage_error.h"
 #include "core/annotations/page_check.h"
 #include "core/annotations/png_file.h"
 #include "core/annotations/stored_drawing.h"
@@ -52,7 +53,8 @@ int runDrawings(const Arguments& args) {
         const std::string& arg = args[i];
         if (arg == "--page" && i + 1 < args.size()) {
             page = pageNumber(args[++i]);
-            if (!page) return kExitUsage;
+            requireUsage(page.has_value(),
+                         "--page takes a page number from 1, not '" + args[i] + "'");
         } else if (arg == "--export" && i + 1 < args.size()) {
             exportTo = common::pathFromOutside(args[++i]);
         } else if (arg == "--replace" && !replace) {
@@ -60,12 +62,14 @@ int runDrawings(const Arguments& args) {
         } else if (!report && !arg.starts_with("--")) {
             report = arg;
         } else {
-            return kExitUsage;
+            rejectArgument(args, i);
         }
     }
-    if (!report || (replace && !exportTo)) return kExitUsage;
+    requireUsage(report.has_value(), "missing REPORT");
+    requireUsage(!replace || exportTo, "--replace goes with --export DIR");
 
     CliInteraction interaction;
+    interaction.addHint(std::string(common::kExistingOutputMessage), "--replace replaces it");
     auto target = openAnnotatedReport(*report, page, interaction);
     if (!target) return kExitFailure;
     auto drawings = target->repository.visibleDrawings(target->key, page);

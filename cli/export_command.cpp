@@ -7,6 +7,8 @@
 #include "cli/open_report.h"
 #include "cli/page_range.h"
 #include "cli/saved_query.h"
+#include "cli/usage_error.h"
+#include "core/common/output_path.h"
 #include "core/common/paths.h"
 #include "core/export/export_engine.h"
 #include "core/export/search_hits.h"
@@ -33,27 +35,30 @@ struct ExportOptions {
     bool verbose = false;
 };
 
-// Nothing for a usage error.
-std::optional<ExportOptions> parse(const Arguments& args) {
+constexpr const char* kOneScope =
+    "give one of --page N, --pages FIRST-LAST, --all, --query QUERY.sql";
+
+// A UsageError for arguments that do not fit.
+ExportOptions parse(const Arguments& args) {
     ExportOptions o;
     auto setScope = [&](const std::string& scope, std::string value) {
-        if (o.scope) return false;
+        requireUsage(!o.scope, kOneScope);
         o.scope = scope;
         o.scopeValue = std::move(value);
-        return true;
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
         if (arg == "--to" && hasValue) {
             o.target = exportTargetNamed(args[++i]);
-            if (!o.target) return std::nullopt;
+            requireUsage(o.target.has_value(),
+                         "--to takes txt, docx, xlsx or pdf, not '" + args[i] + "'");
         } else if (arg == "--out" && hasValue) {
             o.out = args[++i];
         } else if ((arg == "--page" || arg == "--pages" || arg == "--query") && hasValue) {
-            if (!setScope(arg.substr(2), args[++i])) return std::nullopt;
+            setScope(arg.substr(2), args[++i]);
         } else if (arg == "--all") {
-            if (!setScope("all", "")) return std::nullopt;
+            setScope("all", "");
         } else if (arg == "--template" && hasValue) {
             o.templateFile = args[++i];
         } else if (arg == "--hit-lines") {
@@ -71,14 +76,22 @@ std::optional<ExportOptions> parse(const Arguments& args) {
         } else if (!arg.starts_with("--") && !o.report) {
             o.report = arg;
         } else {
-            return std::nullopt;
+            rejectArgument(args, i);
         }
     }
-    if (!o.report || !o.target || !o.out || !o.scope) return std::nullopt;
-    if (o.replace && o.append) return std::nullopt;
-    if (o.hitLines && *o.scope != "query") return std::nullopt;
+    requireUsage(o.report.has_value(), "missing REPORT");
+    requireUsage(o.target.has_value(), "missing --to txt|docx|xlsx|pdf");
+    requireUsage(o.out.has_value(), "missing --out FILE");
+    requireUsage(o.scope.has_value(), kOneScope);
+    requireUsage(!o.replace || !o.append, "--replace and --append exclude each other");
+    requireUsage(!o.hitLines || *o.scope == "query", "--hit-lines goes with --query QUERY.sql");
     const bool text = *o.target == ExportTarget::kTextFile;
-    if ((o.append || *o.out == "-") && !text) return std::nullopt;
+    requireUsage(!o.append || text, "--append goes with --to txt only");
+    requireUsage(*o.out != "-" || text, "--out - (stdout) goes with --to txt only");
+    requireUsage(*o.scope != "pages" || o.scopeValue.find('-') != std::string::npos,
+                 "--pages takes FIRST-LAST, not '" + o.scopeValue + "'");
+    requireUsage(*o.scope != "page" || pageNumber(o.scopeValue),
+                 "--page takes a page number from 1, not '" + o.scopeValue + "'");
     return o;
 }
 
@@ -113,25 +126,24 @@ std::optional<ExportScope> scopeFor(const ExportOptions& o, std::int32_t pages,
 }  // namespace
 
 int runExport(const Arguments& args) {
-    auto options = parse(args);
-    if (!options) return kExitUsage;
-    if (*options->scope == "pages" && options->scopeValue.find('-') == std::string::npos) {
-        return kExitUsage;
-    }
-    if (*options->scope == "page" && !pageNumber(options->scopeValue)) return kExitUsage;
+    const ExportOptions options = parse(args);
 
     CliInteraction interaction;
+    interaction.addHint(std::string(common::kExistingOutputMessage),
+                        *options.target == ExportTarget::kTextFile
+                            ? "--replace replaces it, --append adds to it"
+                            : "--replace replaces it");
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;
     auto document =
-        openReportForCommand(*options->report, *session, interaction, PageTextUse::kExported);
+        openReportForCommand(*options.report, *session, interaction, PageTextUse::kExported);
     if (!document) return kExitFailure;
     // The hit pages come as the window holds them: the hit list and its search-result file.
     std::optional<search::HitList> hitList;
     std::optional<exporting::SearchResultHits> hits;
     std::optional<ExportScope> scope;
-    if (*options->scope == "query") {
-        hitList = runSavedQuery(options->scopeValue, *document, *session,
+    if (*options.scope == "query") {
+        hitList = runSavedQuery(options.scopeValue, *document, *session,
                                 search::DateFormat::dayMonthYear(), {}, interaction);
         if (!hitList) return kExitFailure;
         const auto& file = document->workFiles().searchResultFile();
@@ -142,25 +154,25 @@ int runExport(const Arguments& args) {
         }
         hits.emplace(*hitList, file, static_cast<std::int64_t>(records.size()));
         scope = ExportScope{
-            .kind = ExportScope::Kind::kHits, .hits = &*hits, .onlyHitLines = options->hitLines};
+            .kind = ExportScope::Kind::kHits, .hits = &*hits, .onlyHitLines = options.hitLines};
     } else {
-        scope = scopeFor(*options, document->Paginas(), interaction);
+        scope = scopeFor(options, document->Paginas(), interaction);
     }
     if (!scope) return kExitFailure;
 
     exporting::ExportRequest request;
-    request.target = *options->target;
+    request.target = *options.target;
     request.scope = *scope;
-    request.toStandardOutput = *options->out == "-";
-    if (!request.toStandardOutput) request.output = common::pathFromOutside(*options->out);
-    request.existingFile = options->replace  ? exporting::ExistingFilePolicy::kReplace
-                           : options->append ? exporting::ExistingFilePolicy::kAppend
-                                             : exporting::ExistingFilePolicy::kRefuse;
-    request.removeBlankLines = options->removeBlankLines;
-    request.original = options->original;
-    request.announceEnd = options->verbose;
-    if (options->templateFile) {
-        auto read = exporting::readTemplateFile(common::pathFromOutside(*options->templateFile));
+    request.toStandardOutput = *options.out == "-";
+    if (!request.toStandardOutput) request.output = common::pathFromOutside(*options.out);
+    request.existingFile = options.replace  ? exporting::ExistingFilePolicy::kReplace
+                           : options.append ? exporting::ExistingFilePolicy::kAppend
+                                            : exporting::ExistingFilePolicy::kRefuse;
+    request.removeBlankLines = options.removeBlankLines;
+    request.original = options.original;
+    request.announceEnd = options.verbose;
+    if (options.templateFile) {
+        auto read = exporting::readTemplateFile(common::pathFromOutside(*options.templateFile));
         if (!read) {
             interaction.showMessage(read.error().message);
             return kExitFailure;

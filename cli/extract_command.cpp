@@ -5,6 +5,8 @@
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/page_range.h"
+#include "cli/usage_error.h"
+#include "core/common/output_path.h"
 #include "core/common/paths.h"
 #include "core/export/extraction.h"
 
@@ -30,8 +32,8 @@ std::optional<std::pair<std::int32_t, std::int32_t>> pagesTyped(const std::strin
     return std::pair{*first, *last};
 }
 
-// Nothing for a usage error.
-std::optional<ExtractOptions> parse(const Arguments& args) {
+// A UsageError for arguments that do not fit.
+ExtractOptions parse(const Arguments& args) {
     ExtractOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -40,7 +42,8 @@ std::optional<ExtractOptions> parse(const Arguments& args) {
             o.out = args[++i];
         } else if (arg == "--pages" && hasValue && !o.pages) {
             o.pages = pagesTyped(args[++i]);
-            if (!o.pages) return std::nullopt;
+            requireUsage(o.pages.has_value(),
+                         "--pages takes FIRST-LAST (pages from 1), not '" + args[i] + "'");
         } else if (arg == "--replace") {
             o.replace = true;
         } else if (arg == "--append") {
@@ -50,21 +53,25 @@ std::optional<ExtractOptions> parse(const Arguments& args) {
         } else if (!arg.starts_with("--") && !o.script) {
             o.script = arg;
         } else {
-            return std::nullopt;
+            rejectArgument(args, i);
         }
     }
-    if (!o.report || !o.script || !o.out || (o.replace && o.append)) return std::nullopt;
+    requireUsage(o.report.has_value(), "missing REPORT");
+    requireUsage(o.script.has_value(), "missing SCRIPT.xtr");
+    requireUsage(o.out.has_value(), "missing --out FILE");
+    requireUsage(!o.replace || !o.append, "--replace and --append exclude each other");
     return o;
 }
 
 }  // namespace
 
 int runExtract(const Arguments& args) {
-    auto options = parse(args);
-    if (!options) return kExitUsage;
+    const ExtractOptions options = parse(args);
 
     CliInteraction interaction;
-    auto script = exporting::readScriptFile(common::pathFromOutside(*options->script));
+    interaction.addHint(std::string(common::kExistingOutputMessage),
+                        "--replace replaces it, --append adds to it");
+    auto script = exporting::readScriptFile(common::pathFromOutside(*options.script));
     if (!script) {
         interaction.showMessage(script.error().message);
         return kExitFailure;
@@ -72,17 +79,17 @@ int runExtract(const Arguments& args) {
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;
     auto document =
-        openReportForCommand(*options->report, *session, interaction, PageTextUse::kExtracted);
+        openReportForCommand(*options.report, *session, interaction, PageTextUse::kExtracted);
     if (!document) return kExitFailure;
 
     exporting::ExtractionRequest request;
     request.script = std::move(*script);
-    request.pages = options->pages;
-    request.toStandardOutput = *options->out == "-";
-    if (!request.toStandardOutput) request.output = common::pathFromOutside(*options->out);
-    request.existingFile = options->replace  ? exporting::ExistingFilePolicy::kReplace
-                           : options->append ? exporting::ExistingFilePolicy::kAppend
-                                             : exporting::ExistingFilePolicy::kRefuse;
+    request.pages = options.pages;
+    request.toStandardOutput = *options.out == "-";
+    if (!request.toStandardOutput) request.output = common::pathFromOutside(*options.out);
+    request.existingFile = options.replace  ? exporting::ExistingFilePolicy::kReplace
+                           : options.append ? exporting::ExistingFilePolicy::kAppend
+                                            : exporting::ExistingFilePolicy::kRefuse;
     request.announceEnd = false;
     exporting::ExtractionContext context(*document, interaction);
     const exporting::ExtractionResult result = exporting::runExtraction(context, request);

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/saved_query.h"
+#include "cli/usage_error.h"
 #include "core/common/cp1252.h"
 #include "core/render/page_lines.h"
 #include "core/search/text_find.h"
@@ -17,17 +18,49 @@ void rangeBoxes(const std::string& text, std::string& first, std::string& last) 
     if (!search::splitRange(text, first, last)) first = last = text;
 }
 
+// Windows-1252 upper case, byte for byte so columns stay where they were.
+char upperCase(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) {
+        return static_cast<char>(u - 0x20);
+    }
+    if (u == 0x9A || u == 0x9C || u == 0x9E) return static_cast<char>(u - 0x10);  // š œ ž
+    if (u == 0xFF) return static_cast<char>(0x9F);                                // ÿ
+    return c;
+}
+
+void upperCaseInPlace(std::string& text) {
+    for (char& c : text) c = upperCase(c);
+}
+
+// The pages of `read` in upper case, for a find that ignores case.
+search::FindPageReader upperCasePages(search::FindPageReader read) {
+    return [read = std::move(read)](std::int32_t first, std::int32_t last,
+                                    const search::FindPageConsumer& consume) {
+        read(first, last,
+             [&](std::int32_t page, const common::Status& status,
+                 const render::DisplayLineTexts& lines) {
+                 render::DisplayLineTexts upper = lines;
+                 for (std::string& line : upper.lines) upperCaseInPlace(line);
+                 return consume(page, status, upper);
+             });
+    };
+}
+
 }  // namespace
 
 int runFind(const Arguments& args) {
     std::optional<std::string> report, text, queryFile, dateFormat;
     search::FindBoxes boxes;
     bool all = false;
+    bool ignoreCase = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
         if (arg == "--all") {
             all = true;
+        } else if (arg == "--ignore-case") {
+            ignoreCase = true;
         } else if (arg == "--pages" && hasValue) {
             rangeBoxes(args[++i], boxes.firstPage, boxes.lastPage);
         } else if (arg == "--lines" && hasValue) {
@@ -43,15 +76,16 @@ int runFind(const Arguments& args) {
         } else if (!arg.starts_with("--") && !text) {
             text = arg;
         } else {
-            return kExitUsage;
+            rejectArgument(args, i);
         }
     }
-    if (!report || !text) return kExitUsage;
+    requireUsage(report.has_value(), "missing REPORT");
+    requireUsage(text.has_value(), "missing TEXT");
     boxes.text = common::utf8ToCp1252(*text);
+    if (ignoreCase) upperCaseInPlace(boxes.text);
 
     CliInteraction interaction;
-    auto dates = dateFormatForCommand(dateFormat, interaction);
-    if (!dates) return kExitUsage;
+    const search::DateFormat dates = dateFormatForCommand(dateFormat);
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;
     render::FieldBlocker blocker;
@@ -62,14 +96,15 @@ int runFind(const Arguments& args) {
     // Results mode: the hit pages of the query, as the window holds them.
     std::optional<std::vector<search::TgRegPsq>> hitPages;
     if (queryFile) {
-        auto hits = runSavedQuery(*queryFile, *document, *session, *dates, blocker, interaction);
+        auto hits = runSavedQuery(*queryFile, *document, *session, dates, blocker, interaction);
         if (!hits) return kExitFailure;
         hitPages = search::searchResultRecords(*hits);
     }
 
     search::TextFind finder;
-    auto readPage = search::documentPageReader(
+    search::FindPageReader readPage = search::documentPageReader(
         *document, render::displayLineOptionsFor(document->flags(), std::move(blocker)));
+    if (ignoreCase) readPage = upperCasePages(std::move(readPage));
     bool found = false;
     for (bool fresh = true;; fresh = false) {
         search::FindOutcome outcome =

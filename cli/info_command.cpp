@@ -3,12 +3,17 @@
 #include "cli/cli_interaction.h"
 #include "cli/commands.h"
 #include "cli/open_report.h"
+#include "cli/usage_error.h"
 #include "core/common/cp1252.h"
 
 namespace vellumark::cli {
 
 int runInfo(const Arguments& args) {
-    if (args.size() != 1) return kExitUsage;
+    // REPORT alone: no option, nothing after it.
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (i > 0 || args[i].starts_with("--")) rejectArgument(args, i);
+    }
+    requireUsage(!args.empty(), "missing REPORT");
     CliInteraction interaction;
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;

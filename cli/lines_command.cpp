@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/page_range.h"
+#include "cli/usage_error.h"
 #include "core/common/cp1252.h"
 #include "core/render/page_lines.h"
 
@@ -14,19 +15,21 @@ int runLines(const Arguments& args) {
     std::optional<std::string> report;
     std::optional<std::int32_t> page;
     bool raw = false;
-    for (const std::string& arg : args) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--raw") {
             raw = true;
         } else if (!arg.starts_with("--") && !report) {
             report = arg;
         } else if (!arg.starts_with("--") && !page) {
             page = pageNumber(arg);
-            if (!page) return kExitUsage;
+            requireUsage(page.has_value(), "page '" + arg + "' is not a page number from 1");
         } else {
-            return kExitUsage;
+            rejectArgument(args, i);
         }
     }
-    if (!report || !page) return kExitUsage;
+    requireUsage(report.has_value(), "missing REPORT");
+    requireUsage(page.has_value(), "missing the page number N");
 
     CliInteraction interaction;
     auto session = startSessionForCommand(interaction);

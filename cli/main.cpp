@@ -1,37 +1,56 @@
 // vellumark-cli: the core without windows, for batch users, tests and benchmarks.
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <string_view>
 
 #include "cli/command.h"
-#include "cli/commands.h"
+#include "cli/command_help.h"
+#include "cli/usage_error.h"
 
 namespace {
 
-struct CommandEntry {
-    std::string_view name;
-    int (*run)(const vellumark::cli::Arguments&);
-    std::string_view usage;
-};
-
-constexpr CommandEntry kCommands[] = {
-#define VELLUMARK_COMMAND(name, function, usage) {name, &vellumark::cli::function, usage},
-#include "cli/command_list.inc"
-#undef VELLUMARK_COMMAND
-};
+using vellumark::cli::CommandEntry;
 
 int printUsage() {
-    std::cerr << "usage: vellumark-cli [--verbose] COMMAND ...\n"
-                 "  --verbose  also show notices (progress, warnings) on stderr; errors always "
-                 "show\n";
-    for (const CommandEntry& c : kCommands) std::cerr << "  vellumark-cli " << c.usage << '\n';
+    vellumark::cli::printCommandList(std::cerr);
     return vellumark::cli::kExitUsage;
 }
 
-int runCommand(int argc, char** argv) {
+// `help` alone lists the commands; `help COMMAND` explains one.
+int runHelp(const vellumark::cli::Arguments& args) {
+    if (args.empty()) {
+        vellumark::cli::printCommandList(std::cout);
+        return vellumark::cli::kExitSuccess;
+    }
+    const CommandEntry* command = args.size() == 1 ? vellumark::cli::findCommand(args[0]) : nullptr;
+    if (!command) {
+        std::cerr << "vellumark-cli help: unknown command '" << args[0] << "'\n";
+        return printUsage();
+    }
+    vellumark::cli::printCommandHelp(std::cout, *command);
+    return vellumark::cli::kExitSuccess;
+}
+
+int runCommand(const CommandEntry& command, const vellumark::cli::Arguments& args) {
+    if (std::ranges::find(args, "--help") != args.end()) {
+        vellumark::cli::printCommandHelp(std::cout, command);
+        return vellumark::cli::kExitSuccess;
+    }
+    try {
+        return command.run(args);
+    } catch (const vellumark::cli::UsageError& e) {
+        vellumark::cli::printUsageError(std::cerr, command,
+                                        vellumark::cli::usageProblem(command, e));
+        return vellumark::cli::kExitUsage;
+    }
+}
+
+int runProgram(int argc, char** argv) {
     int first = 1;
     bool verbose = false;
     for (; first < argc && std::string_view(argv[first]).starts_with("--"); ++first) {
+        if (std::string_view(argv[first]) == "--help") return runHelp({});
         if (std::string_view(argv[first]) != "--verbose") {
             std::cerr << "vellumark-cli: unknown option '" << argv[first] << "'\n";
             return printUsage();
@@ -41,9 +60,11 @@ int runCommand(int argc, char** argv) {
     if (first >= argc) return printUsage();
     // Notices go to std::clog (see CliInteraction); a quiet run silences that stream only.
     if (!verbose) std::clog.setstate(std::ios::badbit);
-    std::string_view name = argv[first];
-    for (const CommandEntry& c : kCommands) {
-        if (c.name == name) return c.run(vellumark::cli::Arguments(argv + first + 1, argv + argc));
+    const std::string_view name = argv[first];
+    const vellumark::cli::Arguments args(argv + first + 1, argv + argc);
+    if (name == "help") return runHelp(args);
+    if (const CommandEntry* command = vellumark::cli::findCommand(name)) {
+        return runCommand(*command, args);
     }
     std::cerr << "vellumark-cli: unknown command '" << name << "'\n";
     return printUsage();
@@ -55,7 +76,7 @@ int main(int argc, char** argv) {
     // Whatever a command lets escape ends the run as a failure with its reason, never as an
     // abort with a core dump or, worse, a success.
     try {
-        return runCommand(argc, argv);
+        return runProgram(argc, argv);
     } catch (const std::exception& e) {
         std::cerr << "vellumark-cli: " << e.what() << '\n';
     } catch (...) {

@@ -6,6 +6,7 @@
 #include "cli/cli_interaction.h"
 #include "cli/commands.h"
 #include "cli/page_range.h"
+#include "cli/usage_error.h"
 #include "core/annotations/annotation_messages.h"
 
 namespace vellumark::cli {
@@ -48,26 +49,30 @@ int runNotes(const Arguments& args) {
         const std::string& arg = args[i];
         if (arg == "--page" && i + 1 < args.size()) {
             page = pageNumber(args[++i]);
-            if (!page) return kExitUsage;
+            requireUsage(page.has_value(),
+                         "--page takes a page number from 1, not '" + args[i] + "'");
         } else if (arg == "--delete" && i + 1 < args.size()) {
             deleteId = noteId(args[++i]);
-            if (!deleteId) return kExitUsage;
+            requireUsage(deleteId.has_value(),
+                         "--delete takes a note number from 1, not '" + args[i] + "'");
         } else if (arg == "--add") {
             add = true;
         } else if (arg == "--private") {
             isPrivate = true;
-        } else if (!report) {
+        } else if (!report && !arg.starts_with("--")) {
             report = arg;
-        } else if (add && !text) {
+        } else if (add && !text && !arg.starts_with("--")) {
             text = arg;
         } else {
-            return kExitUsage;
+            rejectArgument(args, i);
         }
     }
-    if (!report || (add && (!page || !text || text->empty())) || (add && deleteId) ||
-        (isPrivate && !add) || (deleteId && page)) {
-        return kExitUsage;
-    }
+    requireUsage(report.has_value(), "missing REPORT");
+    requireUsage(!add || !deleteId, "--add and --delete exclude each other");
+    requireUsage(!add || page, "--add needs --page N");
+    requireUsage(!add || (text && !text->empty()), "--add needs the note's TEXT");
+    requireUsage(!isPrivate || add, "--private goes with --add");
+    requireUsage(!deleteId || !page, "--delete ID takes no --page");
 
     CliInteraction interaction;
     auto target = openAnnotatedReport(*report, page, interaction);
@@ -83,8 +88,13 @@ int runNotes(const Arguments& args) {
         return kExitSuccess;
     }
     if (deleteId) {
-        if (!repository.deleteNote(target->key, *deleteId)) {
-            interaction.showMessage(annotations::kNoteDeleteError);
+        if (auto deleted = repository.deleteNote(target->key, *deleteId); !deleted) {
+            // No row deleted: the number names no note this user sees in this report.
+            const bool unknown = deleted.error().code == common::ErrorCode::kRefused;
+            interaction.showMessage(std::string(annotations::kNoteDeleteError) + ' ' +
+                                    (unknown ? "A anotação " + std::to_string(*deleteId) +
+                                                   " não existe neste relatório."
+                                             : deleted.error().message));
             return kExitFailure;
         }
         return kExitSuccess;

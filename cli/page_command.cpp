@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/page_range.h"
+#include "cli/usage_error.h"
 #include "core/common/cp1252.h"
 #include "core/render/page_lines.h"
 #include "core/store/page_decoder.h"
@@ -66,19 +67,22 @@ int runPage(const Arguments& args) {
             raw = true;
         } else if (arg == "--threads" && i + 1 < args.size()) {
             auto threads = pageNumber(args[++i]);
-            if (!threads && args[i] != "0") return kExitUsage;
+            requireUsage(threads || args[i] == "0",
+                         "--threads takes a whole number, not '" + args[i] + "'");
             reading.threads = threads ? static_cast<unsigned>(std::min(*threads, 64)) : 0;
         } else if (!arg.starts_with("--") && !report) {
             report = arg;
         } else if (!arg.starts_with("--") && !pages) {
             pages = arg;
         } else {
-            return kExitUsage;
+            rejectArgument(args, i);
         }
     }
-    if (!report || !pages) return kExitUsage;
+    requireUsage(report.has_value(), "missing REPORT");
+    requireUsage(pages.has_value(), "missing the pages (N, FIRST-LAST or all)");
     // The syntax is checked before the report is opened.
-    if (!pageRange(*pages, std::numeric_limits<std::int32_t>::max())) return kExitUsage;
+    requireUsage(pageRange(*pages, std::numeric_limits<std::int32_t>::max()).has_value(),
+                 "pages '" + *pages + "' are not N, FIRST-LAST or all (pages count from 1)");
 
     CliInteraction interaction;
     auto session = startSessionForCommand(interaction);

@@ -6,6 +6,7 @@
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/page_range.h"
+#include "cli/usage_error.h"
 #include "core/common/paths.h"
 #include "core/export/pdf_converter.h"
 #include "core/render/display_lines.h"
@@ -30,11 +31,13 @@ int runPdf(const Arguments& args) {
         } else if (!arg.starts_with("--") && !report) {
             report = arg;
         } else {
-            return kExitUsage;
+            rejectArgument(args, i);
         }
     }
-    if (!report || !out) return kExitUsage;
-    if (!pageRange(pages, std::numeric_limits<std::int32_t>::max())) return kExitUsage;
+    requireUsage(report.has_value(), "missing REPORT");
+    requireUsage(out.has_value(), "missing --out FILE.pdf");
+    requireUsage(pageRange(pages, std::numeric_limits<std::int32_t>::max()).has_value(),
+                 "--pages takes FIRST-LAST (pages from 1), not '" + pages + "'");
 
     CliInteraction interaction;
     auto session = startSessionForCommand(interaction);

@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/saved_query.h"
+#include "cli/usage_error.h"
 #include "core/search/search_results.h"
 
 namespace vellumark::cli {
@@ -23,14 +24,14 @@ int runQuery(const Arguments& args) {
         } else if (!arg.starts_with("--") && !queryFile) {
             queryFile = arg;
         } else {
-            return kExitUsage;
+            rejectArgument(args, i);
         }
     }
-    if (!report || !queryFile) return kExitUsage;
+    requireUsage(report.has_value(), "missing REPORT");
+    requireUsage(queryFile.has_value(), "missing QUERY.sql");
 
     CliInteraction interaction;
-    auto dates = dateFormatForCommand(dateFormat, interaction);
-    if (!dates) return kExitUsage;
+    const search::DateFormat dates = dateFormatForCommand(dateFormat);
     auto session = startSessionForCommand(interaction);
     if (!session) return kExitFailure;
     render::FieldBlocker blocker;
@@ -38,7 +39,7 @@ int runQuery(const Arguments& args) {
         openReportForCommand(*report, *session, interaction, PageTextUse::kShown, &blocker);
     if (!document) return kExitFailure;
     auto hits =
-        runSavedQuery(*queryFile, *document, *session, *dates, std::move(blocker), interaction);
+        runSavedQuery(*queryFile, *document, *session, dates, std::move(blocker), interaction);
     if (!hits) return kExitFailure;
     if (!pagesOnly) {
         for (const search::TPesquisa& hit : *hits) {

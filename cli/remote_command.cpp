@@ -2,7 +2,7 @@
 // the formats of the local tree, runs, info and page commands.
 #include <sys/stat.h>
 
-#include <charconv>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -15,6 +15,7 @@
 #include "cli/open_report.h"
 #include "cli/page_range.h"
 #include "cli/saved_query.h"
+#include "cli/usage_error.h"
 #include "core/catalog/assisted_open_tree.h"
 #include "core/common/cp1252.h"
 #include "core/common/paths.h"
@@ -40,7 +41,8 @@ struct RemoteOptions {
     std::vector<std::string> operands;      // the action and its operands
 };
 
-std::optional<RemoteOptions> parseRemoteOptions(const Arguments& args) {
+// A UsageError for arguments that do not fit.
+RemoteOptions parseRemoteOptions(const Arguments& args) {
     RemoteOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -52,17 +54,30 @@ std::optional<RemoteOptions> parseRemoteOptions(const Arguments& args) {
             if (a == "--ca-file") o.caFile = v;
             if (a == "--date-format") o.dateFormat = v;
         } else if (a.starts_with("--")) {
-            return std::nullopt;
+            rejectArgument(args, i);
         } else {
             o.operands.push_back(a);
         }
     }
-    static const std::map<std::string, std::size_t> kOperands = {
-        {"login", 0}, {"tree", 0}, {"runs", 2}, {"open", 1}, {"page", 2}, {"query", 2}};
-    if (o.operands.empty()) return std::nullopt;
-    auto found = kOperands.find(o.operands[0]);
-    if (found == kOperands.end() || o.operands.size() != found->second + 1) return std::nullopt;
-    if (o.dateFormat && o.operands[0] != "query") return std::nullopt;
+    // Each action with its operands.
+    static const std::map<std::string, std::string, std::less<>> kActions = {
+        {"login", ""},    {"tree", ""},       {"runs", "CODREL GROUP"},
+        {"open", "PATH"}, {"page", "PATH N"}, {"query", "PATH QUERY.sql"}};
+    constexpr const char* kWhich = "login, tree, runs, open, page or query";
+    requireUsage(!o.operands.empty(), std::string("missing the action: ") + kWhich);
+    auto found = kActions.find(o.operands[0]);
+    requireUsage(found != kActions.end(),
+                 "unknown action '" + o.operands[0] + "' (one of " + kWhich + ")");
+    const std::size_t wanted =
+        found->second.empty()
+            ? 0
+            : 1 + static_cast<std::size_t>(std::ranges::count(found->second, ' '));
+    requireUsage(o.operands.size() == wanted + 1, found->second.empty()
+                                                      ? found->first + " takes no operands"
+                                                      : found->first + " takes " + found->second);
+    requireUsage(!o.dateFormat || o.operands[0] == "query", "--date-format goes with query");
+    requireUsage(o.operands[0] != "page" || pageNumber(o.operands[2]),
+                 "page takes a page number N from 1, not '" + o.operands.back() + "'");
     return o;
 }
 
@@ -244,16 +259,14 @@ int query(Connected& c, const std::string& path, const std::string& queryFile,
 }  // namespace
 
 int runRemote(const Arguments& args) {
-    auto options = parseRemoteOptions(args);
-    if (!options) return kExitUsage;
-    const std::string& action = options->operands[0];
+    const RemoteOptions options = parseRemoteOptions(args);
+    const std::string& action = options.operands[0];
     CliInteraction ui;
-    auto dates = dateFormatForCommand(options->dateFormat, ui);
-    if (!dates) return kExitUsage;
-    auto connected = connect(*options, ui);
+    const search::DateFormat dates = dateFormatForCommand(options.dateFormat);
+    auto connected = connect(options, ui);
     if (!connected) return kExitFailure;
     auto owner = common::currentUserCode();
-    const std::string user = options->user.value_or(owner.ok() ? owner.value() : std::string());
+    const std::string user = options.user.value_or(owner.ok() ? owner.value() : std::string());
     if (action == "login") {
         std::cout << "reports: " << connected->lists.reports.size() << '\n';
         return kExitSuccess;
@@ -262,14 +275,14 @@ int runRemote(const Arguments& args) {
         printTree(catalog::buildAssistedOpenTree(connected->lists, false), "");
         return kExitSuccess;
     }
-    if (action == "runs") return runs(*connected, options->operands[1], options->operands[2], ui);
-    auto resolved = remote::serverRunPath(connected->client, options->operands[1]);
+    if (action == "runs") return runs(*connected, options.operands[1], options.operands[2], ui);
+    auto resolved = remote::serverRunPath(connected->client, options.operands[1]);
     if (!resolved) {
         ui.showMessage(resolved.error().message);
         return kExitFailure;
     }
     const std::string& path = *resolved;
-    if (action == "query") return query(*connected, path, options->operands[2], *dates, user, ui);
+    if (action == "query") return query(*connected, path, options.operands[2], dates, user, ui);
 
     auto opened = open(*connected, path, user, ui);
     if (!opened) return kExitFailure;
@@ -298,10 +311,7 @@ int runRemote(const Arguments& args) {
         return kExitSuccess;
     }
     // page PATH N
-    std::int32_t page = 0;
-    const std::string& number = options->operands[2];
-    auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), page);
-    if (ec != std::errc() || end != number.data() + number.size()) return kExitUsage;
+    const std::int32_t page = *pageNumber(options.operands[2]);
     auto session = startSessionForCommand(ui);
     if (!session) return kExitFailure;
     auto document = store::ReportDocument::open(path, std::move(*source), *session);
@@ -309,7 +319,7 @@ int runRemote(const Arguments& args) {
         ui.showMessage(document.error().message);
         return kExitFailure;
     }
-    if (page < 1 || !pageIsInReport(page, document->Paginas(), ui)) return kExitFailure;
+    if (!pageIsInReport(page, document->Paginas(), ui)) return kExitFailure;
     if (auto read = document->GetPaginaDoRel(page, false); !read) {
         ui.showMessage(read.error().message);
         return kExitFailure;

@@ -35,16 +35,15 @@ std::optional<catalog::TreeSelection> findGroup(const std::vector<catalog::TreeN
 }  // namespace
 
 int runRuns(const Arguments& args) {
-    auto options = assistedOpenOptions(args, 2);
-    if (!options) return kExitUsage;
+    const AssistedOpenOptions options = assistedOpenOptions(args, 2);
     CliInteraction interaction;
-    auto command = AssistedOpenCommand::start(interaction, *options);
+    auto command = AssistedOpenCommand::start(interaction, options);
     if (!command) return kExitFailure;
     catalog::AssistedOpen& assistant = command->assistant();
-    auto selection = findGroup(assistant.tree(), options->operands[0], options->operands[1]);
+    auto selection = findGroup(assistant.tree(), options.operands[0], options.operands[1]);
     if (!selection) {
-        interaction.showMessage("Grupo " + options->operands[1] + " do relatório " +
-                                options->operands[0] + " não está na árvore");
+        interaction.showMessage("Grupo " + options.operands[1] + " do relatório " +
+                                options.operands[0] + " não está na árvore");
         return kExitFailure;
     }
     auto listing = assistant.listRuns(selection);

@@ -1,19 +1,17 @@
 #include "cli/saved_query.h"
 
+#include "cli/usage_error.h"
+
 #include "core/common/paths.h"
 #include "core/search/query_file.h"
 #include "core/search/query_runner.h"
 
 namespace vellumark::cli {
 
-std::optional<search::DateFormat> dateFormatForCommand(const std::optional<std::string>& pattern,
-                                                       common::Interaction& interaction) {
+search::DateFormat dateFormatForCommand(const std::optional<std::string>& pattern) {
     if (!pattern) return search::DateFormat::dayMonthYear();
     auto dates = search::DateFormat::parse(*pattern);
-    if (!dates) {
-        interaction.showMessage(dates.error().message);
-        return std::nullopt;
-    }
+    if (!dates) throw UsageError("--date-format: " + dates.error().message);
     return *dates;
 }
 

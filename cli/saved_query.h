@@ -13,9 +13,8 @@
 
 namespace vellumark::cli {
 
-// `--date-format` (default DD/MM/YYYY); shows the message and returns nothing when invalid.
-std::optional<search::DateFormat> dateFormatForCommand(const std::optional<std::string>& pattern,
-                                                       common::Interaction& interaction);
+// `--date-format` (default DD/MM/YYYY); a UsageError with the reason when invalid.
+search::DateFormat dateFormatForCommand(const std::optional<std::string>& pattern);
 
 // Reads `queryFile` and runs it on `document`. Shows the message ("Nada encontrado." for no
 // hits) and returns nothing unless there are hits.

@@ -8,6 +8,7 @@
 #include "cli/commands.h"
 #include "cli/export_target.h"
 #include "cli/open_report.h"
+#include "cli/usage_error.h"
 #include "core/catalog/field_blocking.h"
 #include "core/common/output_path.h"
 #include "core/common/paths.h"
@@ -52,8 +53,14 @@ std::vector<std::string> commaSeparated(const std::string& text) {
     return names;
 }
 
-// Nothing for a usage error.
-std::optional<SpecialOptions> parse(const Arguments& args) {
+#ifdef VELLUMARK_PRINT
+constexpr const char* kOneAction = "give one of --list, --export, --print";
+#else
+constexpr const char* kOneAction = "give one of --list, --export";
+#endif
+
+// A UsageError for arguments that do not fit.
+SpecialOptions parse(const Arguments& args) {
     SpecialOptions o;
     bool exportMode = false;
     bool printMode = false;
@@ -70,7 +77,8 @@ std::optional<SpecialOptions> parse(const Arguments& args) {
             exportMode = true;
         } else if (arg == "--to" && hasValue) {
             o.target = exportTargetNamed(args[++i]);
-            if (!o.target) return std::nullopt;
+            requireUsage(o.target.has_value(),
+                         "--to takes txt, docx, xlsx or pdf, not '" + args[i] + "'");
         } else if (arg == "--out" && hasValue) {
             o.out = args[++i];
         } else if (arg == "--template" && hasValue) {
@@ -88,7 +96,8 @@ std::optional<SpecialOptions> parse(const Arguments& args) {
             replace = true;
         } else if (arg == "--mode" && hasValue && !printOptions) {
             auto mode = printModeNamed(args[++i]);
-            if (!mode) return std::nullopt;
+            requireUsage(mode.has_value(),
+                         "--mode takes text, graphic or image, not '" + args[i] + "'");
             o.printMode = *mode;
             printOptions = true;
 #endif
@@ -97,30 +106,34 @@ std::optional<SpecialOptions> parse(const Arguments& args) {
         } else if (!arg.starts_with("--") && !o.query) {
             o.query = arg;
         } else {
-            return std::nullopt;
+            rejectArgument(args, i);
         }
     }
 #ifdef VELLUMARK_PRINT
     printOptions = printOptions || o.printTarget;
     // Only the print's PDF file may replace one already there.
-    if (replace && (!o.printTarget || !o.printTarget->pdf)) return std::nullopt;
+    requireUsage(!replace || (o.printTarget && o.printTarget->pdf),
+                 "--replace goes with --print --pdf FILE");
     if (o.printTarget) o.printTarget->replace = replace;
 #else
-    if (replace) return std::nullopt;
+    requireUsage(!replace, "--replace goes with --print --pdf FILE");
 #endif
-    if (!o.script || !o.query || int{o.list} + int{exportMode} + int{printMode} != 1) {
-        return std::nullopt;
-    }
+    requireUsage(o.script.has_value(), "missing SCRIPT.pes");
+    requireUsage(o.query.has_value(), "missing QUERY.sql");
+    requireUsage(int{o.list} + int{exportMode} + int{printMode} == 1, kOneAction);
     const bool exportOptions = o.target || o.out || o.templateFile || o.hitLines;
     if (o.list) {
-        if (exportOptions || printOptions) return std::nullopt;
+        requireUsage(!exportOptions && !printOptions, "--list takes no export or print options");
         o.action = search::SpecialAction::kOpen;
     } else if (exportMode) {
-        if (!o.target || !o.out || printOptions) return std::nullopt;
+        requireUsage(o.target.has_value(), "--export needs --to txt|docx|xlsx|pdf");
+        requireUsage(o.out.has_value(), "--export needs --out FILE");
+        requireUsage(!printOptions, "--export takes no print options");
         o.action = search::SpecialAction::kExport;
     } else {
 #ifdef VELLUMARK_PRINT
-        if (!o.printTarget || exportOptions) return std::nullopt;
+        requireUsage(o.printTarget.has_value(), "--print needs --printer NAME or --pdf FILE");
+        requireUsage(!exportOptions, "--print takes no export options");
 #endif
         o.action = search::SpecialAction::kPrint;
     }
@@ -316,40 +329,45 @@ class CommandLineRun : public search::SpecialRunFront {
 }  // namespace
 
 int runSpecial(const Arguments& args) {
-    auto options = parse(args);
-    if (!options) return kExitUsage;
+    const SpecialOptions options = parse(args);
 
     CliInteraction interaction;
-    auto script = search::SpecialScript::read(common::pathFromOutside(*options->script));
+    interaction.addHint(std::string(common::kExistingOutputMessage),
+                        options.out ? "the run writes a new file: choose another --out FILE"
+                                    : "--replace replaces it");
+#ifdef VELLUMARK_PRINT
+    interaction.treatAsNotice(std::string(print::kPrintEndMessage));
+#endif
+    auto script = search::SpecialScript::read(common::pathFromOutside(*options.script));
     if (!script) {
         interaction.showMessage(script.error().message);
         return kExitFailure;
     }
     const std::vector<search::SpecialPeriod> periods = script->periods();
-    auto selected = selectedPeriods(periods, *options, interaction);
+    auto selected = selectedPeriods(periods, options, interaction);
     if (!selected) return kExitFailure;
     if (periods.empty() || periods.front().dat.empty()) {
         interaction.showMessage(std::string(search::kNoSpecialScriptMessage));
         return kExitFailure;
     }
-    auto query = search::readQueryFile(common::pathFromOutside(*options->query));
+    auto query = search::readQueryFile(common::pathFromOutside(*options.query));
     if (!query) {
         interaction.showMessage(query.error().message);
         return kExitFailure;
     }
     std::optional<exporting::ExportTemplate> exportTemplate;
-    if (options->templateFile) {
-        auto read = exporting::readTemplateFile(common::pathFromOutside(*options->templateFile));
+    if (options.templateFile) {
+        auto read = exporting::readTemplateFile(common::pathFromOutside(*options.templateFile));
         if (!read) {
             interaction.showMessage(read.error().message);
             return kExitFailure;
         }
         exportTemplate = std::move(read).value();
     }
-    if (options->out) {
+    if (options.out) {
         // Checked once here, not once per period: the run writes one output.
-        fs::path out = common::pathFromOutside(*options->out);
-        if (options->target == ExportTarget::kPdf) out = exporting::pdfNameFor(out);
+        fs::path out = common::pathFromOutside(*options.out);
+        if (options.target == ExportTarget::kPdf) out = exporting::pdfNameFor(out);
         if (const common::Status free = common::checkOutputPath(out, false); !free) {
             interaction.showMessage(free.error().message);
             return kExitFailure;
@@ -360,23 +378,23 @@ int runSpecial(const Arguments& args) {
     if (!session) return kExitFailure;
     auto catalogue = CommandCatalogue::start(interaction);
     if (!catalogue) return kExitFailure;
-    CommandLineRun run(*options, *query, *session, catalogue->access(), interaction);
+    CommandLineRun run(options, *query, *session, catalogue->access(), interaction);
     run.exportTemplate = std::move(exportTemplate);
 #ifdef VELLUMARK_PRINT
     std::unique_ptr<CommandPrinter> printer;
     std::optional<annotations::AnnotationRepository> repository;
-    if (options->action == search::SpecialAction::kPrint) {
-        printer = CommandPrinter::start(*options->printTarget, interaction);
+    if (options.action == search::SpecialAction::kPrint) {
+        printer = CommandPrinter::start(*options.printTarget, interaction);
         if (!printer) return kExitFailure;
         run.printer = printer.get();
-        if (options->printMode == print::PrintMode::kImage) {
+        if (options.printMode == print::PrintMode::kImage) {
             repository.emplace(catalogue->databases().catalogue(), catalogue->access().userCode());
             run.repository = &*repository;
         }
     }
 #endif
     const search::SpecialRunResult result =
-        search::runSpecialSearch(periods, {options->action, *selected}, run, interaction);
+        search::runSpecialSearch(periods, {options.action, *selected}, run, interaction);
     return result.completed && !run.failed() ? kExitSuccess : kExitFailure;
 }
 

@@ -18,10 +18,9 @@ void print(const std::vector<catalog::TreeNode>& nodes, const std::string& inden
 }  // namespace
 
 int runTree(const Arguments& args) {
-    auto options = assistedOpenOptions(args, 0);
-    if (!options) return kExitUsage;
+    const AssistedOpenOptions options = assistedOpenOptions(args, 0);
     CliInteraction interaction;
-    auto assistant = AssistedOpenCommand::start(interaction, *options);
+    auto assistant = AssistedOpenCommand::start(interaction, options);
     if (!assistant) return kExitFailure;
     print(assistant->assistant().tree(), "");
     return kExitSuccess;

@@ -157,7 +157,7 @@ TEST_F(AnnotationCommands, DrawingsAreListedAndExportedAsPng) {
     fs::create_symlink(dir() / "alvo.txt", exported);
     CliRun again = run({"drawings", report, "--page", "2", "--export", (dir() / "png").string()});
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_EQ(again.err, "Arquivo já Existe: " + exported.string() + "\n");
+    EXPECT_EQ(again.err, "Arquivo já Existe: " + exported.string() + " (--replace replaces it)\n");
     EXPECT_EQ(slurp(dir() / "alvo.txt"), "guardado");
     CliRun replaced =
         run({"drawings", report, "--page", "2", "--export", (dir() / "png").string(), "--replace"});

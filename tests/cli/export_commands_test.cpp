@@ -71,7 +71,7 @@ TEST_F(ExportCommands, TextGoesToStdoutOrAFileThatIsNeverOverwrittenUnasked) {
 
     CliRun again = run({"export", report, "--to", "txt", "--out", file, "--page", "2"});
     EXPECT_EQ(again.exitCode, 1);
-    EXPECT_EQ(again.err, "Arquivo já Existe\n");
+    EXPECT_EQ(again.err, "Arquivo já Existe (--replace replaces it, --append adds to it)\n");
     EXPECT_EQ(slurp(file), whole);
     ASSERT_EQ(
         run({"export", report, "--to", "txt", "--out", file, "--page", "1", "--append"}).exitCode,

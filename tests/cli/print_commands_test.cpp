@@ -227,7 +227,7 @@ TEST_F(PrintCommands, ExistingFilesAndLinksAreReplacedOnlyWhenAsked) {
     for (const char* name : {"existe.pdf", "ligacao.pdf", "solta.pdf"}) {
         CliRun refused = run({"print", report, "--page", "1", "--pdf", path(name)});
         EXPECT_EQ(refused.exitCode, 1) << name;
-        EXPECT_EQ(refused.err, "Arquivo já Existe\n") << name;
+        EXPECT_EQ(refused.err, "Arquivo já Existe (--replace replaces it)\n") << name;
         EXPECT_EQ(refused.out, "") << name;
     }
     EXPECT_EQ(slurp(dir() / "existe.pdf"), "antigo");
@@ -247,7 +247,7 @@ TEST_F(PrintCommands, ExistingFilesAndLinksAreReplacedOnlyWhenAsked) {
     // A device is never taken for a file, asked or not.
     CliRun device = run({"print", report, "--page", "1", "--pdf", "/dev/full"});
     EXPECT_EQ(device.exitCode, 1);
-    EXPECT_EQ(device.err, "Arquivo já Existe\n");
+    EXPECT_EQ(device.err, "Arquivo já Existe (--replace replaces it)\n");
     CliRun replacedDevice =
         run({"print", report, "--page", "1", "--pdf", "/dev/full", "--replace"});
     EXPECT_EQ(replacedDevice.exitCode, 1);

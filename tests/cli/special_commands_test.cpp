@@ -127,7 +127,8 @@ TEST_F(SpecialCommands, TextExportAppendsEveryPeriodToOneFileNeverOverwritten) {
     CliRun again = special({"--export", "--to", "txt", "--out", out});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_EQ(again.out, "");
-    EXPECT_EQ(again.err, "Arquivo já Existe\n");
+    EXPECT_EQ(again.err,
+              "Arquivo já Existe (the run writes a new file: choose another --out FILE)\n");
 }
 
 TEST_F(SpecialCommands, SpreadsheetWritesTheTemplateHeaderOnceForTheRun) {
@@ -217,7 +218,7 @@ TEST_F(SpecialCommands, PrintPutsTheHitPagesOfEveryPeriodInOnePdf) {
     for (const std::string& taken : {pdf, path("ligacao.pdf")}) {
         CliRun refused = special({"--print", "--pdf", taken});
         EXPECT_EQ(refused.exitCode, 1);
-        EXPECT_EQ(refused.err, "Arquivo já Existe\n");
+        EXPECT_EQ(refused.err, "Arquivo já Existe (--replace replaces it)\n");
         EXPECT_EQ(refused.out, "");
     }
     EXPECT_EQ(slurp(dir() / "alvo.txt"), "guardado");
