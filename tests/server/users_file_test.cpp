@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class UsersFileTest : public ::testing::Test {
+class UsersFileWriteTest : public ::testing::Test {
   protected:
     void SetUp() override {
         auto made = common::PrivateDirectory::create();
@@ -24,7 +24,7 @@ class UsersFileTest : public ::testing::Test {
     std::optional<common::PrivateDirectory> dir;
 };
 
-TEST_F(UsersFileTest, AWriteLeftOverByACrashDoesNotBlockTheNextOne) {
+TEST_F(UsersFileWriteTest, AWriteLeftOverByACrashDoesNotBlockTheNextOne) {
     const fs::path users = dir->path() / "users";
     ASSERT_TRUE(UsersFile::setPassword(users, "ANA", "primeira").ok());
     // What an interrupted run of the former scheme left beside the file.
@@ -46,7 +46,7 @@ TEST_F(UsersFileTest, AWriteLeftOverByACrashDoesNotBlockTheNextOne) {
     EXPECT_EQ(beside, 1);
 }
 
-TEST_F(UsersFileTest, AFailedCreateSaysWhy) {
+TEST_F(UsersFileWriteTest, AFailedCreateSaysWhy) {
     auto written = UsersFile::setPassword(dir->path() / "falta" / "users", "ANA", "senha");
     ASSERT_FALSE(written.ok());
     EXPECT_NE(written.error().message.find(std::strerror(ENOENT)), std::string::npos)
