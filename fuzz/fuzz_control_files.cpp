@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::filesystem::permissions(file,
                                  std::filesystem::perms(size > 0 && data[0] % 2 ? 0600 : 0644));
     auto files = remote::readControlFiles(folder.path());
-    // The file is read up to a cap, so nothing in it outgrows the input.
-    if (files.remote.url.size() > size) __builtin_trap();
+    // The file is read up to a cap and turned from Windows-1252 into UTF-8, at most three bytes
+    // a character, so nothing in it outgrows three times the input.
+    if (files.remote.url.size() > 3 * size) __builtin_trap();
     return 0;
 }
