@@ -35,8 +35,8 @@ class ExtractCommands : public ::testing::Test {
         return out;
     }
 
-    // Name and amount of every "CONTA" line, separated by ";".
-    std::string saveScript(const std::string& column = "7", const std::string& name = "contas") {
+    // Every line of every page, fields separated by ";"; the caller adds the fields.
+    static ExtractScript separatedScript() {
         ExtractScript script;
         script.firstPage = "1";
         script.lastPage = "*";
@@ -44,6 +44,12 @@ class ExtractCommands : public ::testing::Test {
         script.lastLine = "*";
         script.useSeparator = true;
         script.separator = ";";
+        return script;
+    }
+
+    // Name and amount of every "CONTA" line, separated by ";".
+    std::string saveScript(const std::string& column = "7", const std::string& name = "contas") {
+        ExtractScript script = separatedScript();
         script.rows[0].field = {"NOME", column, "*", "4", "0", "4", "S", "C", "", ""};
         script.rows[1].field = {"VALOR", "13", "*", "7", "0", "4", "N", "F", "", "F"};
         script.rows[0].fieldRule = {"NOME", "STRINC", "1,5='CONTA'"};
@@ -76,13 +82,7 @@ TEST_F(ExtractCommands, WritesRecordsToAFileOrStandardOutput) {
 // separated value holds no padding.
 TEST_F(ExtractCommands, ShortLinesAreReadAsStored) {
     const std::string report = archive("AB\nABCDEFGH\n", path("REL.DAT"));
-    ExtractScript script;
-    script.firstPage = "1";
-    script.lastPage = "*";
-    script.firstLine = "1";
-    script.lastLine = "*";
-    script.useSeparator = true;
-    script.separator = ";";
+    ExtractScript script = separatedScript();
     script.rows[0].field = {"X", "1", "*", "5", "0", "3", "N", "C", "", ""};
     ASSERT_TRUE(exporting::writeScriptFile(dir() / "short.xtr", script).ok());
     CliRun plain = run({"extract", report, path("short.xtr"), "--out", "-"});

@@ -35,7 +35,14 @@ TEMPLATE = [
 ]
 
 
-class OfficeReaders(unittest.TestCase):
+class ArchivedReport(unittest.TestCase):
+    """A report archived from SPOOL_BYTES in a folder of its own, with TEMPLATE_LINES as t.exp."""
+
+    SPOOL_BYTES = b""
+    TEMPLATE_LINES = []
+    REPORT_NAME = "REL.DAT"
+    ARCHIVE_OPTIONS = ()
+
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
@@ -43,12 +50,12 @@ class OfficeReaders(unittest.TestCase):
         cls.env = dict(os.environ, XDG_CONFIG_HOME=root + "/config",
                        XDG_DATA_HOME=root + "/data")
         with open(root + "/spool.txt", "wb") as f:
-            f.write(SPOOL)
+            f.write(cls.SPOOL_BYTES)
         with open(root + "/t.exp", "wb") as f:
-            f.write("".join(line + "\r\n" for line in TEMPLATE).encode("cp1252"))
-        cls.report = root + "/REL.DAT"
+            f.write("".join(line + "\r\n" for line in cls.TEMPLATE_LINES).encode("cp1252"))
+        cls.report = root + "/" + cls.REPORT_NAME
         cls.cli("archive", root + "/spool.txt", "--out", cls.report, "--index", "iapx",
-                "--carriage-control", "--no-blank-compression")
+                *cls.ARCHIVE_OPTIONS)
 
     @classmethod
     def tearDownClass(cls):
@@ -64,6 +71,12 @@ class OfficeReaders(unittest.TestCase):
         path = os.path.join(self.folder.name, name)
         self.cli("export", self.report, "--out", path, "--replace", *options)
         return path
+
+
+class OfficeReaders(ArchivedReport):
+    SPOOL_BYTES = SPOOL
+    TEMPLATE_LINES = TEMPLATE
+    ARCHIVE_OPTIONS = ("--carriage-control", "--no-blank-compression")
 
     def test_docx_keeps_each_line_as_one_run_and_breaks_between_pages(self):
         document = docx.Document(self.exported("out.docx", "--to", "docx", "--all"))
@@ -140,32 +153,12 @@ SHORT_TEMPLATE = [
 ]
 
 
-class PageAsStored(unittest.TestCase):
+class PageAsStored(ArchivedReport):
     """Every row and paragraph is a line as stored: no padding, no line limit."""
 
-    @classmethod
-    def setUpClass(cls):
-        cls.folder = tempfile.TemporaryDirectory()
-        root = cls.folder.name
-        cls.env = dict(os.environ, XDG_CONFIG_HOME=root + "/config",
-                       XDG_DATA_HOME=root + "/data")
-        with open(root + "/spool.txt", "wb") as f:
-            f.write(SHORT)
-        with open(root + "/t.exp", "wb") as f:
-            f.write("".join(line + "\r\n" for line in SHORT_TEMPLATE).encode("cp1252"))
-        cls.report = root + "/SHORT.DAT"
-        OfficeReaders.cli.__func__(cls, "archive", root + "/spool.txt", "--out", cls.report,
-                                   "--index", "iapx")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.folder.cleanup()
-
-    def exported(self, name, *options):
-        path = os.path.join(self.folder.name, name)
-        OfficeReaders.cli.__func__(self.__class__, "export", self.report, "--out", path,
-                                   "--replace", *options)
-        return path
+    SPOOL_BYTES = SHORT
+    TEMPLATE_LINES = SHORT_TEMPLATE
+    REPORT_NAME = "SHORT.DAT"
 
     def test_text_is_the_page_byte_for_byte(self):
         with open(self.exported("all.txt", "--to", "txt", "--all"), "rb") as f:
