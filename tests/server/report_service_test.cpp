@@ -189,8 +189,8 @@ TEST_F(ReportServiceTest, BlockedColumnsNeverLeaveTheServer) {
     auto fetched = client.GetPagina(report.string(), 2);
     ASSERT_TRUE(fetched.ok());
     std::string wire = remote::unpackText(fetched->Pagina);
-    EXPECT_EQ(wire.find("SEGREDO"), std::string::npos);
-    EXPECT_NE(wire.find("PAGINA 2"), std::string::npos);
+    // The page as stored, blanked in place: not padded to the window's width.
+    EXPECT_EQ(wire, "PAGINA 2      " + std::string(8, ' ') + "\r\nlinha dois\r\n");
     std::string page = remotePage(client, report.string(), 2);
     EXPECT_TRUE(page.starts_with("PAGINA 2      " + std::string(8, ' '))) << page;
     EXPECT_NE(page.find("linha dois"), std::string::npos);
