@@ -1,73 +1,38 @@
 #include "cli/command_printer.h"
 
-#include <QFile>
-#include <QGuiApplication>
-#include <QPrinter>
-#include <QPrinterInfo>
-#include <cstdlib>
-#include <iostream>
+#include <dlfcn.h>
 
+#include "cli/command_catalogue.h"
 #include "core/annotations/page_check.h"
 #include "core/common/output_path.h"
 #include "core/common/paths.h"
-#include "core/render/display_settings.h"
-#include "gui/print/qt_conversions.h"
-#include "gui/print/qt_font_metrics.h"
-#include "gui/print/qt_print_device.h"
 
 namespace vellumark::cli {
 namespace {
 
-// Qt's own diagnostics ("QStandardPaths: ...", "QPainter::begin(): ...") are notices here:
-// the command's failures come with the system's messages, and only --verbose shows the rest.
-void qtMessagesAsNotices(QtMsgType, const QMessageLogContext&, const QString& text) {
-    std::clog << text.toStdString() << '\n';
+// The drawing module sits at the same place relative to the program in the build tree and in
+// an installed tree.
+std::filesystem::path drawingModulePath() {
+    return programDirectory() / VELLUMARK_DRAWING_MODULE;
 }
 
-// Printing needs a GUI application for fonts and printers; without a display it runs on the
-// offscreen platform.
-std::unique_ptr<QGuiApplication> startQt() {
-    qInstallMessageHandler(qtMessagesAsNotices);
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr && std::getenv("DISPLAY") == nullptr &&
-        std::getenv("WAYLAND_DISPLAY") == nullptr) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+// The module stays loaded until the program ends: the printer it makes may outlive any one
+// caller, and Qt is not made to be unloaded.
+StartDrawingPrinter* loadDrawingModule(common::Interaction& interaction) {
+    const std::filesystem::path path = drawingModulePath();
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) {
+        interaction.showMessage("vellumark-cli cannot load its drawing module: " +
+                                std::string(dlerror()));
+        return nullptr;
     }
-    static int argc = 1;
-    static char name[] = "vellumark-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
-
-// The printer named, or the PDF file; shows the message and returns false when there is none.
-bool setUpPrinter(const PrinterTarget& target, QPrinter& printer,
-                  common::Interaction& interaction) {
-    if (target.pdf) {
-        const std::filesystem::path pdf = common::pathFromOutside(*target.pdf);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QFile::decodeName(QByteArray::fromStdString(pdf.string())));
-        return true;
+    void* entry = dlsym(module, kStartDrawingPrinterName);
+    if (entry == nullptr) {
+        interaction.showMessage("vellumark-cli cannot use its drawing module " + path.string() +
+                                ": " + std::string(dlerror()));
+        return nullptr;
     }
-    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
-        interaction.showMessage("Nenhuma impressora instalada.");
-        return false;
-    }
-    const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(*target.printer));
-    if (info.isNull()) {
-        interaction.showMessage("Impressora não encontrada: " + *target.printer);
-        return false;
-    }
-    printer.setPrinterName(info.printerName());
-    return true;
-}
-
-QFont printFont(common::Interaction& interaction) {
-    render::DisplaySettings settings;
-    const auto folder =
-        render::settingsDirectory(std::filesystem::current_path(), common::userConfigDirectory());
-    if (auto loaded = render::loadOrCreateDisplaySettings(folder, settings); !loaded) {
-        interaction.showNotice(loaded.error().message);
-    }
-    return gui::toQFont(settings.printer);
+    return reinterpret_cast<StartDrawingPrinter*>(entry);
 }
 
 }  // namespace
@@ -78,9 +43,6 @@ std::optional<print::PrintMode> printModeNamed(const std::string& name) {
     if (name == "image") return print::PrintMode::kImage;
     return std::nullopt;
 }
-
-CommandPrinter::CommandPrinter() = default;
-CommandPrinter::~CommandPrinter() = default;
 
 std::unique_ptr<CommandPrinter> CommandPrinter::start(const PrinterTarget& target,
                                                       common::Interaction& interaction) {
@@ -93,30 +55,11 @@ std::unique_ptr<CommandPrinter> CommandPrinter::start(const PrinterTarget& targe
             return nullptr;
         }
     }
-    auto made = std::make_unique<CommandPrinter>();
-    made->qt_ = startQt();
-    made->printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    made->printer_->setDocName(QStringLiteral("Vellumark"));
-    if (!setUpPrinter(target, *made->printer_, interaction)) return nullptr;
-    made->device_ = std::make_unique<gui::QtPrintDevice>(*made->printer_, printFont(interaction),
-                                                         target.replace);
-    made->metrics_ = std::make_unique<gui::QtFontMetrics>();
+    StartDrawingPrinter* startPrinter = loadDrawingModule(interaction);
+    if (startPrinter == nullptr) return nullptr;
+    std::unique_ptr<CommandPrinter> made;
+    startPrinter(target, interaction, made);
     return made;
-}
-
-print::PrintContext CommandPrinter::context(store::ReportDocument& document,
-                                            common::Interaction& interaction) {
-    print::PrintContext context(document, interaction, *device_);
-    context.graphic.metrics = metrics_.get();
-    return context;
-}
-
-common::Status CommandPrinter::finish() {
-    return device_->finish();
-}
-
-const std::vector<int>& CommandPrinter::documentSheets() const {
-    return device_->documentSheets();
 }
 
 void attachAnnotations(print::PrintContext& context, annotations::AnnotationRepository& repository,

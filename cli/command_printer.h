@@ -1,7 +1,8 @@
 #pragma once
 // The printer of a printing command, set up once for the whole command: Qt started (offscreen
 // without a display), the named printer or the PDF file every document goes into, the print
-// font of the display settings. Exists only in builds with the viewer.
+// font of the display settings. Qt lives in the drawing module, loaded by start(), so commands
+// that do not draw never load it. Exists only in builds with the viewer.
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,14 +12,6 @@
 #include "core/annotations/report_key.h"
 #include "core/common/interaction.h"
 #include "core/print/print_engine.h"
-
-class QGuiApplication;
-class QPrinter;
-
-namespace vellumark::gui {
-class QtPrintDevice;
-class QtFontMetrics;
-}  // namespace vellumark::gui
 
 namespace vellumark::cli {
 
@@ -33,28 +26,29 @@ struct PrinterTarget {
 
 class CommandPrinter {
   public:
-    // Shows the message and returns nothing when there is no such printer, or when the PDF
-    // file is already there and may not be replaced.
+    // Shows the message and returns nothing when there is no such printer, when the PDF file
+    // is already there and may not be replaced, or when the drawing module cannot be loaded.
     static std::unique_ptr<CommandPrinter> start(const PrinterTarget& target,
                                                  common::Interaction& interaction);
-    CommandPrinter();
-    ~CommandPrinter();
+    CommandPrinter() = default;
+    virtual ~CommandPrinter() = default;
     CommandPrinter(const CommandPrinter&) = delete;
     CommandPrinter& operator=(const CommandPrinter&) = delete;
 
     // A context on this printer, drawing graphic pages with the screen's font widths.
-    print::PrintContext context(store::ReportDocument& document, common::Interaction& interaction);
+    virtual print::PrintContext context(store::ReportDocument& document,
+                                        common::Interaction& interaction) = 0;
     // Writes the PDF file whole (nothing once done); a failure removes it.
-    common::Status finish();
+    virtual common::Status finish() = 0;
     // The sheets of every document closed so far, in order; none once the PDF file was removed.
-    const std::vector<int>& documentSheets() const;
-
-  private:
-    std::unique_ptr<QGuiApplication> qt_;
-    std::unique_ptr<QPrinter> printer_;
-    std::unique_ptr<gui::QtPrintDevice> device_;
-    std::unique_ptr<gui::QtFontMetrics> metrics_;
+    virtual const std::vector<int>& documentSheets() const = 0;
 };
+
+// The drawing module's one entry point, looked up by the name below: sets `made` to the
+// printer of `target`, or leaves it empty after showing why.
+using StartDrawingPrinter = void(const PrinterTarget& target, common::Interaction& interaction,
+                                 std::unique_ptr<CommandPrinter>& made);
+inline constexpr const char* kStartDrawingPrinterName = "vellumark_start_drawing_printer";
 
 // Hooks `context` to the report's annotations: each page's first text note printed before it
 // (`notes`) and its first drawing over the image (`drawings`). Damaged drawings and catalogue

@@ -18,7 +18,7 @@
 
 #include "core/common/paths.h"
 #include "core/export/template_rows.h"
-#include "gui/export/dialog_interaction.h"
+#include "gui/paint/dialog_interaction.h"
 
 namespace vellumark::gui {
 namespace {

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "core/common/cp1252.h"
-#include "gui/export/dialog_interaction.h"
 #include "gui/export/extract_cell_help.h"
+#include "gui/paint/dialog_interaction.h"
 #include "gui/search/q_help.h"
 
 namespace vellumark::gui {

@@ -1,6 +1,6 @@
 #include "gui/print/t_frm_imprim.h"
 
-#include "gui/export/dialog_interaction.h"
+#include "gui/paint/dialog_interaction.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

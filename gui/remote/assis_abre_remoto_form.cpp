@@ -15,8 +15,8 @@
 #include "core/remote/run_path.h"
 #include "core/remote/service_contract.h"
 #include "gui/catalog/tree_widget_nodes.h"
+#include "gui/paint/override_cursor.h"
 #include "gui/remote/log_in_remoto_form.h"
-#include "gui/viewer/override_cursor.h"
 
 namespace vellumark::gui {
 namespace {

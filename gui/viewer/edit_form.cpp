@@ -25,9 +25,9 @@
 #include "core/render/form_file.h"
 #include "core/render/form_overlay.h"
 #include "core/render/page_lines.h"
-#include "gui/print/page_painter.h"
-#include "gui/print/qt_conversions.h"
-#include "gui/viewer/override_cursor.h"
+#include "gui/paint/override_cursor.h"
+#include "gui/paint/page_painter.h"
+#include "gui/paint/qt_conversions.h"
 #include "gui/viewer/page_view.h"
 
 namespace vellumark::gui {

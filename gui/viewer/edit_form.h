@@ -21,7 +21,7 @@
 #include "core/render/page_model.h"
 #include "core/store/report_document.h"
 #include "core/store/store_session.h"
-#include "gui/print/qt_font_metrics.h"
+#include "gui/paint/qt_font_metrics.h"
 #include "gui/viewer/position_controls.h"
 #include "gui/viewer/report_hits.h"
 

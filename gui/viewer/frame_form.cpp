@@ -20,7 +20,8 @@
 #include "core/common/user_name.h"
 #include "core/remote/run_path.h"
 #include "gui/catalog/assis_abre_form.h"
-#include "gui/print/qt_conversions.h"
+#include "gui/paint/override_cursor.h"
+#include "gui/paint/qt_conversions.h"
 #include "gui/viewer/about_box.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_annotations.h"
@@ -32,7 +33,6 @@
 #include "gui/viewer/frame_size.h"
 #include "gui/viewer/frame_special.h"
 #include "gui/viewer/help_location.h"
-#include "gui/viewer/override_cursor.h"
 #include "gui/viewer/position_controls.h"
 #include "gui/viewer/qt_interaction.h"
 

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "core/export/search_hits.h"
-#include "gui/print/qt_conversions.h"
-#include "gui/print/qt_print_device.h"
+#include "gui/paint/qt_conversions.h"
+#include "gui/paint/qt_print_device.h"
 #include "gui/print/t_frm_imprim.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_annotations.h"

@@ -14,6 +14,7 @@
 #include "core/common/user_name.h"
 #include "core/search/special_run.h"
 #include "gui/export/t_frm_descom.h"
+#include "gui/paint/override_cursor.h"
 #include "gui/print/t_frm_imprim.h"
 #include "gui/search/query_dlg.h"
 #include "gui/search/t_especial.h"
@@ -24,7 +25,6 @@
 #include "gui/viewer/frame_form.h"
 #include "gui/viewer/frame_print.h"
 #include "gui/viewer/frame_search.h"
-#include "gui/viewer/override_cursor.h"
 #include "gui/viewer/qt_interaction.h"
 
 namespace vellumark::gui {

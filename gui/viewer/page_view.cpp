@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "gui/print/page_painter.h"
+#include "gui/paint/page_painter.h"
 
 namespace vellumark::gui {
 

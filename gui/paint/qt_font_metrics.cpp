@@ -1,9 +1,9 @@
-#include "gui/print/qt_font_metrics.h"
+#include "gui/paint/qt_font_metrics.h"
 
 #include <QFontMetrics>
 
-#include "gui/print/page_painter.h"
-#include "gui/print/qt_conversions.h"
+#include "gui/paint/page_painter.h"
+#include "gui/paint/qt_conversions.h"
 
 namespace vellumark::gui {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/render/page_model.h"
-#include "gui/print/qt_print_device.h"
+#include "gui/paint/qt_print_device.h"
 #include "tests/gui/pdf_reading.h"
 
 namespace vellumark::gui {

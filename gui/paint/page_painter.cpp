@@ -1,4 +1,4 @@
-#include "gui/print/page_painter.h"
+#include "gui/paint/page_painter.h"
 
 #include <QImage>
 #include <QPainter>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "core/render/page_model.h"
-#include "gui/print/qt_conversions.h"
+#include "gui/paint/qt_conversions.h"
 
 namespace vellumark::gui {
 namespace {

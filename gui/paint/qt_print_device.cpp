@@ -1,4 +1,4 @@
-#include "gui/print/qt_print_device.h"
+#include "gui/paint/qt_print_device.h"
 
 #include <QFile>
 #include <QFontMetricsF>
@@ -10,8 +10,8 @@
 
 #include "core/common/output_path.h"
 #include "core/export/output_file.h"
-#include "gui/print/page_painter.h"
-#include "gui/print/qt_conversions.h"
+#include "gui/paint/page_painter.h"
+#include "gui/paint/qt_conversions.h"
 
 namespace vellumark::gui {
 namespace {

@@ -1,4 +1,4 @@
-#include "gui/print/qt_conversions.h"
+#include "gui/paint/qt_conversions.h"
 
 #include "core/common/cp1252.h"
 

@@ -1,4 +1,4 @@
-#include "gui/export/dialog_interaction.h"
+#include "gui/paint/dialog_interaction.h"
 
 #include <QCoreApplication>
 #include <algorithm>
