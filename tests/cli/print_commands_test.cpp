@@ -318,5 +318,26 @@ TEST_F(PrintCommands, BadRangesAndMissingPrintersPrintNothing) {
     EXPECT_EQ(run({"print", report, "--page", "1", "--printer", "P", "--replace"}).exitCode, 2);
 }
 
+// Qt comes with the drawing module beside the program; a program without it still runs the
+// commands that do not draw, and a print says what is missing.
+TEST_F(PrintCommands, WithoutItsDrawingModuleAPrintFailsAndSaysWhy) {
+    const std::string report = archive(kThreePages, "EXTRATO", {"--carriage-control"});
+    fs::create_directories(dir() / "alone" / "bin");
+    const fs::path alone = dir() / "alone" / "bin" / "vellumark-cli";
+    fs::copy_file(VELLUMARK_CLI_PATH, alone);
+    const std::string version = shell(shellQuoted(alone.string()) + " version; echo exit $?");
+    EXPECT_TRUE(version.starts_with("vellumark-cli ") && version.ends_with("\nexit 0\n"))
+        << version;
+
+    const std::string printed =
+        shell(shellQuoted(alone.string()) + " print " + shellQuoted(report) + " --page 1 --pdf " +
+              shellQuoted(path("sem.pdf")) + "; echo exit $?");
+    EXPECT_NE(printed.find("vellumark-cli cannot load its drawing module: "), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("vellumark-cli-draw.so"), std::string::npos) << printed;
+    EXPECT_TRUE(printed.ends_with("exit 1\n")) << printed;
+    EXPECT_FALSE(fs::exists(dir() / "sem.pdf"));
+}
+
 }  // namespace
 }  // namespace vellumark::cli_test
