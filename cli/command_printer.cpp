@@ -63,7 +63,7 @@ std::unique_ptr<CommandPrinter> CommandPrinter::start(const PrinterTarget& targe
 }
 
 void attachAnnotations(print::PrintContext& context, annotations::AnnotationRepository& repository,
-                       annotations::ReportKey key, bool notes, bool drawings,
+                       const annotations::ReportKey& key, bool notes, bool drawings,
                        common::Interaction& interaction) {
     auto pageCheck = [&repository, key, &interaction](std::int32_t page) {
         annotations::PageCheck check = annotations::checkPage(repository, {key, page});

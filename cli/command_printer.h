@@ -54,7 +54,7 @@ inline constexpr const char* kStartDrawingPrinterName = "vellumark_start_drawing
 // (`notes`) and its first drawing over the image (`drawings`). Damaged drawings and catalogue
 // failures are shown; the page still prints.
 void attachAnnotations(print::PrintContext& context, annotations::AnnotationRepository& repository,
-                       annotations::ReportKey key, bool notes, bool drawings,
+                       const annotations::ReportKey& key, bool notes, bool drawings,
                        common::Interaction& interaction);
 
 }  // namespace vellumark::cli
