@@ -3,14 +3,19 @@
 #include <QStringList>
 #include <filesystem>
 
+#include "core/common/version.h"
 #include "gui/viewer/frame_form.h"
 #include "gui/viewer/qt_interaction.h"
+#include "gui/viewer/qt_translations.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("vellumark"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vellumark"));
     QApplication::setDesktopFileName(QStringLiteral("vellumark"));
+    QApplication::setApplicationVersion(
+        QString::fromUtf8(vellumark::common::kVersion.data(), vellumark::common::kVersion.size()));
+    vellumark::gui::installQtTranslations(application);
 
     vellumark::gui::QtInteraction interaction;
     const std::filesystem::path programDirectory =

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/common/version.h"
 #include "core/common/zlib_stream.h"
 #include "core/export/pdf_image.h"
 
@@ -65,7 +66,11 @@ std::vector<std::string> memoLines(const std::string& data) {
 
 TDF6toPDFConverter::TDF6toPDFConverter(const render::FontMetrics& metrics, TimeZoneInfo zone,
                                        Clock clock)
-    : metrics_(metrics), gmtBiasStr_(zoneSuffix(zone)), clock_(std::move(clock)) {
+    : Creator(common::kProductAndVersion),
+      Producer(common::kProductAndVersion),
+      metrics_(metrics),
+      gmtBiasStr_(zoneSuffix(zone)),
+      clock_(std::move(clock)) {
     pageWidth_ = 612;
     pageHeight_ = 792;
     pageTop_ = 791;

@@ -33,8 +33,9 @@ class TDF6toPDFConverter {
                                 TimeZoneInfo zone = systemTimeZone(), Clock clock = localNow);
 
     std::string Author;
-    std::string Creator = "Rerozaz Eredovi";
-    std::string Producer = "Rerozaz Eredovi";
+    // Both start as the program and its version ("Vellumark 1.2").
+    std::string Creator;
+    std::string Producer;
     std::string Title;
     std::string Subject;
     std::optional<DateTime> CreationDate;  // unset: the moment of finishing

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/common/output_path.h"
+#include "core/common/version.h"
 #include "core/export/output_file.h"
 #include "gui/paint/page_painter.h"
 #include "gui/paint/qt_conversions.h"
@@ -76,7 +77,10 @@ QImage drawingLayer(const annotations::Bitmap& drawing) {
 }
 
 QtPrintDevice::QtPrintDevice(QPrinter& printer, QFont printFont, bool replacePdf)
-    : printer_(printer), printFont_(std::move(printFont)), replacePdf_(replacePdf) {}
+    : printer_(printer), printFont_(std::move(printFont)), replacePdf_(replacePdf) {
+    // A PDF printed from here names the program that made it, as the exported ones do.
+    printer_.setCreator(QString::fromUtf8(common::kProductAndVersion));
+}
 
 QtPrintDevice::~QtPrintDevice() {
     if (painter_ && painter_->isActive()) painter_->end();

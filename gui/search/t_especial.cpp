@@ -16,7 +16,7 @@ namespace vellumark::gui {
 namespace {
 
 const char* const kScriptFilter = "*.pes (*.pes)";
-const char* const kReportFilter = "*.dat (*.dat)";
+const char* const kReportFilter = "Relatórios (*.dat)";
 const char* const kIndexFilter = "*.dbf (*.dbf)";
 
 QString qt(const std::string& utf8) {

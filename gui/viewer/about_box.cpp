@@ -4,7 +4,25 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/common/version.h"
+
 namespace vellumark::gui {
+namespace {
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QString releaseLine() {
+    return QStringLiteral("Viewer V%1 - %2")
+        .arg(fromView(common::kVersion), fromView(common::kReleaseDate));
+}
+
+QString releaseTitle() {
+    return fromView(common::kProductName) + QStringLiteral(" - ") + releaseLine();
+}
 
 TSobreForm::TSobreForm(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Vellumark"));
@@ -15,7 +33,9 @@ TSobreForm::TSobreForm(QWidget* parent) : QDialog(parent) {
     bold.setBold(true);
     product->setFont(bold);
     layout->addWidget(product);
-    layout->addWidget(new QLabel(QStringLiteral("Viewer V8.4.2.14 - 27/11/2013"), this));
+    layout->addWidget(new QLabel(releaseLine(), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Qt %1").arg(QString::fromLatin1(qVersion())), this));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);

@@ -157,7 +157,11 @@ FrameActions createFrameActions(QMainWindow& frame, QToolBar& toolbar) {
     QMenu* info = b.menu(QStringLiteral("Info"));
     a.infoMenu = info->menuAction();
     a.sobre = b.command(QStringLiteral("Sobre o Vellumark"), none, Start::kOn);
-    a.help = frame.menuBar()->addAction(QStringLiteral("Help"));
+    // "Help" is a menu, so the about box is where a desktop user looks for it even when "Info"
+    // is hidden; its first command opens the help pages.
+    b.menu(QStringLiteral("Help"));
+    a.help = b.command(QStringLiteral("Ajuda do Vellumark"), QKeySequence(Qt::Key_F1), Start::kOn);
+    a.helpSobre = b.command(QStringLiteral("Sobre o Vellumark"), none, Start::kOn);
 
     a.toolAbrir = b.tool(QStringLiteral("Abrir Relatório"), QStyle::SP_DialogOpenButton);
     a.toolImprimir =

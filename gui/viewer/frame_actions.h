@@ -62,6 +62,7 @@ struct FrameActions {
     QAction* infoMenu;
     QAction* sobre;
     QAction* help;
+    QAction* helpSobre;
 
     // Toolbar buttons.
     QAction* toolAbrir;

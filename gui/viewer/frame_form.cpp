@@ -39,8 +39,8 @@
 namespace vellumark::gui {
 namespace {
 
-const QString kReportFilter =
-    QStringLiteral("Arquivos Vellumark (*.dat *.DAT *.Dat *.DAt *.dAt *.dAT *.daT)");
+// The dialog matches names whatever their case: VENDAS01.DAT shows as well as vendas01.dat.
+const QString kReportFilter = QStringLiteral("Relatórios (*.dat)");
 
 std::filesystem::path toPath(const QString& text) {
     return std::filesystem::path(text.toStdString());
@@ -60,7 +60,7 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
                                          QStringLiteral("Vai Para Página"), this)),
       statusLabel_(new QLabel(this)),
       about_(new TSobreForm(this)) {
-    setWindowTitle(QStringLiteral("Vellumark - Viewer V8.4.2.14 - 27/11/2013"));
+    setWindowTitle(releaseTitle());
     setCentralWidget(mdiArea_);
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -183,6 +183,7 @@ void TFrameForm::connectCommands() {
     });
     connect(a.janelaMenu, &QMenu::aboutToShow, this, &TFrameForm::fillWindowMenu);
     connect(a.sobre, &QAction::triggered, this, &TFrameForm::showAbout);
+    connect(a.helpSobre, &QAction::triggered, this, &TFrameForm::showAbout);
     connect(a.help, &QAction::triggered, this, &TFrameForm::showHelp);
     connect(mdiArea_, &QMdiArea::subWindowActivated, this, &TFrameForm::windowActivated);
 
@@ -518,9 +519,14 @@ void TFrameForm::fillWindowMenu() {
 }
 
 void TFrameForm::showHelp() {
-    auto help = helpLocation(programDirectory_);
-    if (!help || !interaction_.openWithDesktop(QString::fromStdString(help->string()))) {
-        interaction_.showMessage("Não foi possível abrir a ajuda.");
+    if (auto help = helpLocation(programDirectory_)) {
+        if (!interaction_.openWithDesktop(QString::fromStdString(help->string())))
+            interaction_.showMessage("Não foi possível abrir a ajuda: " + help->string());
+    } else {
+        std::string looked;
+        for (const std::filesystem::path& candidate : helpCandidates(programDirectory_))
+            looked += "\n" + candidate.string();
+        interaction_.showMessage("Ajuda não encontrada. Procurada em:" + looked);
     }
     if (assisAbre_ && reports().isEmpty()) assisAbre_->showAgain();
 }

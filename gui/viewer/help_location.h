@@ -1,11 +1,15 @@
 #pragma once
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 namespace vellumark::gui {
 
-// The help to open for "Help": a "VELLUMARK.CHM" beside the program when there is one, else
-// the installed help pages, else those of the source tree the program was built from.
+// Where help is looked for, in order: a "VELLUMARK.CHM" beside the program (any case), the
+// installed help pages, then, for a program run from its build folder, the source tree's.
+std::vector<std::filesystem::path> helpCandidates(const std::filesystem::path& programDirectory);
+
+// The first of helpCandidates that exists; nullopt when none does.
 std::optional<std::filesystem::path> helpLocation(const std::filesystem::path& programDirectory);
 
 }  // namespace vellumark::gui

@@ -9,7 +9,9 @@
 #include <QPrintDialog>
 #include <QUrl>
 
+#include "core/common/paths.h"
 #include "gui/catalog/aviso_p.h"
+#include "gui/viewer/dialog_folders.h"
 
 namespace vellumark::gui {
 namespace {
@@ -78,14 +80,12 @@ bool QtInteraction::askYesNo(const std::string& question) {
 
 std::optional<std::filesystem::path> QtInteraction::chooseFileToOpen(const std::string& caption,
                                                                      const std::string& filter) {
-    QString file = QFileDialog::getOpenFileName(parent_, fromUtf8(caption), {}, fromUtf8(filter));
-    if (file.isEmpty()) return std::nullopt;
-    return std::filesystem::path(file.toStdString());
+    return chooseOne(FileChoice::kOpen, caption, filter, {});
 }
 
 std::optional<std::filesystem::path> QtInteraction::chooseFileToSave(const std::string& caption,
                                                                      const std::string& filter) {
-    return runSaveDialog(caption, filter, {});
+    return chooseOne(FileChoice::kSave, caption, filter, {});
 }
 
 std::optional<std::filesystem::path> QtInteraction::chooseOutputFile(
@@ -96,33 +96,53 @@ std::optional<std::filesystem::path> QtInteraction::chooseOutputFile(
     return chosen;
 }
 
-std::optional<std::filesystem::path> QtInteraction::runSaveDialog(
-    const std::string& caption, const std::string& filter, const std::filesystem::path& folder) {
-    QFileDialog dialog(parent_, fromUtf8(caption), QString::fromStdString(folder.string()),
-                       fromUtf8(filter));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (outputName_) {
-        // The caller's own question follows; a second one before it would only confuse.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (!outputName_->isEmpty()) dialog.selectFile(*outputName_);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
-}
-
 std::optional<std::filesystem::path> QtInteraction::chooseFileToOpenIn(
     const std::string& caption, const std::string& filter, const std::filesystem::path& folder) {
-    QString file = QFileDialog::getOpenFileName(
-        parent_, fromUtf8(caption), QString::fromStdString(folder.string()), fromUtf8(filter));
-    if (file.isEmpty()) return std::nullopt;
-    return std::filesystem::path(file.toStdString());
+    return chooseOne(FileChoice::kOpen, caption, filter, folder);
 }
 
 std::optional<std::filesystem::path> QtInteraction::chooseFileToSaveIn(
     const std::string& caption, const std::string& filter, const std::filesystem::path& folder) {
-    return runSaveDialog(caption, filter, folder);
+    return chooseOne(FileChoice::kSave, caption, filter, folder);
+}
+
+QStringList QtInteraction::chooseFilesToOpen(const QString& filter, const QString& directory) {
+    return runFileDialog(FileChoice::kOpenMany, {}, filter, directory.toStdString());
+}
+
+std::optional<std::filesystem::path> QtInteraction::chooseOne(FileChoice choice,
+                                                              const std::string& caption,
+                                                              const std::string& filter,
+                                                              const std::filesystem::path& folder) {
+    const QStringList chosen = runFileDialog(choice, fromUtf8(caption), fromUtf8(filter), folder);
+    if (chosen.isEmpty()) return std::nullopt;
+    return std::filesystem::path(chosen.front().toStdString());
+}
+
+QStringList QtInteraction::runFileDialog(FileChoice choice, const QString& caption,
+                                         const QString& filter,
+                                         const std::filesystem::path& folder) {
+    const std::filesystem::path memory = common::userConfigDirectory() / kDialogFoldersFile;
+    const std::string kind = fileKind(filter.toStdString());
+    std::filesystem::path start = rememberedFolder(memory, kind);
+    if (start.empty()) start = folder;
+    QFileDialog dialog(parent_, caption, QString::fromStdString(start.string()), filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setSizeGripEnabled(true);
+    if (choice == FileChoice::kOpenMany) dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (choice == FileChoice::kOpen) dialog.setFileMode(QFileDialog::ExistingFile);
+    if (choice == FileChoice::kSave) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        if (outputName_) {
+            // The caller's own question follows; a second one before it would only confuse.
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+            if (!outputName_->isEmpty()) dialog.selectFile(*outputName_);
+        }
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    rememberFolder(memory, kind, std::filesystem::path(chosen.front().toStdString()).parent_path());
+    return chosen;
 }
 
 void QtInteraction::progress(long long, long long) {}
@@ -130,14 +150,6 @@ void QtInteraction::progress(long long, long long) {}
 bool QtInteraction::keepResponsiveAndCheckCancel() {
     QCoreApplication::processEvents();
     return false;
-}
-
-QStringList QtInteraction::chooseFilesToOpen(const QString& filter, const QString& directory) {
-    QFileDialog dialog(parent_, {}, directory, filter);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    return dialog.selectedFiles();
 }
 
 std::optional<QFont> QtInteraction::chooseFont(const QFont& initial) {

@@ -77,9 +77,15 @@ class QtInteraction : public common::Interaction {
     QWidget* parent() const { return parent_; }
 
   private:
-    std::optional<std::filesystem::path> runSaveDialog(const std::string& caption,
-                                                       const std::string& filter,
-                                                       const std::filesystem::path& folder);
+    enum class FileChoice { kOpen, kOpenMany, kSave };
+    // Every file dialog of the viewer: Qt's own dialog (so it speaks the program's language and
+    // matches names whatever their case), started in the folder last used for the filter's kind
+    // of file, else in `folder`; the folder of the choice is kept for the next time.
+    QStringList runFileDialog(FileChoice choice, const QString& caption, const QString& filter,
+                              const std::filesystem::path& folder);
+    std::optional<std::filesystem::path> chooseOne(FileChoice choice, const std::string& caption,
+                                                   const std::string& filter,
+                                                   const std::filesystem::path& folder);
 
     QWidget* parent_;
     // Set while chooseOutputFile runs: the name its save dialog proposes.

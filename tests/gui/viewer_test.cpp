@@ -227,7 +227,7 @@ class ViewerTest : public QObject {
         const auto c = archiveReport(dir(), "C", numberedPages(1, 3));
         interaction_->filesToChoose = {text(a), text(b), text(c)};
         actions().abrir->trigger();
-        QVERIFY(interaction_->lastFilter.startsWith(QStringLiteral("Arquivos Vellumark (*.dat")));
+        QCOMPARE(interaction_->lastFilter, QStringLiteral("Relatórios (*.dat)"));
         QStringList titles;
         for (QMdiSubWindow* window : frame_->mdiArea().subWindowList(QMdiArea::CreationOrder)) {
             titles.append(window->windowTitle());
@@ -838,6 +838,8 @@ class ViewerTest : public QObject {
     }
 
     void helpOpensTheHelpPages() {
+        // Run from the build folder, as this test is: the source tree's pages.
+        makeFrame(QCoreApplication::applicationDirPath().toStdString());
         actions().help->trigger();
         QCOMPARE(interaction_->opened.size(), 1);
         QVERIFY(interaction_->opened.front().endsWith(QStringLiteral("index.html")));

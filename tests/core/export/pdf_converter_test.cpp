@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "core/common/version.h"
 #include "core/render/display_lines.h"
 #include "core/render/graphic_page.h"
 #include "tests/core/export/pdf_test_support.h"
@@ -54,7 +55,9 @@ TEST(PdfConverter, EmptyPageFollowsTheWorkedExample) {
     EXPECT_EQ(objectText(pdf, 11), "11 0 obj\r\n<<\r\n/Type /Catalog\r\n/Pages 10 0 R\r\n>>\r\n");
     EXPECT_EQ(objectText(pdf, 12),
               "12 0 obj\r\n<<\r\n/CreationDate (D:20240506070809-03'00')\r\n"
-              "/Creator (Rerozaz Eredovi)\r\n/Producer (Rerozaz Eredovi)\r\n>>\r\n");
+              "/Creator (Vellumark " +
+                  std::string(common::kVersion) + ")\r\n/Producer (Vellumark " +
+                  std::string(common::kVersion) + ")\r\n>>\r\n");
     EXPECT_NE(pdf.find("trailer\r\n<<\r\n/Size 13\r\n/Root 11 0 R\r\n/Info 12 0 R\r\n>>\r\n"),
               std::string::npos);
     expectXrefMatches(pdf, 12);

@@ -218,7 +218,7 @@ class SpecialWindowsTest : public QObject {
         QCOMPARE(answers.folders[0], dir() / "relatorios");
         QCOMPARE(answers.folders[1], dir() / "mensal");
         QCOMPARE(answers.folders[2], dir() / "indices");
-        QCOMPARE(answers.filters[0], std::string("*.dat (*.dat)"));
+        QCOMPARE(answers.filters[0], std::string("Relatórios (*.dat)"));
         QCOMPARE(answers.filters[1], std::string("*.dbf (*.dbf)"));
         QCOMPARE(window.script().cell(2, 1), (dir() / "mensal" / "JAN.DAT").string());
         QCOMPARE(window.StringGrid1->item(1, 2)->text(),
