@@ -61,6 +61,7 @@ TEspecial::TEspecial(common::Interaction& interaction, QWidget* parent)
     // The columns fill the grid as the window grows; a path keeps its file name in sight.
     StringGrid1->horizontalHeader()->setStretchLastSection(true);
     StringGrid1->setTextElideMode(Qt::ElideMiddle);
+    StringGrid1->setWordWrap(false);
     StringGrid1->setItemDelegate(new CellLineDelegate(StringGrid1));
     StringGrid1->verticalHeader()->setSectionsMovable(true);
     DimensionarBut->setDefault(true);
