@@ -21,9 +21,13 @@ constexpr std::array<std::pair<std::string_view, int>, 19> kMonthNames = {{
     {"OUT", 10}, {"OCT", 10}, {"NOV", 11}, {"DEZ", 12}, {"DEC", 12},
 }};
 
+// A new user cannot tell which of many fields a message is about unless it says so.
+std::string aboutField(std::string_view name, std::string_view what) {
+    return "Campo " + common::cp1252ToUtf8(name) + ": " + std::string(what);
+}
+
 common::Error fieldError(std::string_view name, std::string_view what) {
-    return common::makeError(common::ErrorCode::kInvalidArgument,
-                             "Campo " + common::cp1252ToUtf8(name) + ": " + std::string(what));
+    return common::makeError(common::ErrorCode::kInvalidArgument, aboutField(name, what));
 }
 
 std::string trimmed(std::string_view text) {
@@ -87,7 +91,8 @@ common::Result<std::string> convertExtractedDate(std::string_view value, std::st
     if (date.month == 0) return error("Erro na formatação do mês : ");
     if (!hasYear) return error("Erro na formatação do ano : ");
     if (!dateExists(date)) {
-        return common::makeError(common::ErrorCode::kFormat, std::string(kDateConversionMessage));
+        return common::makeError(common::ErrorCode::kFormat,
+                                 aboutField(fieldName, kDateConversionMessage));
     }
     return formatMaskedDate(date, outputMask);
 }
@@ -189,7 +194,7 @@ bool makePiece(const ExtractField& field, std::string_view separator, bool recor
             return false;
         }
         if (date->empty()) {
-            message = std::string(kDateConversionMessage);
+            message = aboutField(field.name, kDateConversionMessage);
             return false;
         }
         value = std::move(*date);

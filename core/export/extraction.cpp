@@ -1,7 +1,9 @@
 #include "core/export/extraction.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "core/common/output_path.h"
@@ -38,6 +40,23 @@ common::Status encodePage(store::RangePage& page, const render::PageTextOptions&
     const int last = std::min(static_cast<int>(texts.size()), lastLine);
     for (int line = firstLine; line <= last; ++line) encoder.encode(texts, line, text);
     return common::Ok{};
+}
+
+// The line boxes as a run reads them.
+common::Result<std::pair<int, int>> lineRange(const ExtractScript& script) {
+    int first = 0;
+    int last = kAllLines;
+    // Lines before the first cannot hold a record; a first line below 1 would walk billions
+    // of them.
+    if (!readInteger(script.firstLine, first) || first < 1) {
+        return common::makeError(common::ErrorCode::kInvalidArgument,
+                                 std::string(kFirstLineMessage));
+    }
+    if (!script.lastLine.starts_with('*') && !readInteger(script.lastLine, last)) {
+        return common::makeError(common::ErrorCode::kInvalidArgument,
+                                 std::string(kLastLineMessage));
+    }
+    return std::pair{first, last};
 }
 
 class ExtractionRun {
@@ -88,16 +107,9 @@ class ExtractionRun {
                                      pageCount);
         if (!pages) return stop(pages.error().message), false;
         pages_ = *pages;
-        // Lines before the first cannot hold a record; a first line below 1 would walk
-        // billions of them.
-        if (!readInteger(script.firstLine, firstLine_) || firstLine_ < 1) {
-            return stop(std::string(kFirstLineMessage)), false;
-        }
-        if (script.lastLine.starts_with('*')) {
-            lastLine_ = kAllLines;
-        } else if (!readInteger(script.lastLine, lastLine_)) {
-            return stop(std::string(kLastLineMessage)), false;
-        }
+        auto lines = lineRange(script);
+        if (!lines) return stop(lines.error().message), false;
+        std::tie(firstLine_, lastLine_) = *lines;
         return true;
     }
 
@@ -202,6 +214,17 @@ class ExtractionRun {
 };
 
 }  // namespace
+
+common::Status checkScript(const ExtractScript& script) {
+    if (auto fields = ExtractFields::prepare(script); !fields) return fields.error();
+    // A last page "*" fits any report; a number is checked against the first page only.
+    const std::string& last = script.lastPage.starts_with('*') ? script.firstPage : script.lastPage;
+    auto pages =
+        pageRangeFromEdits(script.firstPage, last, std::numeric_limits<std::int32_t>::max());
+    if (!pages) return pages.error();
+    if (auto lines = lineRange(script); !lines) return lines.error();
+    return common::Ok{};
+}
 
 ExtractionResult runExtraction(ExtractionContext& context, const ExtractionRequest& request) {
     return ExtractionRun(context, request).run();

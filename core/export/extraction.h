@@ -58,6 +58,11 @@ struct ExtractionResult {
     int pageErrors = 0;  // pages whose message was shown and that were left out
 };
 
+// The checks a run makes of `script` before it opens its output, as far as they need no
+// report: the fields, the page boxes (with any page count) and the line boxes. The error is
+// the message the run would show.
+common::Status checkScript(const ExtractScript& script);
+
 ExtractionResult runExtraction(ExtractionContext& context, const ExtractionRequest& request);
 
 }  // namespace vellumark::exporting

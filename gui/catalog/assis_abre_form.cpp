@@ -1,5 +1,6 @@
 #include "gui/catalog/assis_abre_form.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFontDatabase>
@@ -10,6 +11,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "core/catalog/catalogue_loader.h"
 #include "gui/catalog/tree_widget_nodes.h"
@@ -108,7 +110,29 @@ void TAssisAbreForm::FiltradoCheckBoxClick() {
 
 bool TAssisAbreForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &frame_ && event->type() == QEvent::WindowActivate) frameActivated();
+    if (watched == waitedDialog_ && event->type() == QEvent::Hide) {
+        waitedDialog_->removeEventFilter(this);
+        waitedDialog_ = nullptr;
+        // Once the dialog's own close has run; another one may have come up by then.
+        QTimer::singleShot(0, this, [this] {
+            if (waitingBringUp_) whenNoDialogIsUp(std::exchange(waitingBringUp_, {}));
+        });
+    }
     return QDialog::eventFilter(watched, event);
+}
+
+void TAssisAbreForm::whenNoDialogIsUp(std::function<void()> bringUp) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == this) {
+        waitingBringUp_ = nullptr;
+        bringUp();
+        return;
+    }
+    waitingBringUp_ = std::move(bringUp);
+    if (waitedDialog_ == modal) return;
+    if (waitedDialog_) waitedDialog_->removeEventFilter(this);
+    waitedDialog_ = modal;
+    modal->installEventFilter(this);
 }
 
 bool TAssisAbreForm::catalogueAnswers(bool connectWhenClosed) {
@@ -122,19 +146,22 @@ void TAssisAbreForm::frameActivated() {
     catalogueFailure_ = false;
     broughtUpByFrame_ = true;
     // Out of the activation itself: the command may show message boxes.
-    QTimer::singleShot(0, this, &TAssisAbreForm::AbrirAssistido1Click);
+    QTimer::singleShot(0, this, [this] { whenNoDialogIsUp([this] { AbrirAssistido1Click(); }); });
 }
 
 void TAssisAbreForm::lastReportClosed() {
     if (access_.lists().inclusionRules.empty()) return;
     QTimer::singleShot(0, this, [this] {
-        // Closing the frame closes every report window; nothing comes back then.
-        if (!frame_.isVisible()) return;
-        if (!catalogueFailure_ && !catalogueAnswers(true)) {
-            catalogueFailure_ = true;
-            return;
-        }
-        AbrirAssistido1Click();
+        whenNoDialogIsUp([this] {
+            // Closing the frame closes every report window; nothing comes back then. Nor
+            // when a report was opened while a dialog kept the assistant waiting.
+            if (!frame_.isVisible() || (reportsOpen_ && reportsOpen_())) return;
+            if (!catalogueFailure_ && !catalogueAnswers(true)) {
+                catalogueFailure_ = true;
+                return;
+            }
+            AbrirAssistido1Click();
+        });
     });
 }
 

@@ -5,6 +5,7 @@
 // activated with the catalogue answering, when the last report window closes and from the
 // open button, as long as the user has report rules.
 #include <QDialog>
+#include <QPointer>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -47,6 +48,10 @@ class TAssisAbreForm : public QDialog {
     bool openButtonClicked();
     // Shows the assistant again in the mode recorded, when there is one.
     void showAgain();
+    // Whether the frame shows a report window; a bring-up that had to wait is dropped then.
+    void setReportsOpen(std::function<bool()> reportsOpen) {
+        reportsOpen_ = std::move(reportsOpen);
+    }
     // Set when the catalogue failed to answer the frame; the probe is then skipped.
     bool catalogueFailure() const { return catalogueFailure_; }
 
@@ -65,6 +70,9 @@ class TAssisAbreForm : public QDialog {
 
   private:
     void frameActivated();
+    // Runs `bringUp` at once, or, while a modal dialog is up, once it has gone: a dialog the
+    // user is answering stays on top. A later request takes the place of one still waiting.
+    void whenNoDialogIsUp(std::function<void()> bringUp);
     // Whether the catalogue's report table can be read; a closed connection is opened first
     // only with `connectWhenClosed`. Database errors are swallowed.
     bool catalogueAnswers(bool connectWhenClosed);
@@ -76,6 +84,9 @@ class TAssisAbreForm : public QDialog {
     catalog::ReportRunListing listing_;
     bool catalogueFailure_ = false;
     bool broughtUpByFrame_ = false;
+    std::function<bool()> reportsOpen_;
+    std::function<void()> waitingBringUp_;
+    QPointer<QWidget> waitedDialog_;
     QTreeWidget* tree_;
     QCheckBox* filtered_;
     QPushButton* runsButton_;

@@ -15,6 +15,8 @@
 #include "core/common/cp1252.h"
 #include "gui/export/extract_cell_help.h"
 #include "gui/paint/dialog_interaction.h"
+#include "gui/search/cell_line_delegate.h"
+#include "gui/search/grid_headings.h"
 #include "gui/search/q_help.h"
 
 namespace vellumark::gui {
@@ -46,6 +48,10 @@ std::optional<long long> integerOf(const QString& text) {
 QTableWidget* makeGrid(const QStringList& titles, QWidget* parent) {
     auto* grid = new QTableWidget(kRows, static_cast<int>(titles.size()), parent);
     grid->setHorizontalHeaderLabels(titles);
+    fitHeadings(*grid);
+    grid->setItemDelegate(new CellLineDelegate(grid));
+    // The columns fill the grid as the window grows.
+    grid->horizontalHeader()->setStretchLastSection(true);
     grid->verticalHeader()->setDefaultSectionSize(22);
     // A double click shows the column's help; typing edits.
     grid->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
@@ -276,6 +282,11 @@ void TFrmExtract::SalvarButtonClick() {
             interaction_.showMessage("Página final menor que a inicial...");
             return;
         }
+    }
+    // A script saved with a cell the run refuses would only fail later, far from the mistake.
+    if (common::Status valid = exporting::checkScript(currentScript()); !valid) {
+        interaction_.showMessage(valid.error().message);
+        return;
     }
     auto chosen = interaction_.chooseFileToSave(kCaption, kScriptFilter);
     if (!chosen) return;

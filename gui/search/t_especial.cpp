@@ -1,6 +1,7 @@
 #include "gui/search/t_especial.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,8 +10,12 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/common/paths.h"
+#include "gui/search/cell_line_delegate.h"
+#include "gui/search/elided_path_label.h"
+#include "gui/search/grid_headings.h"
 
 namespace vellumark::gui {
 namespace {
@@ -21,6 +26,13 @@ const char* const kIndexFilter = "*.dbf (*.dbf)";
 
 QString qt(const std::string& utf8) {
     return QString::fromStdString(utf8);
+}
+
+// Paths are long: a cell whose text is cut shows it whole as its tool tip.
+QTableWidgetItem* cellItem(const QString& text) {
+    auto* item = new QTableWidgetItem(text);
+    item->setToolTip(text);
+    return item;
 }
 
 }  // namespace
@@ -35,7 +47,7 @@ TEspecial::TEspecial(common::Interaction& interaction, QWidget* parent)
       SalvarBut(new QPushButton("Salvar", this)),
       AbrirBut(new QPushButton("Abrir", this)),
       ExecutarBut(new QPushButton("Executar", this)),
-      Label3(new QLabel(this)),
+      Label3(new ElidedPathLabel(this)),
       interaction_(interaction),
       scriptFolder_(common::userDataDirectory()) {
     setWindowTitle("Montar Pesquisa Especial");
@@ -46,6 +58,11 @@ TEspecial::TEspecial(common::Interaction& interaction, QWidget* parent)
                                  QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::SelectedClicked);
     StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The columns fill the grid as the window grows; a path keeps its file name in sight.
+    StringGrid1->horizontalHeader()->setStretchLastSection(true);
+    StringGrid1->setTextElideMode(Qt::ElideMiddle);
+    StringGrid1->setWordWrap(false);
+    StringGrid1->setItemDelegate(new CellLineDelegate(StringGrid1));
     StringGrid1->verticalHeader()->setSectionsMovable(true);
     DimensionarBut->setDefault(true);
     DimensionarBut->setAutoDefault(true);
@@ -101,19 +118,32 @@ void TEspecial::refresh() {
     for (int r = 1; r < script_.rowCount(); ++r) {
         for (int c = 1; c < script_.columnCount(); ++c) {
             std::string text = script_.cell(c, r);
-            if (!text.empty()) StringGrid1->setItem(r - 1, c - 1, new QTableWidgetItem(qt(text)));
+            if (!text.empty()) StringGrid1->setItem(r - 1, c - 1, cellItem(qt(text)));
         }
     }
+    fitColumns();
     IndicesEdit->setText(qt(script_.indicesText()));
     ArquivosEdit->setText(qt(script_.filesText()));
     refreshing_ = false;
 }
 
+void TEspecial::fitColumns() {
+    QHeaderView* header = StringGrid1->horizontalHeader();
+    const int path = QFontMetrics(StringGrid1->font()).horizontalAdvance(QLatin1Char('x')) * 24;
+    for (int column = search::kSpecialDatColumn - 1; column < StringGrid1->columnCount(); ++column)
+        header->resizeSection(column, std::max(path, header->sectionSize(column)));
+    fitHeadings(*StringGrid1);
+}
+
 void TEspecial::cellEdited(int tableRow, int tableColumn) {
     if (refreshing_) return;
-    const QTableWidgetItem* item = StringGrid1->item(tableRow, tableColumn);
+    QTableWidgetItem* item = StringGrid1->item(tableRow, tableColumn);
     script_.setCell(tableColumn + 1, tableRow + 1,
                     item != nullptr ? item->text().toStdString() : std::string());
+    if (item != nullptr && item->toolTip() != item->text()) {
+        const QSignalBlocker quiet(StringGrid1);
+        item->setToolTip(item->text());
+    }
 }
 
 void TEspecial::rowMoved(int from, int to) {
@@ -134,7 +164,7 @@ void TEspecial::DimensionarButClick() {
 
 void TEspecial::LimparButClick() {
     script_.clear();
-    Label3->clear();
+    Label3->setPath({});
     refresh();
 }
 
@@ -148,7 +178,7 @@ void TEspecial::SalvarButClick() {
     auto chosen = interaction_.chooseFileToSaveIn("Salvar", kScriptFilter, scriptDialogFolder());
     if (!chosen) return;
     if (!chosen->has_extension()) *chosen += ".pes";
-    Label3->setText(qt(chosen->string()));
+    Label3->setPath(qt(chosen->string()));
     common::Status saved = script_.save(*chosen);
     refresh();
     if (!saved) interaction_.showMessage(saved.error().message);
@@ -159,7 +189,7 @@ void TEspecial::AbrirButClick() {
     if (!chosen) return;
     if (!chosen->has_extension()) *chosen += ".pes";
     LimparButClick();
-    Label3->setText(qt(chosen->string()));
+    Label3->setPath(qt(chosen->string()));
     auto read = search::SpecialScript::read(*chosen);
     if (!read) {
         interaction_.showMessage(read.error().message);
@@ -178,7 +208,7 @@ void TEspecial::StringGrid1DblClick(int column, int row) {
     lastChosenFolder_ = chosen->parent_path();
     script_.setCell(column, row, chosen->string());
     const QSignalBlocker quiet(StringGrid1);
-    StringGrid1->setItem(row - 1, column - 1, new QTableWidgetItem(qt(script_.cell(column, row))));
+    StringGrid1->setItem(row - 1, column - 1, cellItem(qt(script_.cell(column, row))));
 }
 
 }  // namespace vellumark::gui

@@ -11,12 +11,13 @@
 #include "core/common/interaction.h"
 #include "core/search/special_script.h"
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
 
 namespace vellumark::gui {
+
+class ElidedPathLabel;
 
 class TEspecial : public QDialog {
     Q_OBJECT
@@ -43,7 +44,7 @@ class TEspecial : public QDialog {
     QPushButton* SalvarBut;
     QPushButton* AbrirBut;
     QPushButton* ExecutarBut;
-    QLabel* Label3;
+    ElidedPathLabel* Label3;  // the script file saved or opened
 
     // The handlers, as the buttons and the grid call them. Rows and columns as the script
     // counts them (the headings are row 0 and the labels column 0).
@@ -59,6 +60,8 @@ class TEspecial : public QDialog {
   private:
     // Shows the script: sizes, headings, labels, cells and box texts.
     void refresh();
+    // Widens columns to their headings, and report and index columns to a usual path.
+    void fitColumns();
     void cellEdited(int tableRow, int tableColumn);
     void rowMoved(int from, int to);
     std::filesystem::path scriptDialogFolder() const;

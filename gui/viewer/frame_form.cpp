@@ -96,6 +96,7 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
             new TAssisAbreForm(*access_, *this, [this](const std::filesystem::path& report) {
                 AbreRel(QString::fromStdString(report.string()), false);
             });
+        assisAbre_->setReportsOpen([this] { return !reports().isEmpty(); });
     }
     remote_ = new FrameRemote(*this, assisAbre_);
     connectCommands();

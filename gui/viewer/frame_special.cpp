@@ -30,6 +30,9 @@
 namespace vellumark::gui {
 namespace {
 
+constexpr const char* kCloseReportsQuestion =
+    "A pesquisa especial fecha os relatórios abertos. Deseja continuar?";
+
 std::string refusal(const std::string& path) {
     auto user = common::currentUserCode();
     return "Usuário " + (user ? *user : std::string()) + catalog::kRefusedSpecialSearch + path;
@@ -250,6 +253,12 @@ void FrameSpecial::ExecutarClick() {
     QtInteraction& interaction = frame_.interaction();
     if (periods.empty() || periods.front().dat.empty()) {
         interaction.showMessageBox(std::string(search::kNoSpecialScriptMessage));
+        return;
+    }
+    // The user's own windows are not closed behind their back.
+    if (!frame_.mdiArea().subWindowList().isEmpty() &&
+        !interaction.askYesNo(kCloseReportsQuestion)) {
+        FechaEspecial();
         return;
     }
     closeReports();

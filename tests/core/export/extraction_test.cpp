@@ -218,7 +218,7 @@ TEST(ExtractValues, DatesReadMonthNamesAndNameWhatIsMissing) {
         {"05/XYZ/07", "DD/MMM/YY", "DD/MM/YYYY", "Erro na formatação do mês : VENC", false},
         {"xx/11/07", "DD/MM/YY", "DD/MM/YYYY", "Erro na formatação do dia : VENC", false},
         {"05/11/", "DD/MM/YY", "DD/MM/YYYY", "Erro na formatação do ano : VENC", false},
-        {"31/02/07", "DD/MM/YY", "DD/MM/YYYY", "Erro na conversão da data...", false},
+        {"31/02/07", "DD/MM/YY", "DD/MM/YYYY", "Campo VENC: Erro na conversão da data...", false},
         {"", "DD/MM/YY", "DD/MM/YYYY", "Erro na formatação do dia : VENC", false},
     };
     for (const Case& c : cases) {
@@ -247,6 +247,31 @@ TEST(ExtractFieldsPrepare, NamesTheFirstCellThatIsNotANumber) {
         auto prepared = ExtractFields::prepare(script);
         ASSERT_FALSE(prepared.ok()) << c.value;
         EXPECT_EQ(prepared.error().message, c.message);
+    }
+}
+
+TEST(ExtractScriptCheck, RefusesWhatARunWouldRefuseBeforeAnyReportIsKnown) {
+    struct Case {
+        const char* name;
+        std::function<void(ExtractScript&)> change;
+        std::string message;  // empty: the script passes
+    };
+    const std::vector<Case> cases = {
+        {"as made", [](ExtractScript&) {}, ""},
+        {"any page count", [](ExtractScript& s) { s.firstPage = "900"; }, ""},
+        {"numbered range", [](ExtractScript& s) { s.lastPage = "3"; }, ""},
+        {"field", [](ExtractScript& s) { s.rows[0].fieldCell(kFieldWidth) = "x"; },
+         "Campo DATA: Tamanho inválido"},
+        {"first page", [](ExtractScript& s) { s.firstPage = ""; }, "Valor Inicial Inválido "},
+        {"backwards", [](ExtractScript& s) { s.firstPage = "4", s.lastPage = "3"; },
+         "Valor Final Inválido "},
+        {"last line", [](ExtractScript& s) { s.lastLine = "fim"; }, "Linha final inválida"},
+    };
+    for (const Case& c : cases) {
+        ExtractScript script = scriptWith({{"DATA", "1", "*", "8", "0", "0", "N", "C", "", ""}});
+        c.change(script);
+        const common::Status checked = checkScript(script);
+        EXPECT_EQ(checked ? std::string() : checked.error().message, c.message) << c.name;
     }
 }
 

@@ -328,6 +328,39 @@ class AssistedOpenTest : public QObject {
         QVERIFY(!assistant().isVisible());
     }
 
+    void theAssistantNeverComesUpOverAModalDialog() {
+        archiveSales();
+        startFrame();
+        QTRY_VERIFY(assistant().isVisible());
+        openRuns(QStringLiteral("VENDAS"), {QStringLiteral("VENDAS01")});
+        assistant().exitButton().click();
+        QDialog question(frame_.get());
+        question.setModal(true);
+
+        // The last report closes while the user answers a dialog: the assistant waits for it.
+        question.show();
+        QCOMPARE(QApplication::activeModalWidget(), &question);
+        frame_->actions().fechar->trigger();
+        QTRY_VERIFY(frame_->reports().isEmpty());
+        QTest::qWait(50);
+        QVERIFY(!assistant().isVisible());
+        question.accept();
+        QTRY_VERIFY(assistant().isVisible());
+
+        // A report opened before the dialog went keeps it away.
+        openRuns(QStringLiteral("VENDAS"), {QStringLiteral("VENDAS01")});
+        assistant().exitButton().click();
+        question.show();
+        frame_->actions().fechar->trigger();
+        QTRY_VERIFY(frame_->reports().isEmpty());
+        QTest::qWait(50);
+        openRuns(QStringLiteral("VENDAS"), {QStringLiteral("VENDAS01")});
+        question.accept();
+        QTest::qWait(50);
+        QVERIFY(!assistant().isVisible());
+        QCOMPARE(frame_->reports().size(), 1);
+    }
+
     void noticesGoToOneNoticeWindowThatDoesNotWait() {
         QWidget owner;
         QtInteraction interaction(&owner);

@@ -71,6 +71,10 @@ class RunAnswers : public ScriptedInteraction {
         noteMessage(text);
     }
     void showNotice(const std::string& text) override { notices.push_back(text); }
+    bool askYesNo(const std::string& question) override {
+        questions.push_back(question);
+        return yes;
+    }
     void showMessageBox(const std::string& text) override { boxes.push_back(text); }
     std::optional<fs::path> chooseFileToSave(const std::string&, const std::string&) override {
         ++saveChoices;
@@ -93,6 +97,8 @@ class RunAnswers : public ScriptedInteraction {
     int printerChoices = 0;
     std::vector<std::string> notices;
     std::vector<std::string> boxes;
+    std::vector<std::string> questions;
+    bool yes = true;
     std::optional<fs::path> fileToSave;
     int saveChoices = 0;
     QStringList statusLines;
@@ -280,6 +286,34 @@ class FrameSpecialTest : public QObject {
         QCOMPARE(frame_->reports().size(), 1);
         QVERIFY(released());
         QVERIFY(!special().especial().isVisible());
+    }
+
+    void executarAsksBeforeItClosesTheUsersReports() {
+        const fs::path jan = period("JAN", {{"ACME", 2, 1, 1}});
+        script({{"jan", jan}});
+        // Nothing open: nothing to ask.
+        special().especial().ExecutarBut->click();
+        QVERIFY(interaction_->questions.empty());
+        QCOMPARE(openTitles(), QStringList{"JAN.DAT"});
+
+        interaction_->filesToChoose = {
+            QString::fromStdString(archiveReport(dir(), "MEU", numberedPages(2, 2)).string())};
+        frame_->actions().abrir->trigger();
+        interaction_->modalTitles.clear();
+        interaction_->yes = false;
+        special().especial().ExecutarBut->click();
+        const std::vector<std::string> asked{
+            "A pesquisa especial fecha os relatórios abertos. Deseja continuar?"};
+        QCOMPARE(interaction_->questions, asked);
+        QCOMPARE(openTitles(), (QStringList{"JAN.DAT", "MEU.DAT"}));
+        QVERIFY(interaction_->modalTitles.isEmpty());
+        QVERIFY(released());
+
+        interaction_->yes = true;
+        special().especial().ExecutarBut->click();
+        QCOMPARE(interaction_->questions.size(), std::size_t{2});
+        QCOMPARE(interaction_->modalTitles, QStringList{QString::fromUtf8("Query Fácil")});
+        QTRY_COMPARE(openTitles(), QStringList{"JAN.DAT"});
     }
 
     void openRunKeepsTheWindowsOfThePeriodsWithHits() {

@@ -1,10 +1,12 @@
 // The special search's three windows driven through their real widgets: the script grid and
 // its files, the period chooser and the status list.
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,6 +14,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "gui/search/elided_path_label.h"
 #include "gui/search/t_especial.h"
 #include "gui/search/t_executar_especial.h"
 #include "gui/search/t_status_form.h"
@@ -124,7 +127,7 @@ class SpecialWindowsTest : public QObject {
         QCOMPARE(header(grid, Qt::Vertical, 0), QString::fromUtf8("Relatório 1"));
         QCOMPARE(grid.verticalHeader()->logicalIndex(0), 0);
 
-        window.Label3->setText("x.pes");
+        window.Label3->setPath("x.pes");
         window.IndicesEdit->setText("5");
         window.ArquivosEdit->setText("9");
         window.DimensionarBut->click();
@@ -160,7 +163,7 @@ class SpecialWindowsTest : public QObject {
         QCOMPARE(window.IndicesEdit->text(), QString("1"));
         QCOMPARE(grid.rowCount(), 2);
         QCOMPARE(grid.columnCount(), 3);
-        QCOMPARE(window.Label3->text(), QString::fromStdString(saved.string()));
+        QCOMPARE(window.Label3->path(), QString::fromStdString(saved.string()));
         QCOMPARE(answers.folders.back(), scripts);
         QCOMPARE(answers.filters.back(), std::string("*.pes (*.pes)"));
         QVERIFY(answers.messages.empty());
@@ -179,7 +182,7 @@ class SpecialWindowsTest : public QObject {
         std::ofstream(script, std::ios::binary) << "jan\t/r/jan.dat\ti1\ti2\ti3\tresto\r\n"
                                                    "fev\t/r/fev.dat\t\t\t\t\r\n"
                                                    "mar\t/r/mar.dat\t\t\t\t\r\n";
-        window.Label3->setText("antigo");
+        window.Label3->setPath("antigo");
         answers.fileToChoose = script;
         window.AbrirBut->click();
         QVERIFY(answers.messages.empty());
@@ -190,7 +193,7 @@ class SpecialWindowsTest : public QObject {
         QCOMPARE(grid.columnCount(), 5);
         QCOMPARE(grid.item(0, 4)->text(), QString("i3"));
         QCOMPARE(grid.item(2, 1)->text(), QString("/r/mar.dat"));
-        QCOMPARE(window.Label3->text(), QString::fromStdString(script.string()));
+        QCOMPARE(window.Label3->path(), QString::fromStdString(script.string()));
 
         // A file that is not a script leaves the cleared grid and says why.
         const fs::path binary = dir() / "binario.pes";
@@ -224,6 +227,60 @@ class SpecialWindowsTest : public QObject {
         QCOMPARE(window.StringGrid1->item(1, 2)->text(),
                  QString::fromStdString((dir() / "indices" / "JANCLIENTE.dbf").string()));
         QCOMPARE(window.script().cell(2, 3), std::string());
+    }
+
+    void theGridGrowsWithTheWindowAndShowsHeadingsAndPathsWhole() {
+        FolderAnswers answers;
+        TEspecial window(answers);
+        window.IndicesEdit->setText("3");
+        window.DimensionarBut->click();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTableWidget& grid = *window.StringGrid1;
+        QHeaderView& header = *grid.horizontalHeader();
+        const QFontMetrics metrics(header.font());
+        for (int column = 0; column < grid.columnCount(); ++column) {
+            const QString heading = grid.horizontalHeaderItem(column)->text();
+            QVERIFY2(header.sectionSize(column) >= metrics.horizontalAdvance(heading),
+                     qPrintable(heading));
+        }
+        const int gridWidth = grid.width();
+        const int lastWidth = header.sectionSize(grid.columnCount() - 1);
+        window.resize(window.width() + 300, window.height() + 100);
+        QTRY_COMPARE(grid.width(), gridWidth + 300);
+        QVERIFY(header.sectionSize(grid.columnCount() - 1) > lastWidth);
+
+        // A long path typed into a "Dat" cell scrolls inside it; its tool tip shows it whole.
+        const QString path =
+            QString("/arquivos/relatorios/mensais/2026/dezembro/filial-sul/") + "VENDAS.DAT";
+        grid.setCurrentCell(0, 1);
+        QTest::keyClick(&grid, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor != nullptr);
+        QTest::keyClicks(editor, path);
+        const QRect cell = grid.visualRect(grid.model()->index(0, 1));
+        QVERIFY2(
+            editor->geometry().right() <= cell.right() + 1,
+            qPrintable(QString("editor %1 wide, cell %2").arg(editor->width()).arg(cell.width())));
+        // Enter ends the edit; it does not press "Dimensionar", the default button.
+        QSignalSpy dimensioned(window.DimensionarBut, &QPushButton::clicked);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(window.script().cell(2, 1), path.toStdString());
+        QCOMPARE(dimensioned.count(), 0);
+        QCOMPARE(grid.item(0, 1)->toolTip(), path);
+        QCOMPARE(grid.textElideMode(), Qt::ElideMiddle);
+
+        // The saved script: its file name in sight, the whole path as the tool tip.
+        const fs::path deep = dir() / "pasta-com-um-nome-bem-comprido" / "outra-pasta-comprida";
+        fs::create_directories(deep);
+        answers.fileToChoose = deep / "periodos.pes";
+        window.SalvarBut->click();
+        window.resize(640, window.height());
+        QTRY_VERIFY(window.Label3->text().size() < window.Label3->path().size());
+        QVERIFY(window.Label3->text().endsWith("periodos.pes"));
+        QVERIFY(window.Label3->text().contains(QChar(0x2026)));
+        QCOMPARE(window.Label3->toolTip(),
+                 QString::fromStdString((deep / "periodos.pes").string()));
     }
 
     void chooserNeedsAPeriodAndRecordsItsButton() {

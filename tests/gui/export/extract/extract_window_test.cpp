@@ -2,6 +2,7 @@
 // on reports the archiver made.
 #include <QAction>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -273,6 +274,70 @@ class ExtractWindowTest : public QObject {
         QVERIFY(!window.running());
         QVERIFY(window.ExecutarButton->isEnabled());
         QVERIFY(!window.PararButton->isEnabled());
+    }
+
+    void gridsGrowWithTheWindowAndShowTheirHeadingsWhole() {
+        TFrmExtract window(*interaction_, {});
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QList<QTableWidget*> grids = {window.StringGrid1, window.StringGrid2,
+                                            window.StringGrid3, window.StringGrid4};
+        QList<int> widths;
+        for (QTableWidget* grid : grids) {
+            const QHeaderView& header = *grid->horizontalHeader();
+            const QFontMetrics metrics(header.font());
+            for (int column = 0; column < grid->columnCount(); ++column) {
+                const QString heading = grid->horizontalHeaderItem(column)->text();
+                QVERIFY2(header.sectionSize(column) >= metrics.horizontalAdvance(heading),
+                         qPrintable(heading));
+            }
+            widths << grid->width();
+        }
+        const int lastRuleColumn = window.StringGrid4->horizontalHeader()->sectionSize(2);
+        window.resize(window.width() + 400, window.height() + 100);
+        for (int k = 0; k < grids.size(); ++k) QTRY_VERIFY(grids[k]->width() > widths[k]);
+        QVERIFY(window.StringGrid4->horizontalHeader()->sectionSize(2) > lastRuleColumn);
+    }
+
+    void salvarKeepsAScriptTheRunWouldRefuse() {
+        ExtractInteraction& ui = *interaction_;
+        TFrmExtract window(ui, {});
+        struct Case {
+            const char* first;
+            const char* firstLine;
+            const char* column;
+            std::string message;
+        };
+        const Case cases[] = {
+            {"1", "1", "x", "Campo DATA: Coluna inválida"},
+            {"", "1", "1", "Valor Inicial Inválido "},
+            {"1", "0", "1", "Linha inicial inválida"},
+        };
+        ui.fileToSave = dir() / "ruim";
+        for (const Case& c : cases) {
+            ui.messages.clear();
+            setRange(window, c.first, "*", c.firstLine, "*");
+            setFields(window, {{"DATA", c.column, "*", "8", "0", "0", "N", "C", "", ""}});
+            QTest::mouseClick(window.SalvarButton, Qt::LeftButton);
+            QCOMPARE(ui.messages, std::vector<std::string>{c.message});
+            QVERIFY2(ui.filters.empty(), "no file was to be asked for");
+            QVERIFY(!fs::exists(dir() / "ruim.xtr"));
+        }
+        setRange(window, "1", "*", "1", "*");
+        QTest::mouseClick(window.SalvarButton, Qt::LeftButton);
+        QVERIFY(fs::exists(dir() / "ruim.xtr"));
+    }
+
+    void aDateThatCannotBeMadeNamesItsField() {
+        openReport({{"VENDA 31/02/07"}});
+        TFrmExtract& window = extractor();
+        setRange(window, "1", "*", "1", "*");
+        setFields(window, {{"DATA", "7", "*", "8", "0", "0", "N", "C", "DD/MM/AA", "DD/MM/AAAA"}});
+        interaction_->fileToSave = dir() / "datas.txt";
+        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+        QCOMPARE(interaction_->messages,
+                 std::vector<std::string>{
+                     "Campo DATA: Erro na conversão da data... (página 1, linha 1)"});
     }
 
     void badCellsAndBlockedUsersWriteNothing() {
