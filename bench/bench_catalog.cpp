@@ -38,20 +38,9 @@ double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-class QuietInteraction : public common::Interaction {
+class QuietInteraction : public common::SilentInteraction {
   public:
     void showMessage(const std::string& text) override { std::cerr << text << '\n'; }
-    void showNotice(const std::string&) override {}
-    common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kCancel; }
-    bool askYesNo(const std::string&) override { return false; }
-    std::optional<fs::path> chooseFileToOpen(const std::string&, const std::string&) override {
-        return {};
-    }
-    std::optional<fs::path> chooseFileToSave(const std::string&, const std::string&) override {
-        return {};
-    }
-    void progress(long long, long long) override {}
-    bool keepResponsiveAndCheckCancel() override { return false; }
 };
 
 // Rows made by the database itself from a counter, so filling takes seconds on both.
