@@ -38,20 +38,9 @@ double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-class QuietInteraction : public common::Interaction {
+class QuietInteraction : public common::SilentInteraction {
   public:
     void showMessage(const std::string& text) override { std::cerr << text << '\n'; }
-    void showNotice(const std::string&) override {}
-    common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kCancel; }
-    bool askYesNo(const std::string&) override { return false; }
-    std::optional<fs::path> chooseFileToOpen(const std::string&, const std::string&) override {
-        return {};
-    }
-    std::optional<fs::path> chooseFileToSave(const std::string&, const std::string&) override {
-        return {};
-    }
-    void progress(long long, long long) override {}
-    bool keepResponsiveAndCheckCancel() override { return false; }
 };
 
 // Rows made by the database itself from a counter, so filling takes seconds on both.
@@ -199,7 +188,11 @@ void measure(const std::string& name, const fs::path& program, soci::session& ca
     const long long rowsBefore = auditRows(events);
     auto start = Clock::now();
     int allowed = 0;
-    for (int i = 0; i < checks; ++i) allowed += access.VerificaSeguranca(report) ? 1 : 0;
+    catalog::AccessGrant grant;
+    for (int i = 0; i < checks; ++i) {
+        grant = access.check(report);
+        allowed += grant.allowed ? 1 : 0;
+    }
     double checkRate = (checks - 1) / (seconds(start) - load);  // the first one loads
     const long long audited = auditRows(events) - rowsBefore;
     start = Clock::now();
@@ -227,7 +220,7 @@ void measure(const std::string& name, const fs::path& program, soci::session& ca
     std::cout << name << ": first load " << load * 1000 << " ms = " << load / codes
               << " x fetching the 10 000 report codes\n"
               << name << ": " << checkRate << " access checks/s (" << allowed << " of " << checks
-              << " allowed, " << access.fieldBlockingRules().size() << " blocking rule, " << audited
+              << " allowed, " << grant.rules.size() << " blocking rule, " << audited
               << " audit rows) = " << checkRate / queryRate << " x bare one-row queries ("
               << queryRate << "/s); " << unauditedRate << "/s with the events database down\n"
               << name << ": tree of " << tree.size() << " reports for " << user << " in "

@@ -131,20 +131,10 @@ double inflateAndMemmem(const store::ReportDocument& document, const fs::path& d
     return t;
 }
 
-class Quiet : public common::Interaction {
+class Quiet : public common::SilentInteraction {
   public:
     void showMessage(const std::string& text) override { std::cout << text << "\n"; }
-    void showNotice(const std::string&) override {}
     common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kNo; }
-    bool askYesNo(const std::string&) override { return false; }
-    std::optional<fs::path> chooseFileToOpen(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<fs::path> chooseFileToSave(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    void progress(long long, long long) override {}
-    bool keepResponsiveAndCheckCancel() override { return false; }
 };
 
 }  // namespace

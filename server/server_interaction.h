@@ -8,22 +8,9 @@
 
 namespace vellumark::server {
 
-class ServerInteraction : public common::Interaction {
+class ServerInteraction : public common::SilentInteraction {
   public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
-    void showNotice(const std::string&) override {}
-    common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kCancel; }
-    bool askYesNo(const std::string&) override { return false; }
-    std::optional<std::filesystem::path> chooseFileToOpen(const std::string&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> chooseFileToSave(const std::string&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    void progress(long long, long long) override {}
-    bool keepResponsiveAndCheckCancel() override { return false; }
 
     std::vector<std::string> messages;
 };

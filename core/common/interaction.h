@@ -57,6 +57,26 @@ class Interaction {
     virtual bool keepResponsiveAndCheckCancel() = 0;
 };
 
+// Tells nobody anything and answers every question "no": Cancel, no file, no stop. The
+// server and test doubles derive from it and override only what they record or answer.
+class SilentInteraction : public Interaction {
+  public:
+    void showMessage(const std::string&) override {}
+    void showNotice(const std::string&) override {}
+    Answer askYesNoCancel(const std::string&) override { return Answer::kCancel; }
+    bool askYesNo(const std::string&) override { return false; }
+    std::optional<std::filesystem::path> chooseFileToOpen(const std::string&,
+                                                          const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::filesystem::path> chooseFileToSave(const std::string&,
+                                                          const std::string&) override {
+        return std::nullopt;
+    }
+    void progress(long long, long long) override {}
+    bool keepResponsiveAndCheckCancel() override { return false; }
+};
+
 // Passes every call on to another interaction. A window that runs a long job derives from it
 // and takes over what it shows itself: its progress bar, its own stop button.
 class ForwardingInteraction : public Interaction {
@@ -78,11 +98,22 @@ class ForwardingInteraction : public Interaction {
                                                           const std::string& filter) override {
         return inner_.chooseFileToSave(caption, filter);
     }
+    std::optional<std::filesystem::path> chooseFileToOpenIn(
+        const std::string& caption, const std::string& filter,
+        const std::filesystem::path& folder) override {
+        return inner_.chooseFileToOpenIn(caption, filter, folder);
+    }
+    std::optional<std::filesystem::path> chooseFileToSaveIn(
+        const std::string& caption, const std::string& filter,
+        const std::filesystem::path& folder) override {
+        return inner_.chooseFileToSaveIn(caption, filter, folder);
+    }
     std::optional<std::filesystem::path> chooseOutputFile(
         const std::string& caption, const std::string& filter,
         const std::string& proposedName) override {
         return inner_.chooseOutputFile(caption, filter, proposedName);
     }
+    void showMessageBox(const std::string& text) override { inner_.showMessageBox(text); }
     void progress(long long current, long long maximum) override {
         inner_.progress(current, maximum);
     }

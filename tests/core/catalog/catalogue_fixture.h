@@ -18,7 +18,7 @@
 namespace vellumark::catalog::testing {
 
 // Answers nothing, records everything it is told.
-class RecordingInteraction : public common::Interaction {
+class RecordingInteraction : public common::SilentInteraction {
   public:
     std::vector<std::string> messages;
     std::vector<std::string> notices;
@@ -27,18 +27,6 @@ class RecordingInteraction : public common::Interaction {
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void showNotice(const std::string& text) override { notices.push_back(text); }
     void closeNotice() override { ++noticesClosed; }
-    common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kCancel; }
-    bool askYesNo(const std::string&) override { return false; }
-    std::optional<std::filesystem::path> chooseFileToOpen(const std::string&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> chooseFileToSave(const std::string&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    void progress(long long, long long) override {}
-    bool keepResponsiveAndCheckCancel() override { return false; }
 };
 
 enum class TestBackend { kSqlite, kPostgresql };

@@ -20,10 +20,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScriptedInteraction : public common::Interaction {
+class ScriptedInteraction : public common::SilentInteraction {
   public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
-    void showNotice(const std::string&) override {}
     common::Answer askYesNoCancel(const std::string& question) override {
         questions.push_back(question);
         return yesNoCancel;
@@ -32,13 +31,6 @@ class ScriptedInteraction : public common::Interaction {
         questions.push_back(question);
         return yesNo;
     }
-    std::optional<fs::path> chooseFileToOpen(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<fs::path> chooseFileToSave(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    void progress(long long, long long) override {}
     bool keepResponsiveAndCheckCancel() override { return ++pagesDone >= cancelAfter; }
 
     std::vector<std::string> messages;

@@ -17,22 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ScriptedInteraction : public common::Interaction {
+class ScriptedInteraction : public common::SilentInteraction {
   public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
-    void showNotice(const std::string&) override {}
     common::Answer askYesNoCancel(const std::string& question) override {
         questions.push_back(question);
         return answer;
     }
     bool askYesNo(const std::string&) override { return true; }
-    std::optional<fs::path> chooseFileToOpen(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<fs::path> chooseFileToSave(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    void progress(long long, long long) override {}
     bool keepResponsiveAndCheckCancel() override { return ++checks >= cancelAtCheck; }
 
     std::vector<std::string> messages;

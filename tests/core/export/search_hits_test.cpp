@@ -17,20 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Messages : public common::Interaction {
+class Messages : public common::SilentInteraction {
   public:
     void showMessage(const std::string& text) override { shown.push_back(text); }
-    void showNotice(const std::string&) override {}
     common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kYes; }
     bool askYesNo(const std::string&) override { return true; }
-    std::optional<fs::path> chooseFileToOpen(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<fs::path> chooseFileToSave(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    void progress(long long, long long) override {}
-    bool keepResponsiveAndCheckCancel() override { return false; }
     std::vector<std::string> shown;
 };
 

@@ -19,19 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 using Strings = std::vector<std::string>;
 
-class ScriptedInteraction : public common::Interaction {
+class ScriptedInteraction : public common::SilentInteraction {
   public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
-    void showNotice(const std::string&) override {}
     common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kYes; }
     bool askYesNo(const std::string&) override { return true; }
-    std::optional<fs::path> chooseFileToOpen(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<fs::path> chooseFileToSave(const std::string&, const std::string&) override {
-        return std::nullopt;
-    }
-    void progress(long long, long long) override {}
     bool keepResponsiveAndCheckCancel() override { return ++pagesDone >= cancelAfter; }
 
     Strings messages;

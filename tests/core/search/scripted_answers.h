@@ -9,12 +9,10 @@
 
 namespace vellumark::search {
 
-class ScriptedAnswers : public common::Interaction {
+class ScriptedAnswers : public common::SilentInteraction {
   public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
-    void showNotice(const std::string&) override {}
     common::Answer askYesNoCancel(const std::string&) override { return common::Answer::kNo; }
-    bool askYesNo(const std::string&) override { return false; }
     std::optional<std::filesystem::path> chooseFileToOpen(const std::string&,
                                                           const std::string&) override {
         return fileToChoose;
@@ -23,7 +21,6 @@ class ScriptedAnswers : public common::Interaction {
                                                           const std::string&) override {
         return fileToChoose;
     }
-    void progress(long long, long long) override {}
     // Counts the pages let run; asks to stop at page `stopAfter`.
     bool keepResponsiveAndCheckCancel() override { return ++pagesLetRun == stopAfter; }
 

@@ -20,7 +20,7 @@
 
 namespace vellumark::gui {
 
-class AnsweringInteraction : public common::Interaction {
+class AnsweringInteraction : public common::SilentInteraction {
   public:
     void showMessage(const std::string& text) override { messages.push_back(text); }
     void showNotice(const std::string& text) override { messages.push_back(text); }
@@ -32,16 +32,6 @@ class AnsweringInteraction : public common::Interaction {
         messages.push_back(q);
         return answerYes;
     }
-    std::optional<std::filesystem::path> chooseFileToOpen(const std::string&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    std::optional<std::filesystem::path> chooseFileToSave(const std::string&,
-                                                          const std::string&) override {
-        return std::nullopt;
-    }
-    void progress(long long, long long) override {}
-    bool keepResponsiveAndCheckCancel() override { return false; }
 
     std::vector<std::string> messages;
     bool answerYes = false;

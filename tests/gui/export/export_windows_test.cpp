@@ -24,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class RecordingInteraction : public common::Interaction {
+class RecordingInteraction : public common::SilentInteraction {
   public:
     void showMessage(const std::string& text) override {
         messages.push_back(text);
@@ -45,7 +45,6 @@ class RecordingInteraction : public common::Interaction {
     void progress(long long current, long long) override {
         if (onProgress) onProgress(current);
     }
-    bool keepResponsiveAndCheckCancel() override { return false; }
 
     std::vector<std::string> messages;
     // Messages, notices and file choices in the order they came.

@@ -66,10 +66,6 @@ class RunAnswers : public ScriptedInteraction {
                 statusLines << status->ListBox1->item(k)->text();
         }
     }
-    void showMessage(const std::string& text) override {
-        ScriptedInteraction::showMessage(text);
-        noteMessage(text);
-    }
     void showNotice(const std::string& text) override { notices.push_back(text); }
     bool askYesNo(const std::string& question) override {
         questions.push_back(question);
