@@ -42,17 +42,22 @@ function buildNode(node, level) {
   return item;
 }
 
+let runsRequest = 0;
+
 async function showRuns(item) {
   const report = item.dataset.report;
   const table = $("runs");
   const body = table.querySelector("tbody");
-  body.replaceChildren();
+  const request = ++runsRequest;
   $("runs-caption").textContent = item.querySelector(".tree-label").textContent;
   for (const selected of $("tree").querySelectorAll('[aria-selected="true"]'))
     selected.removeAttribute("aria-selected");
   item.setAttribute("aria-selected", "true");
   try {
     const { runs } = await api.runs(report);
+    // Only the last report picked fills the table.
+    if (request !== runsRequest) return;
+    body.replaceChildren();
     for (const run of runs) {
       const row = element("tr");
       row.append(element("td", { text: run.date }));
@@ -73,6 +78,7 @@ async function showRuns(item) {
     $("runs-hint").hidden = runs.length !== 0;
     say(`${runs.length} gerações`);
   } catch (error) {
+    if (request !== runsRequest) return;
     table.hidden = true;
     $("runs-hint").hidden = false;
     $("runs-hint").textContent = error.message;

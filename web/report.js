@@ -34,6 +34,11 @@ export const viewer = {
     state.mark = mark;
     return showPage(mark.page);
   },
+  clearMark() {
+    if (!state.mark) return Promise.resolve();
+    state.mark = null;
+    return showPage(state.page);
+  },
   setHits(hits) {
     state.hits = hits;
     return hits.length ? showPage(hits[0].page) : showPage(state.page);

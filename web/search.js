@@ -66,6 +66,8 @@ async function find(direction) {
     });
     if (!answer.found) {
       result.textContent = answer.message || "";
+      lastFind = null;
+      await viewer.clearMark();
       return;
     }
     lastFind = { text, case: caseSensitive, page: answer.page, line: answer.line };

@@ -367,6 +367,25 @@ class WebViewer(unittest.TestCase):
         self.axe("page")
         self.driver.save_screenshot(os.path.join(ARTIFACTS, "web_page_view.png"))
 
+        # 200 % zoom on a 1280x720 screen leaves 640x360 CSS pixels: the controls reflow
+        # into them and only the page's own box scrolls sideways.
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": 640, "height": 360, "deviceScaleFactor": 2, "mobile": False})
+        try:
+            overflow = self.driver.execute_script(
+                "const w = document.documentElement.clientWidth;"
+                "const out = [...document.querySelectorAll('button, input, select, summary')]"
+                "  .filter(e => e.offsetParent && e.getBoundingClientRect().right > w + 1)"
+                "  .map(e => e.id || e.textContent);"
+                "return [document.documentElement.scrollWidth - w, out]")
+            self.assertLessEqual(overflow[0], 1, "the view scrolls sideways at 200 %")
+            self.assertEqual(overflow[1], [], "controls fall outside the view at 200 %")
+            self.press(Keys.PAGE_DOWN)
+            self.wait_page(9)
+            self.driver.save_screenshot(os.path.join(ARTIFACTS, "web_page_view_200.png"))
+        finally:
+            self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
     def test_deep_link_asks_for_login_first_then_opens_the_page(self):
         self.driver.get(self.base + "/r/VENDAS/VENDAS01.DAT?page=3")
         self.wait(lambda: self.shown("login-view"))
@@ -576,4 +595,4 @@ class WebViewer(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)  # then test names, if any
