@@ -38,8 +38,9 @@ export function renderPage(container, page, mark, hitLines) {
     const text = String(line.text ?? "");
     const row = element("div", { className: "line" });
     if (line.bold) row.classList.add("bold");
-    if (inBand(bands, number)) row.classList.add("band");
-    if (hits.has(number)) row.classList.add("hit-line");
+    // Bands and hit marks come per line or as ranges and line lists, as the server sends them.
+    if (line.band === true || inBand(bands, number)) row.classList.add("band");
+    if (line.mark === true || hits.has(number)) row.classList.add("hit-line");
     const ranges = masked
       .filter(([maskLine]) => maskLine === number)
       .map(([, col, len]) => ({ start: col - 1, end: col - 1 + len, className: "masked" }));

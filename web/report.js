@@ -70,6 +70,7 @@ async function showPage(number) {
   $("first").disabled = $("prev").disabled = page.page <= 1;
   $("next").disabled = $("last").disabled = page.page >= report.pages;
   say(`Página ${page.page} de ${report.pages}`);
+  showAlert(page.message || "");
   hooks.pageShown(report.path, page.page);
   if (mark) {
     const found = $("page").querySelector("mark.found");
