@@ -153,7 +153,8 @@ class WebViewer(unittest.TestCase):
 
     def wait(self, condition, timeout=15, message=""):
         try:
-            return WebDriverWait(self.driver, timeout).until(lambda d: condition())
+            return WebDriverWait(self.driver, timeout, poll_frequency=0.1).until(
+                lambda d: condition())
         except TimeoutException:
             self.fail(message or "the page did not get there in time")
 
@@ -198,8 +199,9 @@ class WebViewer(unittest.TestCase):
         return alert[0].text if alert else ""
 
     def page_lines(self):
+        """The lines shown, without the blanks that pad them to the report's width."""
         return self.driver.execute_script(
-            "return [...document.querySelectorAll('#page .line')].map(l => l.textContent)")
+            "return [...document.querySelectorAll('#page .line')].map(l => l.textContent.trimEnd())")
 
     def press(self, key):
         self.by_id("page").send_keys(key)
@@ -253,9 +255,15 @@ class WebViewer(unittest.TestCase):
             closed[0].find_element(By.CSS_SELECTOR, ".tree-label").click()
 
     def leaf(self, label):
-        for item in self.driver.find_elements(By.CSS_SELECTOR, "#tree .leaf"):
-            if label in item.text:
-                return item
+        """The report leaf under the tree item labelled `label` (the report's code)."""
+        for item in self.driver.find_elements(By.CSS_SELECTOR, '#tree [role="treeitem"]'):
+            own = item.find_element(By.CSS_SELECTOR, ":scope > .tree-label").text
+            if label in own:
+                if "leaf" in (item.get_attribute("class") or ""):
+                    return item
+                leaves = item.find_elements(By.CSS_SELECTOR, ".leaf")
+                if leaves:
+                    return leaves[0]
         self.fail(f"no report {label} in the tree: {self.text_of('tree')}")
 
     def downloaded(self, suffix):
@@ -294,17 +302,37 @@ class WebViewer(unittest.TestCase):
         self.assertEqual(self.browser_fetch("GET", "/api/session")[0], 401)
 
     def test_throttled_login_says_so(self):
-        messages = []
-        for _ in range(5):
-            self.login(AUDITOR, "errada", path="/")
-            self.wait(lambda: self.text_of("login-error"))
-            messages.append(self.text_of("login-error"))
-        self.assertEqual(messages[0], "Usuário ou senha inválidos")
-        self.assertTrue(any(m != messages[0] and m for m in messages[3:]),
-                        f"no throttle message after repeated failures: {messages}")
+        wrong = json.dumps({"user": AUDITOR, "password": "errada"}).encode()
+
+        def fail_once():
+            request = urllib.request.Request(self.base + "/api/login", data=wrong,
+                                             headers={"Content-Type": "application/json"})
+            try:
+                urllib.request.urlopen(request)
+            except urllib.error.HTTPError as error:
+                return error.code
+            return 200
+
+        # Six failures from this address make the next attempt wait two seconds; the form,
+        # sent at once, must show the server's wait, not the wrong-password message.
+        self.driver.get(self.base + "/")
+        self.wait(lambda: self.shown("login-view"))
+        failures = 0
+        while failures < 6:
+            code = fail_once()
+            self.assertIn(code, (401, 429))
+            if code == 401:
+                failures += 1
+            else:
+                time.sleep(0.1)
+        self.login(AUDITOR, "errada", path=None)
+        self.wait(lambda: self.text_of("login-error"))
+        self.assertNotEqual(self.text_of("login-error"), "Usuário ou senha inválidos")
+        self.assertRegex(self.text_of("login-error"), r"\d")  # how long to wait
         # Let the address's wait run out before the other tests log in.
         time.sleep(4.5)
-        self.login_to_catalogue(AUDITOR)
+        self.login(AUDITOR)
+        self.wait(lambda: self.shown("catalogue-view"), message="no login after the wait")
 
     # --- finding and reading a report ----------------------------------------------------
 
@@ -332,7 +360,7 @@ class WebViewer(unittest.TestCase):
         row = rows[[cell[2] for cell in cells].index(vendas[0][2])]
         row.find_element(By.TAG_NAME, "button").send_keys(Keys.ENTER)
         self.wait_page(1)
-        self.assertIn("/r/VENDAS/", self.driver.current_url)
+        self.assertRegex(self.driver.current_url, r"/r/([A-Z]+/)+VENDAS01\.DAT\?page=1$")
         self.assertIn("RELATORIO DE VENDAS POR CLIENTE", self.by_id("page").text)
         self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "#page .line"))
 
@@ -352,6 +380,7 @@ class WebViewer(unittest.TestCase):
         self.wait_page(7)
         self.by_id("next").click()
         self.wait_page(8)
+        self.driver.save_screenshot(os.path.join(ARTIFACTS, "web_page_view.png"))
         zoom = self.driver.execute_script(
             "return getComputedStyle(document.getElementById('page')).fontSize")
         self.by_id("zoom-in").click()
@@ -364,8 +393,8 @@ class WebViewer(unittest.TestCase):
             "return getSelection().toString()")
         self.assertIn("TOTAL DA PAGINA", selected)
         self.assertEqual(self.csp_reports(), [])
+        self.driver.execute_script("getSelection().removeAllRanges()")
         self.axe("page")
-        self.driver.save_screenshot(os.path.join(ARTIFACTS, "web_page_view.png"))
 
         # 200 % zoom on a 1280x720 screen leaves 640x360 CSS pixels: the controls reflow
         # into them and only the page's own box scrolls sideways.
