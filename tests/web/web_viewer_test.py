@@ -525,6 +525,25 @@ class WebViewer(unittest.TestCase):
         document = docx.Document(self.downloaded(".docx"))
         self.assertRegex("\n".join(p.text for p in document.paragraphs), r"PAGINA +2")
 
+    # --- notes ----------------------------------------------------------------------------
+
+    def test_notes_beside_the_page_public_and_private(self):
+        self.open_link("VENDAS/VENDAS01.DAT", page=4)
+        self.skip_unless_served("POST", "notes")
+        for text, public in (("nota pública <i>do navegador</i>", True),
+                             ("nota privada do navegador", False)):
+            self.by_id("note-text").send_keys(text)
+            if self.by_id("note-public").is_selected() != public:
+                self.by_id("note-public").click()
+            self.driver.find_element(By.CSS_SELECTOR, "#note-form button[type=submit]").click()
+            self.wait(lambda: text in self.text_of("notes"), message=self.text_of("note-result"))
+        self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#notes i"), [])
+        self.by_id("logout").click()
+        # Another user sees the public note only.
+        self.open_link("VENDAS/VENDAS01.DAT", page=4, user=VISITOR)
+        self.wait(lambda: "nota pública" in self.text_of("notes"))
+        self.assertNotIn("nota privada", self.text_of("notes"))
+
     # --- access rules ------------------------------------------------------------------
 
     def test_masked_value_never_reaches_the_browser(self):
@@ -532,6 +551,7 @@ class WebViewer(unittest.TestCase):
         self.open_link("FOLHA/FOLHA01.DAT")
         self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, "#page .masked"),
                         "the masked spans are not marked")
+        self.driver.save_screenshot(os.path.join(ARTIFACTS, "web_masked_page.png"))
         self.press(Keys.PAGE_DOWN)
         self.wait_page(2)
         self.by_id("find-text").send_keys(salaries[0], Keys.ENTER)
