@@ -13,6 +13,7 @@
 #include "core/render/display_lines.h"
 #include "core/render/field_blocking.h"
 #include "core/search/hit.h"
+#include "core/search/text_find.h"
 #include "core/store/store_session.h"
 #include "server/web/checked_open.h"
 
@@ -30,6 +31,7 @@ struct OpenHandle {
     std::string scratch;
     std::unique_ptr<render::PageDisplayLines> lines;
     search::HitList hits;  // of the last easy query on this handle
+    search::TextFind find;
 };
 
 class OpenHandles {

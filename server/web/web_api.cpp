@@ -13,6 +13,7 @@
 #include "server/server_interaction.h"
 #include "server/web/json_request.h"
 #include "server/web/static_files.h"
+#include "server/web/web_call.h"
 
 namespace vellumark::server::web {
 
@@ -20,7 +21,6 @@ using nlohmann::json;
 
 namespace {
 
-constexpr const char* kJsonType = "application/json; charset=utf-8";
 constexpr const char* kCookieName = "vm_session";
 constexpr const char* kProgramName = "vellumark-server";
 constexpr const char* kCsrfRefused = "Token CSRF ausente ou inválido";
@@ -34,11 +34,6 @@ void securityHeaders(httplib::Response& res) {
     res.set_header("X-Content-Type-Options", "nosniff");
     res.set_header("Referrer-Policy", "no-referrer");
     res.set_header("X-Frame-Options", "DENY");
-}
-
-void sendJson(httplib::Response& res, int status, const json& body) {
-    res.status = status;
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), kJsonType);
 }
 
 std::string sessionCookie(const httplib::Request& req) {
@@ -62,25 +57,7 @@ bool sameSecret(const std::string& a, const std::string& b) {
     return a.size() == b.size() && !a.empty() && sodium_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-// UTF-8 for the browser from the archive's Windows-1252.
-std::string text(const std::string& cp1252) {
-    return common::cp1252ToUtf8(cp1252);
-}
-
 }  // namespace
-
-struct WebApi::Call {
-    const httplib::Request& req;
-    httplib::Response& res;
-    CallOutcome outcome{"-", "ok"};
-    WebSession session;
-
-    void fail(int status, const std::string& message, const char* why = nullptr) {
-        outcome.status = why ? why : std::to_string(status);
-        sendJson(res, status, json{{"error", message}});
-    }
-    void answer(int status, const json& body) { sendJson(res, status, body); }
-};
 
 WebApi::WebApi(ReportService& service, WebSettings settings, store::StoreSession session)
     : service_(service),
@@ -157,6 +134,7 @@ void WebApi::attach(httplib::Server& server, bool tls) {
     route(server, "POST", "/api/open", "web.open", &WebApi::open, true);
     route(server, "GET", handle + R"(/pages/([0-9]{1,10}))", "web.page", &WebApi::page, true);
     route(server, "POST", handle + "/close", "web.close", &WebApi::close, true);
+    attachReportCalls(server, handle);
     // Anything else under /api/ is JSON too.
     auto unknown = [](const httplib::Request&, httplib::Response& res) {
         securityHeaders(res);

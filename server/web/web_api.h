@@ -33,7 +33,7 @@ class WebApi {
     void attach(httplib::Server& server, bool tls);
 
   private:
-    struct Call;
+    struct Call;  // web_call.h
     using Handler = void (WebApi::*)(Call&);
     // A route of the API: the session check (and the CSRF check for a state change) comes
     // before the handler, the log line after it.
@@ -48,6 +48,14 @@ class WebApi {
     void open(Call& call);
     void page(Call& call);
     void close(Call& call);
+    // report_calls.cpp: search, export and notes of an open report.
+    void attachReportCalls(httplib::Server& server, const std::string& handlePattern);
+    void find(Call& call);
+    void fields(Call& call);
+    void query(Call& call);
+    void exportPages(Call& call);
+    void notes(Call& call);
+    void addNote(Call& call);
 
     // The open report `handle` of the call's session, opened here again on a miss; null
     // after the call was answered with 404.

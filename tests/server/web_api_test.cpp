@@ -6,7 +6,10 @@
 #include <atomic>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <sstream>
 
+#include "core/common/user_name.h"
+#include "tests/cli/cli_runner.h"
 #include "tests/server/service_fixture.h"
 
 namespace vellumark::server::testing {
@@ -344,6 +347,161 @@ TEST_F(WebApiTest, PagesAndStaticFilesComeOnlyFromTheWebFolder) {
     auto tree = call(port, "GET", "/api/tree", nullptr);
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->status, 401);
+}
+
+}  // namespace
+}  // namespace vellumark::server::testing
+
+namespace vellumark::server::testing {
+namespace {
+
+TEST_F(WebApiTest, FindQueryExportAndNotesRunAsOnTheDesktop) {
+    archiveReport("VENDAS", "VENDAS01");
+    start();
+    Browser ana = logIn();
+    const std::string handle = openReport(ana);
+    const std::string base = "/api/reports/" + handle;
+
+    auto found = get(base + "/find?text=linha%20dois&fresh=1", ana);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->status, 200) << found->body;
+    EXPECT_EQ(json::parse(found->body),
+              json({{"found", true}, {"page", 1}, {"line", 2}, {"col", 1}, {"length", 10}}));
+    found = get(base + "/find?text=linha%20dois&fresh=0", ana);
+    EXPECT_EQ(json::parse(found->body)["page"], 2);
+    found = get(base + "/find?text=nada%20disso&fresh=1", ana);
+    EXPECT_EQ(json::parse(found->body)["found"], false);
+    EXPECT_FALSE(json::parse(found->body)["message"].get<std::string>().empty());
+
+    auto fields = get(base + "/fields", ana);
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(json::parse(fields->body)["fields"][0]["name"], "NUMERO");
+
+    auto hits = post(
+        base + "/query", ana,
+        json{
+            {"conditions",
+             json::array({json{{"field", "NUMERO"}, {"op", "="}, {"value", "2"}, {"join", ""}}})}});
+    ASSERT_TRUE(hits);
+    ASSERT_EQ(hits->status, 200) << hits->body;
+    EXPECT_EQ(json::parse(hits->body),
+              json({{"count", 1}, {"hits", json::array({json{{"page", 2}, {"lines", {1}}}})}}));
+    auto page = json::parse(get(base + "/pages/2", ana)->body);
+    EXPECT_EQ(page["lines"][0]["mark"], true);
+    EXPECT_EQ(page["lines"][1]["mark"], false);
+    auto bad = post(
+        base + "/query", ana,
+        json{
+            {"conditions",
+             json::array({json{{"field", "NENHUM"}, {"op", "="}, {"value", "2"}, {"join", ""}}})}});
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(bad->status, 400);
+    EXPECT_FALSE(json::parse(bad->body)["error"].get<std::string>().empty());
+
+    auto text = post(base + "/export", ana, json{{"format", "txt"}, {"scope", "hits"}});
+    ASSERT_TRUE(text);
+    ASSERT_EQ(text->status, 200) << text->body;
+    EXPECT_EQ(text->get_header_value("Content-Disposition"),
+              "attachment; filename=\"VENDAS01.txt\"");
+    EXPECT_NE(text->body.find("PAGINA 2"), std::string::npos) << text->body;
+    EXPECT_EQ(text->body.find("PAGINA 1"), std::string::npos) << text->body;
+    auto pdf = post(base + "/export", ana,
+                    json{{"format", "pdf"}, {"scope", "range"}, {"from", 1}, {"to", 3}});
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->status, 200) << pdf->body;
+    EXPECT_TRUE(pdf->body.starts_with("%PDF-"));
+
+    auto added =
+        post(base + "/notes", ana, json{{"page", 2}, {"text", "Conferido ✓"}, {"public", false}});
+    ASSERT_TRUE(added);
+    ASSERT_EQ(added->status, 201) << added->body;
+    ASSERT_EQ(
+        post(base + "/notes", ana, json{{"page", 2}, {"text", "Para todos"}, {"public", true}})
+            ->status,
+        201);
+    auto notes = json::parse(get(base + "/notes?page=2", ana)->body)["notes"];
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0]["text"], "Conferido ✓");
+    EXPECT_EQ(notes[0]["author"], "ANA");
+    EXPECT_EQ(notes[0]["public"], false);
+    EXPECT_TRUE(json::parse(get(base + "/notes?page=1", ana)->body)["notes"].empty());
+    // Another user sees the public note only.
+    Browser beto = logIn("BETO", "senha-do-beto");
+    const std::string theirs = openReport(beto);
+    auto seen = json::parse(get("/api/reports/" + theirs + "/notes?page=2", beto)->body)["notes"];
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]["text"], "Para todos");
+}
+
+TEST_F(WebApiTest, AUserWithBlockingRulesExportsNothing) {
+    archiveReport("VENDAS", "VENDAS01");
+    db->addMask(kUser, "VENDAS", "SEGREDO", 1, 1, 15, 8);
+    start();
+    Browser ana = logIn();
+    const std::string handle = openReport(ana);
+    for (const char* format : {"txt", "xlsx", "docx", "pdf"}) {
+        auto res = post("/api/reports/" + handle + "/export", ana,
+                        json{{"format", format}, {"scope", "page"}, {"page", 1}});
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 403) << format;
+        EXPECT_EQ(json::parse(res->body)["error"],
+                  "Você tem bloqueio de campos neste relatório, não poderá exportar dados...")
+            << format;
+        EXPECT_EQ(res->body.find("SEGREDO1"), std::string::npos);
+    }
+}
+
+// The page a browser gets is the page the command line shows the same user: masked the same
+// way, line for line (the command line leaves off the window's padding to 133 columns).
+TEST_F(WebApiTest, PageTextIsWhatTheCommandLineShowsTheSameUser) {
+    const std::string me = common::currentUserCode().value();
+    db->addUser(me, "OPERADORES");
+    db->addRule(me, "INC", -999, -999, -999, "*");
+    ASSERT_TRUE(UsersFile::setPassword(usersFile, me, "minha-senha").ok());
+    archiveReport("VENDAS", "VENDAS01");
+    // The command line finds the catalogue where the test's data link files are.
+    fs::path config = fs::path(std::getenv("XDG_CONFIG_HOME")) / "vellumark";
+    fs::create_directories(config.parent_path());
+    fs::create_directory_symlink(db->programDirectory(), config);
+    start();
+    Browser browser = logIn(me, "minha-senha");
+
+    auto pageLines = [&](int page) {
+        const std::string handle = openReport(browser);
+        auto res = get("/api/reports/" + handle + "/pages/" + std::to_string(page), browser);
+        std::vector<std::string> lines;
+        if (!res || res->status != 200) return lines;
+        const json received = json::parse(res->body)["lines"];
+        for (const json& line : received) {
+            std::string text = line["text"];
+            text.erase(text.find_last_not_of(' ') + 1);
+            lines.push_back(text);
+        }
+        return lines;
+    };
+    auto cliLines = [&](int page) {
+        auto run = cli_test::runCli(
+            {"page", (archive / kReportPath).string(), std::to_string(page)}, db->root());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        std::vector<std::string> lines;
+        std::istringstream in(run.out);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            line.erase(line.find_last_not_of(' ') + 1);
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    for (bool masked : {false, true}) {
+        if (masked) db->addMask(me, "VENDAS", "SEGREDO", 1, 1, 15, 8);
+        for (int page : {1, 3}) {
+            std::vector<std::string> web = pageLines(page);
+            std::vector<std::string> shown = cliLines(page);
+            ASSERT_FALSE(web.empty());
+            EXPECT_EQ(web, shown) << "page " << page << (masked ? " masked" : "");
+            EXPECT_EQ(web[0].find("SEGREDO") == std::string::npos, masked) << web[0];
+        }
+    }
 }
 
 }  // namespace
