@@ -63,8 +63,10 @@ export const api = {
   login: (user, password) => json("POST", "/api/login", { user, password }, { login: true }),
   session: () => json("GET", "/api/session", undefined, { login: true }),
   logout: () => json("POST", "/api/logout"),
-  tree: () => json("GET", "/api/tree"),
-  runs: (report) => json("GET", `/api/runs?report=${enc(report)}`),
+  // `filtered` false lists every report of the user's rules, not only those compiled.
+  tree: (filtered) => json("GET", `/api/tree${filtered ? "" : "?filtered=0"}`),
+  runs: (report, filtered) =>
+    json("GET", `/api/runs?report=${enc(report)}${filtered ? "" : "&filtered=0"}`),
   open: (path) => json("POST", "/api/open", { path }),
   page: (handle, n) => json("GET", reportUrl(handle, `pages/${enc(n)}`)),
   find: (handle, params) => json("GET", reportUrl(handle, `find?${new URLSearchParams(params)}`)),

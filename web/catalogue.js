@@ -54,7 +54,7 @@ async function showRuns(item) {
     selected.removeAttribute("aria-selected");
   item.setAttribute("aria-selected", "true");
   try {
-    const { runs } = await api.runs(report);
+    const { runs } = await api.runs(report, $("tree-filtered").checked);
     // Only the last report picked fills the table.
     if (request !== runsRequest) return;
     body.replaceChildren();
@@ -135,6 +135,11 @@ export function initCatalogue({ open }) {
   openRun = open;
   const tree = $("tree");
   tree.addEventListener("keydown", onTreeKey);
+  $("tree-filtered").addEventListener("change", () => {
+    const keepFocus = document.activeElement;
+    forgetCatalogue();
+    showCatalogue().then(() => keepFocus.focus());
+  });
   tree.addEventListener("click", (event) => {
     const item = event.target.closest('[role="treeitem"]');
     if (!item) return;
@@ -148,7 +153,7 @@ export async function showCatalogue() {
   showView("catalogue-view");
   if (!loaded) {
     try {
-      const { nodes } = await api.tree();
+      const { nodes } = await api.tree($("tree-filtered").checked);
       const tree = $("tree");
       tree.replaceChildren(...nodes.map((node) => buildNode(node, 1)));
       const first = tree.querySelector('[role="treeitem"]');

@@ -13,9 +13,14 @@ function option(value, text) {
   return node;
 }
 
+// `values`: plain strings, or operators as {symbol, caption}.
 function select(label, values) {
   const node = element("select", { attrs: { "aria-label": label } });
-  node.append(...values.map((value) => option(value)));
+  node.append(
+    ...(values || []).map((value) =>
+      typeof value === "string" ? option(value) : option(value.symbol, `${value.symbol}  ${value.caption || ""}`),
+    ),
+  );
   return node;
 }
 
@@ -40,37 +45,26 @@ function addRow() {
   return cells[0];
 }
 
-async function find(direction) {
+// The server keeps the find per report: the same text over the same pages goes on after the
+// last hit, anything else starts again.
+async function find() {
   const report = viewer.report;
   const text = $("find-text").value;
   if (!report || !text) return;
-  const caseSensitive = $("find-case").checked;
   const from = numberIn("find-from", 1);
   const to = numberIn("find-to", report.pages);
-  // Go on from the last hit when the same text is asked again, else from the page shown.
-  const sameSearch = lastFind && lastFind.text === text && lastFind.case === caseSensitive;
-  const start = sameSearch
-    ? { page: lastFind.page, line: lastFind.line }
-    : { page: viewer.page, line: direction === "next" ? 0 : $("page").childElementCount + 1 };
+  const sameSearch = lastFind && lastFind.text === text && lastFind.from === from && lastFind.to === to;
   const result = $("find-result");
   result.textContent = "";
   try {
-    const answer = await api.find(report.handle, {
-      text,
-      from,
-      to,
-      page: start.page,
-      line: start.line,
-      dir: direction,
-      case: caseSensitive ? 1 : 0,
-    });
+    const answer = await api.find(report.handle, { text, from, to, fresh: sameSearch ? 0 : 1 });
     if (!answer.found) {
       result.textContent = answer.message || "";
       lastFind = null;
       await viewer.clearMark();
       return;
     }
-    lastFind = { text, case: caseSensitive, page: answer.page, line: answer.line };
+    lastFind = { text, from, to };
     result.textContent = `Página ${answer.page}, linha ${answer.line}, coluna ${answer.col}`;
     await viewer.setMark({
       page: answer.page,
@@ -119,6 +113,8 @@ async function runQuery(event) {
       return { field: field.value, op: op.value, value: value.value, join: join.value };
     })
     .filter((condition) => condition.field);
+  // The connector joins a row to the next: the last row has none.
+  if (conditions.length) conditions[conditions.length - 1].join = "";
   const result = $("query-result");
   result.textContent = "";
   try {
@@ -137,9 +133,8 @@ export function initSearch(theViewer) {
   viewer = theViewer;
   $("find-form").addEventListener("submit", (event) => {
     event.preventDefault();
-    find("next");
+    find();
   });
-  $("find-prev").addEventListener("click", () => find("prev"));
   $("query-add").addEventListener("click", () => addRow().focus());
   $("query-form").addEventListener("submit", runQuery);
   $("hit-prev").addEventListener("click", () => stepHit(-1));

@@ -352,6 +352,10 @@ class WebViewer(unittest.TestCase):
         first.send_keys(Keys.ARROW_LEFT if expanded == "true" else Keys.ARROW_RIGHT)
         self.assertNotEqual(first.get_attribute("aria-expanded"), expanded,
                             "the arrow keys do not open and close a folder")
+        # Unfiltered, the tree also lists reports not compiled under their codes.
+        self.by_id("tree-filtered").click()
+        self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, '#tree [role="treeitem"]'))
+        self.assertEqual(self.alert_text(), "")
         self.expand_tree()
         self.axe("tree")
         leaf = self.leaf("VENDAS")
@@ -451,11 +455,18 @@ class WebViewer(unittest.TestCase):
         self.by_id("find-next").click()
         self.wait_page(2)
         self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, "#page mark.found"))
-        self.by_id("find-prev").click()
-        self.wait_page(1)
+        # Another range starts the search again.
+        for name, value in (("find-from", 5), ("find-to", 6)):
+            self.by_id(name).clear()
+            self.by_id(name).send_keys(str(value))
+        self.by_id("find-next").click()
+        self.wait_page(5)
+        self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, "#page mark.found"))
         self.by_id("find-text").clear()
         self.by_id("find-text").send_keys("NADA DISSO AQUI", Keys.ENTER)
-        self.wait(lambda: self.text_of("find-result"), message="no message when nothing is found")
+        self.wait(lambda: self.text_of("find-result") and
+                  not self.text_of("find-result").startswith("Página"),
+                  message="no message when nothing is found")
         self.assertEqual(self.driver.find_elements(By.CSS_SELECTOR, "#page mark.found"), [])
 
     def run_query(self, conditions):
@@ -467,7 +478,7 @@ class WebViewer(unittest.TestCase):
             selects = row.find_elements(By.TAG_NAME, "select")
             for select, wanted in ((selects[0], field), (selects[1], op), (selects[2], join)):
                 if wanted:
-                    select.find_element(By.XPATH, f'option[.="{wanted}"]').click()
+                    select.find_element(By.XPATH, f'option[@value="{wanted}"]').click()
             row.find_element(By.TAG_NAME, "input").send_keys(value)
         self.driver.find_element(By.CSS_SELECTOR, "#query-form button[type=submit]").click()
         self.wait(lambda: self.text_of("query-result"))
@@ -477,7 +488,7 @@ class WebViewer(unittest.TestCase):
         self.skip_unless_served("GET", "fields")
         self.skip_unless_served("POST", "query")
         self.skip_unless_served("POST", "export")
-        self.run_query([("CONTA", "=", "10005-5", "OU"), ("CONTA", "=", "10007-7", None)])
+        self.run_query([("CONTA", "=", "10005-5", "OR"), ("CONTA", "=", "10007-7", None)])
         hits = [b.text for b in self.driver.find_elements(By.CSS_SELECTOR, "#hit-list button")]
         self.assertEqual(len(hits), 2, self.text_of("query-result"))
         first, second = (int(re.search(r"\d+", h).group()) for h in hits)
