@@ -279,7 +279,14 @@ TEST_F(WebApiTest, AMaskedValueIsInNoResponse) {
     }
 }
 
-TEST_F(WebApiTest, ASessionMadeOnOneServerServesOnAnotherOnTheSameCatalogue) {
+// SQLite file shared by both servers, and PostgreSQL where scripts/test started one.
+class WebApiTwoServersTest : public WebApiTest,
+                             public ::testing::WithParamInterface<catalog::testing::TestBackend> {
+  protected:
+    catalog::testing::TestBackend backend() const override { return GetParam(); }
+};
+
+TEST_P(WebApiTwoServersTest, ASessionMadeOnOneServerServesOnAnotherOnTheSameCatalogue) {
     archiveReport("VENDAS", "VENDAS01");
     start();
     // A second server over the same catalogue file and archive.
@@ -311,6 +318,11 @@ TEST_F(WebApiTest, ASessionMadeOnOneServerServesOnAnotherOnTheSameCatalogue) {
     other.stop();
     otherServing.join();
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, WebApiTwoServersTest,
+                         ::testing::Values(catalog::testing::TestBackend::kSqlite,
+                                           catalog::testing::TestBackend::kPostgresql),
+                         catalog::testing::backendName);
 
 TEST_F(WebApiTest, PagesAndStaticFilesComeOnlyFromTheWebFolder) {
     fs::path folder = db->root() / "web";
