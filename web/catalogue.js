@@ -49,7 +49,10 @@ async function showRuns(item) {
   const table = $("runs");
   const body = table.querySelector("tbody");
   const request = ++runsRequest;
-  $("runs-caption").textContent = item.querySelector(".tree-label").textContent;
+  // The group leaf names its report through its parent node.
+  const parent = item.parentElement.closest('[role="treeitem"]');
+  const labels = [parent, item].filter(Boolean).map((node) => node.querySelector(".tree-label").textContent.trim());
+  $("runs-caption").textContent = labels.join(" – ");
   for (const selected of $("tree").querySelectorAll('[aria-selected="true"]'))
     selected.removeAttribute("aria-selected");
   item.setAttribute("aria-selected", "true");

@@ -364,6 +364,7 @@ class WebViewer(unittest.TestCase):
         self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, "#runs tbody tr"),
                   message=f"no runs: {self.text_of('runs-hint')}")
         rows = self.driver.find_elements(By.CSS_SELECTOR, "#runs tbody tr")
+        self.driver.save_screenshot(os.path.join(ARTIFACTS, "web_catalogue_view.png"))
         cells = [[td.text for td in row.find_elements(By.TAG_NAME, "td")] for row in rows]
         dates = [cell[0] for cell in cells]
         self.assertEqual(dates, sorted(dates, reverse=True), "runs are not newest first")
