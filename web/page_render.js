@@ -1,12 +1,8 @@
-// Draws one page as the server sent it: a line per element in a fixed-pitch block, band ranges
-// painted behind their lines, bold lines bold, masked spans hatched, the find hit marked. Text
-// goes in through text nodes only, so a report line holding markup shows as the characters it
-// is. Lines and columns from the server count from 1.
+// Draws one page as the server sent it: a line per element in a fixed-pitch block, bands and
+// the query's hit lines as the server marks them, masked spans hatched, the find hit marked.
+// Text goes in through text nodes only, so a report line holding markup shows as the
+// characters it is. Lines and columns from the server count from 1.
 import { element } from "./ui.js";
-
-function inBand(bands, lineNumber) {
-  return bands.some((band) => band && lineNumber >= band.from && lineNumber <= band.to);
-}
 
 // Splits `text` at the edges of `ranges` ({start, end, className}, 0-based, end exclusive);
 // each piece carries the classes of the ranges covering it.
@@ -26,21 +22,16 @@ function pieces(text, ranges) {
   return result;
 }
 
-// `page`: the server's page; `mark`: the find hit {line, col, length} on it or null;
-// `hitLines`: the line numbers of easy-query hits on it.
-export function renderPage(container, page, mark, hitLines) {
+// `page`: the server's page; `mark`: the find hit {line, col, length} on it or null.
+export function renderPage(container, page, mark) {
   const lines = Array.isArray(page.lines) ? page.lines : [];
-  const bands = Array.isArray(page.bands) ? page.bands : [];
   const masked = Array.isArray(page.masked) ? page.masked : [];
-  const hits = new Set(hitLines || []);
   const rows = lines.map((line, index) => {
     const number = index + 1;
     const text = String(line.text ?? "");
     const row = element("div", { className: "line" });
-    if (line.bold) row.classList.add("bold");
-    // Bands and hit marks come per line or as ranges and line lists, as the server sends them.
-    if (line.band === true || inBand(bands, number)) row.classList.add("band");
-    if (line.mark === true || hits.has(number)) row.classList.add("hit-line");
+    if (line.band === true) row.classList.add("band");
+    if (line.mark === true) row.classList.add("hit-line");
     const ranges = masked
       .filter(([maskLine]) => maskLine === number)
       .map(([, col, len]) => ({ start: col - 1, end: col - 1 + len, className: "masked" }));

@@ -62,8 +62,7 @@ async function showPage(number) {
   state.page = page.page;
   if (Number.isFinite(page.pages)) report.pages = page.pages;
   const mark = state.mark && state.mark.page === page.page ? state.mark : null;
-  const hit = state.hits.find((h) => h.page === page.page);
-  renderPage($("page"), page, mark, hit ? hit.lines : []);
+  renderPage($("page"), page, mark);
   $("page-number").value = String(page.page);
   $("page-number").max = String(report.pages);
   $("page-count").textContent = `de ${report.pages}`;
