@@ -321,24 +321,26 @@ class WebViewer(unittest.TestCase):
                 return error.code
             return 200
 
-        # Six failures from this address make the next attempt wait two seconds; the form,
-        # sent at once, must show the server's wait, not the wrong-password message.
+        # Seven failures from this address make the next attempt wait the longest (4 s); the
+        # form, sent at once, must show the server's wait, not the wrong-password message.
         self.driver.get(self.base + "/")
         self.wait(lambda: self.shown("login-view"))
-        failures = 0
-        while failures < 6:
-            code = fail_once()
-            self.assertIn(code, (401, 429))
-            if code == 401:
-                failures += 1
-            else:
-                time.sleep(0.1)
-        self.login(AUDITOR, "errada", path=None)
-        self.wait(lambda: self.text_of("login-error"))
-        self.assertNotEqual(self.text_of("login-error"), "Usuário ou senha inválidos")
-        self.assertRegex(self.text_of("login-error"), r"\d")  # how long to wait
-        # Let the address's wait run out before the other tests log in.
-        time.sleep(4.5)
+        try:
+            failures = 0
+            while failures < 7:
+                code = fail_once()
+                self.assertIn(code, (401, 429))
+                if code == 401:
+                    failures += 1
+                else:
+                    time.sleep(0.1)
+            self.login(AUDITOR, "errada", path=None)
+            self.wait(lambda: self.text_of("login-error"))
+            self.assertNotEqual(self.text_of("login-error"), "Usuário ou senha inválidos")
+            self.assertRegex(self.text_of("login-error"), r"\d")  # how long to wait
+        finally:
+            # Let the address's wait run out before the other tests log in.
+            time.sleep(4.5)
         self.login(AUDITOR)
         self.wait(lambda: self.shown("catalogue-view"), message="no login after the wait")
 
