@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -152,6 +154,45 @@ pid_t startServer(const fs::path& archive, const fs::path& users, const fs::path
     return pid;
 }
 
+// The web viewer's round: one browser session (one login, one open of `relative`), then
+// kClients clients, each over its own connection, fetching random pages through the
+// session API for `seconds`. Nothing when the login or the open fails.
+std::optional<LoadFigures> webRound(int port, const std::string& user, const std::string& relative,
+                                    double seconds) {
+    httplib::Client browser("127.0.0.1", port);
+    auto login =
+        browser.Post("/api/login", "{\"user\":\"" + user + "\",\"password\":\"" + kPassword + "\"}",
+                     "application/json");
+    if (!login || login->status != 200) return std::nullopt;
+    const std::string cookie = login->get_header_value("Set-Cookie");
+    const std::string session = cookie.substr(0, cookie.find(';'));
+    const std::string csrfKey = "\"csrf\":\"";
+    const auto csrfAt = login->body.find(csrfKey) + csrfKey.size();
+    const std::string csrf = login->body.substr(csrfAt, login->body.find('"', csrfAt) - csrfAt);
+    httplib::Headers headers{{"Cookie", session}, {"X-CSRF-Token", csrf}};
+    auto opened =
+        browser.Post("/api/open", headers, "{\"path\":\"" + relative + "\"}", "application/json");
+    if (!opened || opened->status != 200) return std::nullopt;
+    const std::string handleKey = "\"report\":\"";
+    const auto handleAt = opened->body.find(handleKey) + handleKey.size();
+    const std::string pages = "/api/reports/" + opened->body.substr(handleAt, 32) + "/pages/";
+    std::vector<std::unique_ptr<httplib::Client>> clients;
+    for (int c = 0; c < kClients; ++c) {
+        clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
+        clients.back()->set_keep_alive(true);
+    }
+    LoadFigures figures;
+    load(
+        kClients, seconds, kPages, kRounds,
+        [&](int c, int page) {
+            auto res = clients[static_cast<std::size_t>(c)]->Get(
+                (pages + std::to_string(page)).c_str(), headers);
+            return res && res->status == 200 && res->body.starts_with("{\"lines\"");
+        },
+        figures);
+    return figures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -255,6 +296,8 @@ int main(int argc, char** argv) {
             served);
     }
 
+    auto web = webRound(port, user, "VENDAS/GRANDE.DAT", seconds / 2);
+
     ::kill(server, SIGTERM);
     int status = 0;
     ::waitpid(server, &status, 0);
@@ -267,7 +310,14 @@ int main(int argc, char** argv) {
                          (static_cast<double>(reference.pages()) / reference.seconds);
     std::printf("ratio to the reference: %.2f (goal >= 0.5); p99 %.2f ms (goal < 50 ms)\n", ratio,
                 served.percentile(99));
+    if (web) {
+        print("vellumark-server web session pages", *web);
+        std::printf("web round: errors %lld, p99 %.2f ms (goals: 0 errors, p99 < 50 ms)\n",
+                    web->errors, web->percentile(99));
+    } else {
+        std::printf("web round: the login or the open failed\n");
+    }
     const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     std::printf("server stopped cleanly on SIGTERM: %s\n", clean ? "yes" : "no");
-    return served.errors == 0 && reference.errors == 0 && clean ? 0 : 1;
+    return served.errors == 0 && reference.errors == 0 && web && web->errors == 0 && clean ? 0 : 1;
 }

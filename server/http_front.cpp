@@ -4,10 +4,10 @@
 
 #include <cctype>
 #include <chrono>
-#include <cstdio>
 
 #include "core/remote/service_contract.h"
 #include "core/remote/soap_envelope.h"
+#include "server/call_log.h"
 #include "server/guarded_server.h"
 #include "server/listener.h"
 
@@ -15,23 +15,6 @@ namespace vellumark::server {
 namespace {
 
 constexpr const char* kXmlType = "text/xml; charset=utf-8";
-
-// Control characters of a user name sent by a client must not forge log lines.
-std::string printable(std::string text) {
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
-    return text.empty() ? "-" : text;
-}
-
-void logCall(const std::string& peer, std::string_view operation, const CallOutcome& outcome,
-             std::chrono::steady_clock::time_point started) {
-    auto ms = std::chrono::duration_cast<std::chrono::microseconds>(
-                  std::chrono::steady_clock::now() - started)
-                  .count() /
-              1000.0;
-    std::fprintf(stderr, "%s %.*s %s %s %.1fms\n", peer.c_str(), static_cast<int>(operation.size()),
-                 operation.data(), printable(outcome.user).c_str(), outcome.status.c_str(), ms);
-}
 
 void sendFault(httplib::Response& res, std::string_view code, const std::string& text) {
     res.status = 500;
@@ -51,7 +34,7 @@ bool validHostHeader(const std::string& host) {
 
 }  // namespace
 
-HttpFront::HttpFront(ReportService& service, const ListenOptions& options)
+HttpFront::HttpFront(ReportService& service, const ListenOptions& options, const ExtraRoutes& extra)
     : service_(service), options_(options) {
     tls_ = !options.certificate.empty() && !options.key.empty();
     TlsContext context;
@@ -69,6 +52,7 @@ HttpFront::HttpFront(ReportService& service, const ListenOptions& options)
     http_->set_write_timeout(std::chrono::seconds(30));
     http_->set_payload_max_length(remote::kMaxRequestBytes);
     route();
+    if (extra) extra(*http_, tls_);
 }
 
 HttpFront::~HttpFront() = default;
@@ -135,7 +119,12 @@ void HttpFront::route() {
     });
 
     http_->set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+            if (req.path.starts_with("/api/")) {
+                res.status = 500;
+                res.set_content(R"({"error":"Erro interno do servidor"})", "application/json");
+                return;
+            }
             sendFault(res, "Server", "Erro interno do servidor");
         });
 }

@@ -3,10 +3,13 @@
 // size caps, SOAP faults with HTTP 500 for every bad request, one log line per call on
 // stderr (address, operation, user, status, milliseconds; never a password or page text).
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include <httplib.h>
 
 #include "server/report_service.h"
 #include "server/wsdl.h"
@@ -14,6 +17,9 @@
 namespace vellumark::server {
 
 class GuardedServer;
+
+// Further routes on the same listener (the web viewer's), added after the SOAP ones.
+using ExtraRoutes = std::function<void(httplib::Server& server, bool tls)>;
 
 struct ListenOptions {
     std::string host = "127.0.0.1";
@@ -26,7 +32,7 @@ struct ListenOptions {
 
 class HttpFront {
   public:
-    HttpFront(ReportService& service, const ListenOptions& options);
+    HttpFront(ReportService& service, const ListenOptions& options, const ExtraRoutes& extra = {});
     ~HttpFront();
 
     // Binds the address; the port bound, or an error (bad certificate, address in use).

@@ -79,4 +79,13 @@ std::size_t LoginThrottle::tracked() const {
     return counts_.size();
 }
 
+std::int64_t LoginThrottle::waitSeconds(Clock::duration wait) {
+    return std::max<std::int64_t>(1, std::chrono::ceil<std::chrono::seconds>(wait).count());
+}
+
+std::string LoginThrottle::waitMessage(Clock::duration wait) {
+    return "Muitas tentativas de login; aguarde " + std::to_string(waitSeconds(wait)) +
+           " s e tente de novo";
+}
+
 }  // namespace vellumark::server

@@ -8,6 +8,7 @@
 // forgotten.
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,6 +31,10 @@ class LoginThrottle {
     // `finished`; otherwise how long the user or the address must still wait.
     Clock::duration admit(const std::string& user, const std::string& address,
                           Clock::time_point now);
+    // What a refused attempt is told: the wait in whole seconds, at least one.
+    static std::string waitMessage(Clock::duration wait);
+    static std::int64_t waitSeconds(Clock::duration wait);
+
     // Ends an admitted attempt.
     void finished(const std::string& user, const std::string& address, bool succeeded,
                   Clock::time_point now);

@@ -1,4 +1,5 @@
-// vellumark-server: the remote report service over an archive folder and the catalogue.
+// vellumark-server: the remote report service and the web viewer over an archive folder
+// and the catalogue.
 #include <signal.h>
 
 #include <cstdio>
@@ -9,6 +10,8 @@
 #include "server/http_front.h"
 #include "server/report_service.h"
 #include "server/server_options.h"
+#include "server/web/static_files.h"
+#include "server/web/web_api.h"
 
 namespace {
 
@@ -72,7 +75,17 @@ int runServer(const server::ServerOptions& options) {
     server::GuardedCatalogue catalogue(config);
     prepareCatalogue(catalogue);
     server::ReportService service(options.archive, catalogue, *users, options.service);
-    server::HttpFront front(service, options.listen);
+    auto workFiles = store::StoreSession::create();
+    if (!workFiles) {
+        std::fprintf(stderr, "vellumark-server: %s\n", workFiles.error().message.c_str());
+        return 1;
+    }
+    server::web::WebSettings web;
+    web.folder = options.web.folder.empty() ? server::web::defaultWebFolder() : options.web.folder;
+    web.lifetimes = {options.web.idle, options.web.absolute};
+    server::web::WebApi webApi(service, std::move(web), std::move(*workFiles));
+    server::HttpFront front(service, options.listen,
+                            [&](httplib::Server& http, bool tls) { webApi.attach(http, tls); });
     auto port = front.bind();
     if (!port) {
         std::fprintf(stderr, "vellumark-server: %s\n", port.error().message.c_str());

@@ -17,6 +17,7 @@
 #include "core/remote/report_opening.h"
 #include "core/remote/service_contract.h"
 #include "core/store/local_file_set.h"
+#include "server/archive_path.h"
 #include "server/remote_easy_query.h"
 #include "server/server_interaction.h"
 
@@ -28,7 +29,6 @@ using common::ErrorCode;
 using common::makeError;
 
 constexpr const char* kProgramName = "vellumark-server";
-constexpr const char* kLoginRefused = "Usuário ou senha inválidos";
 constexpr const char* kNoCredentials =
     "O cabeçalho Credenciais (usuário, senha e número da conexão do login) está ausente ou "
     "sem usuário";
@@ -114,10 +114,7 @@ common::Result<remote::SoapMessage> ReportService::logIn(const remote::SoapMessa
     if (auto wait = throttle_.admit(userCode, peer, throttleClock_());
         wait > LoginThrottle::Clock::duration::zero()) {
         outcome.status = "throttled";
-        auto seconds =
-            std::max<std::int64_t>(1, std::chrono::ceil<std::chrono::seconds>(wait).count());
-        return makeError(ErrorCode::kRefused, "Muitas tentativas de login; aguarde " +
-                                                  std::to_string(seconds) + " s e tente de novo");
+        return makeError(ErrorCode::kRefused, LoginThrottle::waitMessage(wait));
     }
     const bool verified = users_.verify(userCode, password, hashChecks_);
     throttle_.finished(userCode, peer, verified, throttleClock_());
@@ -138,17 +135,6 @@ common::Result<remote::SoapMessage> ReportService::logIn(const remote::SoapMessa
     set(out, remote::kResultName,
         remote::packText(common::utf8ToCp1252(remote::writeRemoteCatalogue(lists))));
     return out;
-}
-
-std::optional<fs::path> ReportService::insideArchive(const std::string& path) const {
-    fs::path given(path);
-    if (!given.is_absolute()) return std::nullopt;
-    std::error_code ec;
-    fs::path real = fs::canonical(given, ec);
-    if (ec || !fs::is_regular_file(real, ec)) return std::nullopt;
-    auto [r, p] = std::mismatch(root_.begin(), root_.end(), real.begin(), real.end());
-    if (r != root_.end() || p == real.end()) return std::nullopt;
-    return real;
 }
 
 std::optional<catalog::AccessGrant> ReportService::access(std::int32_t id,
@@ -233,7 +219,7 @@ remote::SoapMessage ReportService::abreRelatorio(const remote::SoapMessage& call
     };
     const auto id = static_cast<std::int32_t>(call.number("ConnectionID"));
     if (!connections_.live(id, userCode, call.text("Senha"))) return status(remote::kNotAuthorised);
-    auto report = insideArchive(call.text("FullPath"));
+    auto report = insideArchive(root_, call.text("FullPath"));
     if (!report) return status(remote::kNotAuthorised);
     // The access check comes first, so a refused user learns nothing about the file. It runs
     // at every open: rights and blocking rules changed since the last one apply from now.
@@ -259,7 +245,7 @@ common::Result<std::pair<fs::path, catalog::AccessGrant>> ReportService::authori
     auto refused = [&] { return notAuthorised(userCode, path, outcome); };
     const auto id = static_cast<std::int32_t>(call.number("ConnectionID"));
     if (!connections_.live(id, userCode, call.text("Senha"))) return refused();
-    auto report = insideArchive(path);
+    auto report = insideArchive(root_, path);
     if (!report) return refused();
     auto grant = access(id, userCode, *report, false);
     if (!grant) return refused();
@@ -275,7 +261,7 @@ common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapM
 
     // Only a report's data file is a page source (as in the runs listed); anything else that
     // exists answers as a missing file does.
-    if (common::upperCaseAscii(report.extension().string()) != ".DAT") {
+    if (!isReportDataFile(report)) {
         return notAuthorised(outcome.user, path, outcome);
     }
     auto fileSet = reports_.get(report);

@@ -48,6 +48,15 @@ class ReportService {
 
     // Every password check of this service goes through it.
     const HashCheckLimit& hashChecks() const { return hashChecks_; }
+    HashCheckLimit& hashChecks() { return hashChecks_; }
+
+    // What the web viewer shares with the SOAP calls: one archive root, one catalogue, one
+    // users file and one login throttle, so a front cannot be used to get round the other.
+    const std::filesystem::path& archiveRoot() const { return root_; }
+    GuardedCatalogue& catalogue() { return catalogue_; }
+    const UsersFile& users() const { return users_; }
+    LoginThrottle& throttle() { return throttle_; }
+    LoginThrottle::Clock::time_point throttleNow() const { return throttleClock_(); }
 
   private:
     common::Result<remote::SoapMessage> logIn(const remote::SoapMessage& call,
@@ -64,8 +73,6 @@ class ReportService {
     common::Result<std::pair<std::filesystem::path, catalog::AccessGrant>> authorised(
         const remote::SoapMessage& call, const std::string& path, CallOutcome& outcome);
 
-    // The report inside the archive root that `path` names (links resolved), a regular file.
-    std::optional<std::filesystem::path> insideArchive(const std::string& path) const;
     // The grant of `report` on connection `id`: a fresh access check (which writes its audit
     // row) when `fresh` or when this server has none in memory, which it then replaces.
     std::optional<catalog::AccessGrant> access(std::int32_t id, const std::string& userCode,

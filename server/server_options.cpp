@@ -59,6 +59,12 @@ common::Result<ServerOptions> parseServerOptions(const std::vector<std::string>&
             (flag == "--connection-idle" ? o.service.lifetimes.idle
                                          : o.service.lifetimes.absolute) =
                 std::chrono::minutes(minutes);
+        } else if (flag == "--web") {
+            o.web.folder = value;
+        } else if (flag == "--web-idle" || flag == "--web-lifetime") {
+            int minutes = 0;
+            if (!parseNumber(value, 1, 43200, minutes)) return usage(flag + " inválido");
+            (flag == "--web-idle" ? o.web.idle : o.web.absolute) = std::chrono::minutes(minutes);
         } else if (flag == "--listen") {
             auto colon = value.rfind(':');
             if (colon == std::string::npos) return usage("--listen espera HOST:PORTA");

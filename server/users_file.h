@@ -10,6 +10,9 @@
 
 namespace vellumark::server {
 
+// The one answer to a wrong user or password.
+inline constexpr const char* kLoginRefused = "Usuário ou senha inválidos";
+
 class UsersFile {
   public:
     // Checked in place of a hash for a user the file does not know, so that a refusal takes

@@ -54,7 +54,14 @@ void ServiceFixture::start(const fs::path& certificate, const fs::path& key) {
     options.threads = threads;
     options.requestSeconds = requestSeconds;
     tls = !certificate.empty();
-    front = std::make_unique<HttpFront>(*service, options);
+    ExtraRoutes extra;
+    if (web) {
+        auto workFiles = store::StoreSession::create();
+        ASSERT_TRUE(workFiles.ok()) << workFiles.error().message;
+        webApi = std::make_unique<web::WebApi>(*service, webSettings, std::move(*workFiles));
+        extra = [this](httplib::Server& http, bool secure) { webApi->attach(http, secure); };
+    }
+    front = std::make_unique<HttpFront>(*service, options, extra);
     auto bound = front->bind();
     ASSERT_TRUE(bound.ok()) << bound.error().message;
     port = *bound;

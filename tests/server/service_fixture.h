@@ -11,6 +11,7 @@
 
 #include "core/remote/service_client.h"
 #include "server/http_front.h"
+#include "server/web/web_api.h"
 #include "tests/core/catalog/catalogue_fixture.h"
 
 namespace vellumark::server::testing {
@@ -41,6 +42,10 @@ class ServiceFixture : public ::testing::Test {
 
     // What start() gives the service.
     ServiceSettings settings;
+    // With `web`, start() adds the web viewer's routes with these settings.
+    bool web = false;
+    web::WebSettings webSettings;
+    std::unique_ptr<web::WebApi> webApi;
     std::unique_ptr<catalog::testing::CatalogueDatabases> db;
     std::filesystem::path archive;
     std::filesystem::path usersFile;

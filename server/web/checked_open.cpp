@@ -1,0 +1,53 @@
+#include "server/web/checked_open.h"
+
+#include "core/catalog/access_control.h"
+#include "core/remote/service_contract.h"
+#include "server/archive_path.h"
+#include "server/server_interaction.h"
+
+namespace vellumark::server::web {
+namespace {
+
+constexpr const char* kProgramName = "vellumark-server";
+// The audit trail writes nothing for this program name: a restored open was audited when
+// the user made it.
+constexpr const char* kUnauditedProgramName = "vellumarkindexa";
+
+std::string fileNameOf(const std::string& path) {
+    auto cut = path.find_last_of('/');
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+}  // namespace
+
+common::Result<CheckedReport> openCheckedReport(GuardedCatalogue& catalogue,
+                                                const std::filesystem::path& root,
+                                                const std::string& userCode,
+                                                const std::string& relative,
+                                                store::StoreSession& session, OpenAudit audit) {
+    auto refused = [&] {
+        return common::makeError(
+            common::ErrorCode::kRefused,
+            *remote::statusMessage(remote::kNotAuthorised, userCode, fileNameOf(relative)));
+    };
+    auto file = insideArchiveRelative(root, relative);
+    if (!file || !isReportDataFile(*file)) return refused();
+    // The access check comes first, so a refused user learns nothing about the file. It runs
+    // at every open: rights and blocking rules changed since the last one apply from now.
+    std::optional<catalog::ArrayOfTgArrBloqCampos> rules =
+        catalogue.with([&](catalog::DatabaseConnections& dbs) {
+            ServerInteraction ui;
+            catalog::AccessControl check(
+                dbs, ui, userCode,
+                audit == OpenAudit::kWrite ? kProgramName : kUnauditedProgramName);
+            std::optional<catalog::ArrayOfTgArrBloqCampos> granted;
+            if (check.VerificaSeguranca(*file)) granted = check.fieldBlockingRules();
+            return granted;
+        });
+    if (!rules) return refused();
+    auto document = store::ReportDocument::open(*file, session);
+    if (!document) return document.error();
+    return CheckedReport{std::move(*file), std::move(*rules), std::move(*document)};
+}
+
+}  // namespace vellumark::server::web

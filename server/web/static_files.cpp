@@ -1,0 +1,77 @@
+#include "server/web/static_files.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <utility>
+
+#include "server/archive_path.h"
+
+namespace vellumark::server::web {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uintmax_t kMaxStaticBytes = 8u * 1024 * 1024;
+
+constexpr std::array<std::pair<const char*, const char*>, 10> kTypes{{
+    {".html", "text/html; charset=utf-8"},
+    {".js", "text/javascript; charset=utf-8"},
+    {".mjs", "text/javascript; charset=utf-8"},
+    {".css", "text/css; charset=utf-8"},
+    {".svg", "image/svg+xml"},
+    {".png", "image/png"},
+    {".ico", "image/x-icon"},
+    {".json", "application/json"},
+    {".txt", "text/plain; charset=utf-8"},
+    {".woff2", "font/woff2"},
+}};
+
+bool safeName(const std::string& name) {
+    if (name.empty() || name.size() > 256) return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = std::min(name.find('/', start), name.size());
+        std::string_view part(name.data() + start, end - start);
+        // No empty part, no dot file (so no "." or ".." either).
+        if (part.empty() || part.front() == '.') return false;
+        start = end + 1;
+    }
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '.' || c == '_' || c == '-' || c == '/';
+    });
+}
+
+}  // namespace
+
+std::optional<StaticFile> readStaticFile(const fs::path& folder, const std::string& name) {
+    if (folder.empty() || !safeName(name)) return std::nullopt;
+    std::error_code ec;
+    fs::path root = fs::canonical(folder, ec);
+    if (ec) return std::nullopt;
+    auto file = insideArchiveRelative(root, name);
+    if (!file) return std::nullopt;
+    const std::string extension = file->extension().string();
+    auto type = std::find_if(kTypes.begin(), kTypes.end(),
+                             [&](const auto& t) { return extension == t.first; });
+    if (type == kTypes.end()) return std::nullopt;
+    if (fs::file_size(*file, ec) > kMaxStaticBytes || ec) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) return std::nullopt;
+    StaticFile out{std::string(std::istreambuf_iterator<char>(in), {}), type->second};
+    if (in.bad()) return std::nullopt;
+    return out;
+}
+
+fs::path defaultWebFolder() {
+    std::error_code ec;
+    for (const fs::path& candidate :
+         {fs::path(VELLUMARK_WEB_INSTALLED_DIR), fs::path(VELLUMARK_WEB_SOURCE_DIR)}) {
+        if (fs::is_regular_file(candidate / "index.html", ec)) return candidate;
+    }
+    return {};
+}
+
+}  // namespace vellumark::server::web
