@@ -1,6 +1,7 @@
 #include "server/web/checked_open.h"
 
 #include "core/catalog/access_control.h"
+#include "core/catalog/checked_open.h"
 #include "core/remote/service_contract.h"
 #include "server/archive_path.h"
 #include "server/server_interaction.h"
@@ -34,20 +35,24 @@ common::Result<CheckedReport> openCheckedReport(GuardedCatalogue& catalogue,
     if (!file || !isReportDataFile(*file)) return refused();
     // The access check comes first, so a refused user learns nothing about the file. It runs
     // at every open: rights and blocking rules changed since the last one apply from now.
-    std::optional<catalog::ArrayOfTgArrBloqCampos> rules =
+    std::optional<catalog::AccessGrant> grant =
         catalogue.with([&](catalog::DatabaseConnections& dbs) {
             ServerInteraction ui;
             catalog::AccessControl check(
                 dbs, ui, userCode,
                 audit == OpenAudit::kWrite ? kProgramName : kUnauditedProgramName);
-            std::optional<catalog::ArrayOfTgArrBloqCampos> granted;
-            if (check.VerificaSeguranca(*file)) granted = check.fieldBlockingRules();
+            std::optional<catalog::AccessGrant> granted;
+            if (catalog::AccessGrant checked = check.check(*file); checked.allowed) {
+                granted = std::move(checked);
+            }
             return granted;
         });
-    if (!rules) return refused();
-    auto document = store::ReportDocument::open(*file, session);
-    if (!document) return document.error();
-    return CheckedReport{std::move(*file), std::move(*rules), std::move(*document)};
+    if (!grant) return refused();
+    ServerInteraction ui;
+    auto opened =
+        catalog::openCheckedReport(*grant, catalog::ReportSource::local(*file), session, ui);
+    if (!opened) return opened.error();
+    return CheckedReport{std::move(*file), std::move(grant->rules), std::move(opened->document)};
 }
 
 }  // namespace vellumark::server::web

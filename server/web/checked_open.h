@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/catalog/field_blocking.h"
+#include "core/catalog/field_blocking_rules.h"
 #include "core/common/result.h"
 #include "core/store/report_document.h"
 #include "core/store/store_session.h"

@@ -1,6 +1,6 @@
 #include "server/web/open_handles.h"
 
-#include "core/catalog/field_blocking.h"
+#include "core/catalog/field_blocking_rules.h"
 
 namespace vellumark::server::web {
 

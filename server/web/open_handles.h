@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/render/display_lines.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 #include "core/search/hit.h"
 #include "core/search/text_find.h"
 #include "core/store/store_session.h"
