@@ -30,8 +30,8 @@ try:
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
-    print("python3-selenium is not installed; skipped")
-    sys.exit(77)
+    print("python3-selenium is not installed: run scripts/install-deps")
+    sys.exit(1)
 
 CLI, SERVER, ARTIFACTS = sys.argv[1], sys.argv[2], sys.argv[3]
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -111,14 +111,6 @@ class WebViewer(unittest.TestCase):
             found = re.search(r"em 127\.0\.0\.1:(\d+)", log.read())
             if found:
                 base = f"http://127.0.0.1:{found.group(1)}"
-                try:
-                    urllib.request.urlopen(base + "/api/session")
-                except urllib.error.HTTPError as error:
-                    if error.code == 404:
-                        server.send_signal(signal.SIGTERM)
-                        server.wait()
-                        print("the server does not serve the web viewer's API; skipped")
-                        sys.exit(77)
                 return server, base, log
             time.sleep(0.05)
         server.kill()
@@ -230,14 +222,6 @@ class WebViewer(unittest.TestCase):
                fetch(url, {method, headers, credentials: 'same-origin'})
                  .then(async r => done([r.status, await r.text()]))
                  .catch(e => done([0, String(e)]));""", method, url, headers or {})
-
-    def skip_unless_served(self, method, call):
-        """Skips while the server answers `call` as an unknown route (a call not built yet);
-        any other answer, refusals included, lets the test run and judge it."""
-        url = "/api/reports/" + "0" * 32 + "/" + call
-        status, body = self.browser_fetch(method, url)
-        if status == 404 and "desconhecida" in body:
-            self.skipTest(f"the server has no {method} {call.split('?')[0]} call yet")
 
     def axe(self, view):
         self.driver.execute_script(self.axe_source)
@@ -449,7 +433,6 @@ class WebViewer(unittest.TestCase):
 
     def test_find_marks_the_hit_and_steps_both_ways(self):
         self.open_link("VENDAS/VENDAS01.DAT")
-        self.skip_unless_served("GET", "find?text=x")
         self.by_id("find-text").send_keys("TOTAL DA PAGINA", Keys.ENTER)
         self.wait(lambda: self.driver.find_elements(By.CSS_SELECTOR, "#page mark.found"))
         self.assertEqual(self.page_number(), 1)
@@ -488,9 +471,6 @@ class WebViewer(unittest.TestCase):
 
     def test_easy_query_lists_hits_and_marks_every_hit_page(self):
         self.open_link("EXTRATO/EXTRATO01.DAT")
-        self.skip_unless_served("GET", "fields")
-        self.skip_unless_served("POST", "query")
-        self.skip_unless_served("POST", "export")
         self.run_query([("CONTA", "=", "10005-5", "OR"), ("CONTA", "=", "10007-7", None)])
         hits = [b.text for b in self.driver.find_elements(By.CSS_SELECTOR, "#hit-list button")]
         self.assertEqual(len(hits), 2, self.text_of("query-result"))
@@ -518,7 +498,6 @@ class WebViewer(unittest.TestCase):
 
     def test_export_downloads_read_back(self):
         self.open_link("VENDAS/VENDAS01.DAT", page=2)
-        self.skip_unless_served("POST", "export")
         self.export("txt", "page")
         with open(self.downloaded(".txt"), encoding="cp1252", errors="replace") as f:
             text = f.read()
@@ -543,7 +522,6 @@ class WebViewer(unittest.TestCase):
 
     def test_notes_beside_the_page_public_and_private(self):
         self.open_link("VENDAS/VENDAS01.DAT", page=4)
-        self.skip_unless_served("POST", "notes")
         for text, public in (("nota pública <i>do navegador</i>", True),
                              ("nota privada do navegador", False)):
             self.by_id("note-text").send_keys(text)
