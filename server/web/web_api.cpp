@@ -110,7 +110,7 @@ void WebApi::attach(httplib::Server& server, bool tls) {
             res.status = 404;
             return;
         }
-        res.set_content(std::move(index->content), index->type);
+        res.set_content(index->content, index->type);
     };
     server.Get("/", page);
     server.Get(R"(/r/.+)", page);
@@ -122,7 +122,7 @@ void WebApi::attach(httplib::Server& server, bool tls) {
             return;
         }
         res.set_header("Cache-Control", "no-cache");
-        res.set_content(std::move(file->content), file->type);
+        res.set_content(file->content, file->type);
     });
 
     const std::string handle = R"(/api/reports/([0-9a-f]{32}))";
