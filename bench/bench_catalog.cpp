@@ -199,7 +199,11 @@ void measure(const std::string& name, const fs::path& program, soci::session& ca
     const long long rowsBefore = auditRows(events);
     auto start = Clock::now();
     int allowed = 0;
-    for (int i = 0; i < checks; ++i) allowed += access.VerificaSeguranca(report) ? 1 : 0;
+    catalog::AccessGrant grant;
+    for (int i = 0; i < checks; ++i) {
+        grant = access.check(report);
+        allowed += grant.allowed ? 1 : 0;
+    }
     double checkRate = (checks - 1) / (seconds(start) - load);  // the first one loads
     const long long audited = auditRows(events) - rowsBefore;
     start = Clock::now();
@@ -227,7 +231,7 @@ void measure(const std::string& name, const fs::path& program, soci::session& ca
     std::cout << name << ": first load " << load * 1000 << " ms = " << load / codes
               << " x fetching the 10 000 report codes\n"
               << name << ": " << checkRate << " access checks/s (" << allowed << " of " << checks
-              << " allowed, " << access.fieldBlockingRules().size() << " blocking rule, " << audited
+              << " allowed, " << grant.rules.size() << " blocking rule, " << audited
               << " audit rows) = " << checkRate / queryRate << " x bare one-row queries ("
               << queryRate << "/s); " << unauditedRate << "/s with the events database down\n"
               << name << ": tree of " << tree.size() << " reports for " << user << " in "

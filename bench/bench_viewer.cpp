@@ -59,11 +59,11 @@ int measure(const QString& report, int windows) {
     gui::TFrameForm frame(interaction, {});
     frame.resize(1200, 800);
     frame.show();
-    if (!frame.AbreRel(report, false)) return 1;
+    if (!frame.openLocalReport(report.toStdString())) return 1;
     const double firstPage =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     for (int i = 1; i < windows; ++i) {
-        if (!frame.AbreRel(report, false)) return 1;
+        if (!frame.openLocalReport(report.toStdString())) return 1;
     }
     QCoreApplication::processEvents();
     std::printf("%.6f %ld\n", firstPage, residentKilobytes() - before);

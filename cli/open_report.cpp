@@ -1,9 +1,7 @@
 #include "cli/open_report.h"
 
 #include "cli/command_catalogue.h"
-#include "core/catalog/field_blocking.h"
 #include "core/common/paths.h"
-#include "core/export/extraction.h"
 
 namespace vellumark::cli {
 
@@ -15,28 +13,15 @@ std::optional<store::ReportDocument> openReportForCommand(const std::string& pat
     std::filesystem::path file = common::pathFromOutside(path);
     auto catalogue = CommandCatalogue::start(interaction);
     if (!catalogue) return std::nullopt;
-    catalog::AccessControl& access = catalogue->access();
-    if (!access.VerificaSeguranca(file)) {
-        interaction.showMessage(access.refusal(catalog::kRefusedOpenDialog));
+    auto opened = catalog::openCheckedReport(catalogue->access().check(file),
+                                             catalog::ReportSource::local(file), session,
+                                             interaction, {.use = use});
+    if (!opened) {
+        interaction.showMessage(opened.error().message);
         return std::nullopt;
     }
-    const catalog::ArrayOfTgArrBloqCampos& rules = access.fieldBlockingRules();
-    if (use == PageTextUse::kExported && !rules.empty()) {
-        interaction.showMessage(
-            "Você tem bloqueio de campos neste relatório, não poderá exportar dados...");
-        return std::nullopt;
-    }
-    if (use == PageTextUse::kExtracted && !rules.empty()) {
-        interaction.showMessage(std::string(exporting::kExtractionBlockedMessage));
-        return std::nullopt;
-    }
-    if (blocker != nullptr) *blocker = catalog::fieldBlockerFor(rules);
-    auto document = store::ReportDocument::open(file, session);
-    if (!document) {
-        interaction.showMessage(document.error().message);
-        return std::nullopt;
-    }
-    return std::move(*document);
+    if (blocker != nullptr) *blocker = std::move(opened->blocker);
+    return std::move(opened->document);
 }
 
 std::optional<store::StoreSession> startSessionForCommand(common::Interaction& interaction) {

@@ -1,24 +1,18 @@
 #pragma once
-// Every command that opens a report goes through here, so checks that apply to every open
-// live in one place: the access check first (a refused report is never read), then the
-// field-blocking rules of the user for that report.
+// How a command opens the report named on its command line: the user's access check, then
+// the checked open every program shares.
 #include <optional>
 #include <string>
 
+#include "core/catalog/checked_open.h"
 #include "core/common/interaction.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 #include "core/store/report_document.h"
 #include "core/store/store_session.h"
 
 namespace vellumark::cli {
 
-// What the command does with page text; it decides how field blocking applies.
-enum class PageTextUse {
-    kNone,       // no page text is output
-    kShown,      // page text is output through the blocker given
-    kExported,   // page text leaves as an export: refused while blocking rules exist
-    kExtracted,  // page text leaves as extracted records: refused while blocking rules exist
-};
+using catalog::PageTextUse;
 
 // Opens the report named on the command line; on failure or refusal shows the system's
 // message through `interaction` and returns nothing. With kShown, `blocker` receives the

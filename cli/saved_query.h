@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/common/interaction.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 #include "core/search/hit.h"
 #include "core/search/typed_value.h"
 #include "core/store/report_document.h"

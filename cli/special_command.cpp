@@ -9,7 +9,7 @@
 #include "cli/export_target.h"
 #include "cli/open_report.h"
 #include "cli/usage_error.h"
-#include "core/catalog/field_blocking.h"
+#include "core/catalog/checked_open.h"
 #include "core/common/output_path.h"
 #include "core/common/paths.h"
 #include "core/export/export_engine.h"
@@ -187,16 +187,12 @@ class CommandLineRun : public search::SpecialRunFront {
             return common::makeError(common::ErrorCode::kIo,
                                      "Relatório " + period.dat + " não encontrado");
         }
-        if (!access_.VerificaSeguranca(file)) {
-            return common::makeError(common::ErrorCode::kRefused,
-                                     access_.refusal(catalog::kRefusedSpecialSearch) + period.dat);
-        }
-        const catalog::ArrayOfTgArrBloqCampos& rules = access_.fieldBlockingRules();
-        hasBlockingRules_ = !rules.empty();
-        blocker_ = catalog::fieldBlockerFor(rules);
-        auto document = store::ReportDocument::open(file, session_);
-        if (!document) return document.error();
-        document_.emplace(std::move(document).value());
+        auto opened = catalog::openCheckedReport(
+            access_.check(file), catalog::ReportSource::local(file), session_, interaction_,
+            {.refusalTail = std::string(catalog::kRefusedSpecialSearch) + period.dat});
+        if (!opened) return opened.error();
+        blocker_ = std::move(opened->blocker);
+        document_.emplace(std::move(opened->document));
         return common::Ok{};
     }
 
@@ -244,7 +240,7 @@ class CommandLineRun : public search::SpecialRunFront {
         request.announceEnd = false;
         request.run = &exportRun_;
         exporting::ExportContext context(*document_, interaction_, session_.workDirectory());
-        context.hasBlockingRules = hasBlockingRules_;
+        context.hasBlockingRules = static_cast<bool>(blocker_);
         context.blocker = blocker_;
         const exporting::ExportResult result = exporting::runExport(context, request);
         if (result.outcome != exporting::ExportOutcome::kFinished || result.pageErrors > 0) {
@@ -317,8 +313,7 @@ class CommandLineRun : public search::SpecialRunFront {
     std::optional<store::ReportDocument> document_;
     std::optional<search::HitList> hits_;
     std::vector<search::TgRegPsq> records_;
-    render::FieldBlocker blocker_;
-    bool hasBlockingRules_ = false;
+    render::FieldBlocker blocker_;  // empty when no rule applies
     exporting::ExportRunState exportRun_;
 #ifdef VELLUMARK_PRINT
     print::PrintRunState printRun_;

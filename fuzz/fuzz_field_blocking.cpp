@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/catalog/field_blocking.h"
+#include "core/catalog/field_blocking_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vellumark::catalog;

@@ -193,7 +193,8 @@ bool ConnectionTable::adopt(std::int32_t id, const std::string& userCode,
     return true;
 }
 
-std::optional<Grant> ConnectionTable::grant(std::int32_t id, const std::string& report) const {
+std::optional<catalog::AccessGrant> ConnectionTable::grant(std::int32_t id,
+                                                           const std::string& report) const {
     std::lock_guard lock(mutex_);
     auto found = known_.find(id);
     if (found == known_.end()) return std::nullopt;
@@ -203,7 +204,7 @@ std::optional<Grant> ConnectionTable::grant(std::int32_t id, const std::string& 
 }
 
 void ConnectionTable::setGrant(std::int32_t id, const std::string& report,
-                               std::optional<Grant> grant) {
+                               std::optional<catalog::AccessGrant> grant) {
     std::lock_guard lock(mutex_);
     auto found = known_.find(id);
     if (found == known_.end()) return;

@@ -14,18 +14,13 @@
 #include <optional>
 #include <string>
 
-#include "core/catalog/field_blocking.h"
+#include "core/catalog/access_grant.h"
 #include "core/common/result.h"
 #include "server/guarded_catalogue.h"
 #include "server/hash_check_limit.h"
 #include "server/users_file.h"
 
 namespace vellumark::server {
-
-// A report the access check allowed on a connection, with the user's blocking rules for it.
-struct Grant {
-    catalog::ArrayOfTgArrBloqCampos rules;
-};
 
 struct ConnectionLifetimes {
     std::chrono::seconds idle = std::chrono::minutes(30);
@@ -49,9 +44,10 @@ class ConnectionTable {
     // catalogue and the password verified once.
     bool live(std::int32_t id, const std::string& userCode, const std::string& password);
 
-    std::optional<Grant> grant(std::int32_t id, const std::string& report) const;
-    // Records what the latest access check decided: a grant, or none (a refusal).
-    void setGrant(std::int32_t id, const std::string& report, std::optional<Grant> grant);
+    std::optional<catalog::AccessGrant> grant(std::int32_t id, const std::string& report) const;
+    // Records what the latest access check decided: an allowing grant, or none (a refusal).
+    void setGrant(std::int32_t id, const std::string& report,
+                  std::optional<catalog::AccessGrant> grant);
 
   private:
     using TimePoint = std::chrono::system_clock::time_point;
@@ -61,7 +57,7 @@ class ConnectionTable {
         TimePoint started;
         TimePoint lastUse;
         TimePoint lastRecorded;  // the last use written to the table
-        std::map<std::string, Grant> grants;
+        std::map<std::string, catalog::AccessGrant> grants;
     };
     struct Row {
         std::string userCode;

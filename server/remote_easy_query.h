@@ -7,7 +7,7 @@
 
 #include "core/common/result.h"
 #include "core/remote/hit_packet.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 #include "core/store/def_chave.h"
 
 namespace vellumark::server {

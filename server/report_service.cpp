@@ -137,18 +137,22 @@ common::Result<remote::SoapMessage> ReportService::logIn(const remote::SoapMessa
     return out;
 }
 
-std::optional<Grant> ReportService::access(std::int32_t id, const std::string& userCode,
-                                           const fs::path& report, bool fresh) {
+std::optional<catalog::AccessGrant> ReportService::access(std::int32_t id,
+                                                          const std::string& userCode,
+                                                          const fs::path& report, bool fresh) {
     if (!fresh) {
         if (auto known = connections_.grant(id, report.string())) return known;
     }
-    std::optional<Grant> granted = catalogue_.with([&](catalog::DatabaseConnections& dbs) {
-        ServerInteraction ui;
-        catalog::AccessControl check(dbs, ui, userCode, kProgramName);
-        std::optional<Grant> g;
-        if (check.VerificaSeguranca(report)) g = Grant{check.fieldBlockingRules()};
-        return g;
-    });
+    std::optional<catalog::AccessGrant> granted =
+        catalogue_.with([&](catalog::DatabaseConnections& dbs) {
+            ServerInteraction ui;
+            catalog::AccessControl check(dbs, ui, userCode, kProgramName);
+            std::optional<catalog::AccessGrant> g;
+            if (catalog::AccessGrant checked = check.check(report); checked.allowed) {
+                g = std::move(checked);
+            }
+            return g;
+        });
     connections_.setGrant(id, report.string(), granted);
     return granted;
 }
@@ -225,7 +229,7 @@ remote::SoapMessage ReportService::abreRelatorio(const remote::SoapMessage& call
     if (!fileSet) return status(openFailureStatus(fileSet.error()));
 
     store::ReportFlags flags = (*fileSet)->flags();
-    if (!grant->rules.empty()) flags = remote::maskedPageFlags(flags);
+    if (grant->hasBlockingRules()) flags = remote::maskedPageFlags(flags);
     set(out, "QtdPaginas", std::to_string((*fileSet)->pageCount()));
     set(out, "StrCampos", common::cp1252ToUtf8(remote::writeFieldList((*fileSet)->defChave())));
     set(out, "Rel64", flags.pagina64 ? "1" : "0");
@@ -234,7 +238,7 @@ remote::SoapMessage ReportService::abreRelatorio(const remote::SoapMessage& call
     return status(remote::kOpened);
 }
 
-common::Result<std::pair<fs::path, Grant>> ReportService::authorised(
+common::Result<std::pair<fs::path, catalog::AccessGrant>> ReportService::authorised(
     const remote::SoapMessage& call, const std::string& path, CallOutcome& outcome) {
     const std::string userCode = common::upperCaseAscii(call.text("Usuario"));
     outcome.user = userCode;
@@ -269,15 +273,14 @@ common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapM
     }
     std::string stored;
     if (auto read = (*fileSet)->readCompressedPage(page, stored); !read) return read.error();
-    if (!grant.rules.empty()) {
+    if (grant.hasBlockingRules()) {
         std::string inflated;
         if (auto s = common::inflateZlib(stored, inflated); !s) {
             // A page that cannot be masked is not sent at all.
             return makeError(ErrorCode::kFormat,
                              (*fileSet)->inflateErrorMessage(page, s.error().message));
         }
-        auto masked = remote::maskedPageBytes(inflated, (*fileSet)->flags(),
-                                              catalog::fieldBlockerFor(grant.rules), page);
+        auto masked = remote::maskedPageBytes(inflated, (*fileSet)->flags(), grant.blocker, page);
         if (!masked) return masked.error();
         stored = common::deflateZlib(*masked, 6);
         outcome.status = "masked";
@@ -314,7 +317,7 @@ common::Result<remote::SoapMessage> ReportService::executaNovaQueryFacil(
     }
     auto hits =
         runRemoteEasyQuery(common::utf8ToCp1252(call.text("gridXML")), call.text("mensagem"),
-                           report, (*fileSet)->defChave(), catalog::fieldBlockerFor(grant.rules));
+                           report, (*fileSet)->defChave(), grant.blocker);
     if (!hits) {
         outcome.status = "refused";
         return makeError(ErrorCode::kRefused, hits.error().message);

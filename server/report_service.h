@@ -70,13 +70,13 @@ class ReportService {
                                                               CallOutcome& outcome);
     // The report at `path` that connection `id` of `userCode` may read, with its grant, or
     // the fault of an unauthorised open.
-    common::Result<std::pair<std::filesystem::path, Grant>> authorised(
+    common::Result<std::pair<std::filesystem::path, catalog::AccessGrant>> authorised(
         const remote::SoapMessage& call, const std::string& path, CallOutcome& outcome);
 
     // The grant of `report` on connection `id`: a fresh access check (which writes its audit
     // row) when `fresh` or when this server has none in memory, which it then replaces.
-    std::optional<Grant> access(std::int32_t id, const std::string& userCode,
-                                const std::filesystem::path& report, bool fresh);
+    std::optional<catalog::AccessGrant> access(std::int32_t id, const std::string& userCode,
+                                               const std::filesystem::path& report, bool fresh);
 
     std::filesystem::path root_;
     GuardedCatalogue& catalogue_;

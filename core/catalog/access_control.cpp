@@ -98,67 +98,64 @@ bool AccessControl::readUserGroup(std::string& group) {
 }
 
 bool AccessControl::VerificaSeguranca(const std::filesystem::path& NomeRel) {
-    AccessDecision decision = check(NomeRel);
-    for (const std::string& message : decision.messages) interaction_.showMessage(message);
-    return decision.allowed;
+    AccessGrant grant = check(NomeRel);
+    for (const std::string& message : grant.messages) interaction_.showMessage(message);
+    return grant.allowed;
 }
 
-AccessDecision AccessControl::check(const std::filesystem::path& NomeRel) {
-    fieldBlocking_.clear();
-    auto allow = [] { return AccessDecision{true, {}}; };
-    auto refuse = [](std::vector<std::string> messages) {
-        return AccessDecision{false, std::move(messages)};
+AccessGrant AccessControl::check(const std::filesystem::path& NomeRel) {
+    AccessGrant grant;
+    grant.userCode = userCode_;
+    auto allow = [&] {
+        grant.allowed = true;
+        return std::move(grant);
+    };
+    auto refuse = [&](std::string message) {
+        grant.messages.push_back(std::move(message));
+        return std::move(grant);
     };
     if (!hasExtendedIndex(NomeRel)) return allow();
 
-    auto definition = store::readReportDefinitionFile(store::definitionFilePath(NomeRel));
-    if (!definition) {
+    auto read = store::readReportDefinitionFile(store::definitionFilePath(NomeRel));
+    if (!read) {
         // A checked report whose definition cannot be read is never opened.
-        return refuse({definition.error().message});
+        return refuse(read.error().message);
     }
-    definition_ = std::move(*definition);
+    const store::ReportDefinition& definition = *read;
     // Without its access record a report counts as checked: a cut file must not open it up.
-    if (definition_.accessRecordPresent && !definition_.accessChecking) return allow();
+    if (definition.accessRecordPresent && !definition.accessChecking) return allow();
 
-    const std::string codRel = common::upperCaseAscii(common::cp1252ToUtf8(definition_.reportCode));
+    const std::string codRel = common::upperCaseAscii(common::cp1252ToUtf8(definition.reportCode));
     const AuditPath where = auditPathOf(NomeRel);
-    const std::int32_t automaticGroup = definition_.automaticGroupCode();
+    const std::int32_t automaticGroup = definition.automaticGroupCode();
     auto record = [&](const std::string& group, std::int32_t code) {
         // A lost row changes nothing the user sees.
         (void)audit_.InsereEventosVisu(where.Arquivo, where.Diretorio, codRel, userCode_, group,
-                                       automaticGroup, definition_.headerSubgroupCode, code);
+                                       automaticGroup, definition.headerSubgroupCode, code);
     };
 
     std::string userGroup;
-    if (!readUserGroup(userGroup)) return refuse({kSecurityBaseMissing});
+    if (!readUserGroup(userGroup)) return refuse(kSecurityBaseMissing);
     if (userGroup == kAdministratorsGroup) {
         record(userGroup, kEventDecision);
         return allow();
     }
-    std::vector<std::string> messages;
-    if (!loadLists(messages)) {
-        messages.emplace_back(kSecurityBaseMissing);
-        return refuse(std::move(messages));
-    }
+    if (!loadLists(grant.messages)) return refuse(kSecurityBaseMissing);
     int index = LocalizaCodRel(codRel);
     if (index < 0) {
-        messages.emplace_back("Erro seek CodRel, abortando ...");
         record(userGroup, kEventUnknownReport);
-        return refuse(std::move(messages));
+        return refuse("Erro seek CodRel, abortando ...");
     }
     auto rules = readFieldBlockingRules(databases_.catalogue(), userCode_, codRel);
-    if (!rules) {
-        messages.emplace_back("Erro no levantamento das restrições de campos...");
-        return refuse(std::move(messages));
-    }
-    fieldBlocking_ = std::move(*rules);
-    bool allowed = decide(lists_.reports[static_cast<std::size_t>(index)]);
+    if (!rules) return refuse("Erro no levantamento das restrições de campos...");
+    grant.allowed = decide(lists_.reports[static_cast<std::size_t>(index)], definition);
     record(userGroup, kEventDecision);
-    return {allowed, std::move(messages)};
+    grant.rules = std::move(*rules);
+    grant.blocker = fieldBlockerFor(grant.rules);
+    return grant;
 }
 
-bool AccessControl::decide(const ReportEntry& entry) const {
-    const store::ReportDefinition& d = definition_;
+bool AccessControl::decide(const ReportEntry& entry, const store::ReportDefinition& d) const {
     ReportCodes codes;
     codes.codRel = entry.CodRel;
     codes.s1 = entry.CodSis;

@@ -1,16 +1,16 @@
 #pragma once
-// The access check run before a local report is opened, the catalogue it reads once per run,
-// and the field-blocking rules of the report checked last. One object per viewer session.
+// The access check run before a local report is opened, and the catalogue it reads once per
+// run. One object per viewer session; each check's outcome is a value of its own.
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "core/catalog/access_grant.h"
 #include "core/catalog/audit.h"
 #include "core/catalog/catalogue_lists.h"
 #include "core/catalog/database_connection.h"
-#include "core/catalog/field_blocking.h"
 #include "core/common/interaction.h"
 #include "core/store/report_definition.h"
 
@@ -24,13 +24,6 @@ inline constexpr const char* kRefusedOpenDialog = " não autorizado a abrir este
 inline constexpr const char* kRefusedAssistedOpen = " não autorizado a abrir este relatório: ";
 inline constexpr const char* kRefusedSpecialSearch = " não autorizado a abrir o relatório ";
 
-// What the access check decided, with the messages the user is to see (in order) before any
-// refusal the caller adds.
-struct AccessDecision {
-    bool allowed = false;
-    std::vector<std::string> messages;
-};
-
 class AccessControl {
   public:
     // `userCode`: the login name in upper case. `programFileName` decides whether audit rows
@@ -38,11 +31,12 @@ class AccessControl {
     AccessControl(DatabaseConnections& databases, common::Interaction& interaction,
                   std::string userCode, const std::string& programFileName);
 
-    // Whether the report whose data file is `NomeRel` may be opened, and what to tell the
-    // user. Writes the audit row; talks to nobody but for the loader's notice.
-    AccessDecision check(const std::filesystem::path& NomeRel);
-    // `check`, with its messages shown through the interaction; the caller shows the refusal
-    // (`refusal(tail)`) on false.
+    // Whether the report whose data file is `NomeRel` may be opened, what to tell the user,
+    // and the user's field-blocking rules for it. Writes the audit row; talks to nobody but
+    // for the loader's notice.
+    AccessGrant check(const std::filesystem::path& NomeRel);
+    // The decision of `check`, with its messages shown through the interaction; the caller
+    // shows the refusal (`refusal(tail)`) on false.
     bool VerificaSeguranca(const std::filesystem::path& NomeRel);
 
     // Loads the catalogue once per run (see loadCatalogueLists) and shows its message.
@@ -55,16 +49,11 @@ class AccessControl {
 
     const std::string& userCode() const { return userCode_; }
     const CatalogueLists& lists() const { return lists_; }
-    // The field-blocking rules of the report checked last (empty when that check ended
-    // before reading them). A window takes its own copy when it opens the report.
-    const ArrayOfTgArrBloqCampos& fieldBlockingRules() const { return fieldBlocking_; }
-    // The definition file records of the last check that read one.
-    const store::ReportDefinition& definition() const { return definition_; }
     DatabaseConnections& databases() { return databases_; }
     common::Interaction& interaction() { return interaction_; }
 
   private:
-    bool decide(const ReportEntry& entry) const;
+    bool decide(const ReportEntry& entry, const store::ReportDefinition& definition) const;
     bool readUserGroup(std::string& group);
     // The load behind CarregaDadosDfnIncExc; its message goes to `messages`.
     bool loadLists(std::vector<std::string>& messages);
@@ -75,8 +64,6 @@ class AccessControl {
     AuditTrail audit_;
     CatalogueLists lists_;
     std::unordered_map<std::string, int> reportIndex_;
-    ArrayOfTgArrBloqCampos fieldBlocking_;
-    store::ReportDefinition definition_;
 };
 
 // Whether `rule` matches a report by the check's four tests: system (-999, S1, S2, or the

@@ -206,7 +206,7 @@ std::optional<ReportRunListing> AssistedOpen::listRuns(std::optional<TreeSelecti
 }
 
 void AssistedOpen::openRuns(const ReportRunListing& listing, const std::vector<std::size_t>& chosen,
-                            const std::function<void(const fs::path&)>& open) {
+                            const OpenReport& open) {
     common::Interaction& ui = access_.interaction();
     if (chosen.empty()) {
         ui.showNotice("Nenhum relatório selecionado para abertura");
@@ -216,10 +216,12 @@ void AssistedOpen::openRuns(const ReportRunListing& listing, const std::vector<s
     for (std::size_t n : chosen) {
         if (n >= listing.paths.size() || listing.paths[n].size() <= 20) continue;
         fs::path path = listing.paths[n].substr(20);
-        if (access_.VerificaSeguranca(path)) {
-            open(path);
+        AccessGrant grant = access_.check(path);
+        if (grant.allowed) {
+            open(path, grant);
         } else {
-            ui.showMessage(access_.refusal(kRefusedAssistedOpen) + path.filename().string());
+            for (const std::string& message : grant.messages) ui.showMessage(message);
+            ui.showMessage(grant.refusal(kRefusedAssistedOpen) + path.filename().string());
         }
     }
     ui.closeNotice();

@@ -56,10 +56,13 @@ class AssistedOpen {
     // "Relatórios": the runs of the chosen group, or nothing after a notice.
     std::optional<ReportRunListing> listRuns(std::optional<TreeSelection> selection);
 
-    // "Abrir": each chosen line of `listing` is checked and, when allowed, given to `open`;
-    // refused ones get the refusal message.
+    // Opens one allowed run; the grant's messages are not yet shown.
+    using OpenReport = std::function<void(const std::filesystem::path&, const AccessGrant&)>;
+
+    // "Abrir": each chosen line of `listing` is checked and, when allowed, given to `open`
+    // with its grant; refused ones get their messages and the refusal.
     void openRuns(const ReportRunListing& listing, const std::vector<std::size_t>& chosen,
-                  const std::function<void(const std::filesystem::path&)>& open);
+                  const OpenReport& open);
 
   private:
     std::optional<std::filesystem::path> catalogueFolder(const std::string& codRel,

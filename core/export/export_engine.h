@@ -18,7 +18,7 @@
 #include "core/export/export_run_state.h"
 #include "core/export/export_template.h"
 #include "core/export/text_output.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 #include "core/render/page_model.h"
 #include "core/store/report_document.h"
 
@@ -26,8 +26,7 @@ namespace vellumark::exporting {
 
 inline constexpr std::string_view kExportEndMessage = "Fim da Descompactação!";
 inline constexpr std::string_view kCancelledMessage = "Cancelado pelo usuário";
-inline constexpr std::string_view kBlockedMessage =
-    "Você tem bloqueio de campos neste relatório, não poderá exportar dados...";
+inline constexpr std::string_view kBlockedMessage = render::kExportBlockedMessage;
 // Yes replaces the file, No appends to it, Cancel stops.
 inline constexpr std::string_view kReplaceOrAppendQuestion =
     "O arquivo informado já existe. Deseja substituir o arquivo atual com os dados desta "

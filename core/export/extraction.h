@@ -13,15 +13,14 @@
 #include "core/common/interaction.h"
 #include "core/export/export_engine.h"
 #include "core/export/extract_script.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 #include "core/store/page_range_reader.h"
 #include "core/store/report_document.h"
 
 namespace vellumark::exporting {
 
 inline constexpr std::string_view kExtractionEndMessage = "Fim de extração";
-inline constexpr std::string_view kExtractionBlockedMessage =
-    "Você tem bloqueio de campos neste relatório, não poderá extrair dados...";
+inline constexpr std::string_view kExtractionBlockedMessage = render::kExtractionBlockedMessage;
 inline constexpr std::string_view kFirstLineMessage = "Linha inicial inválida";
 inline constexpr std::string_view kLastLineMessage = "Linha final inválida";
 

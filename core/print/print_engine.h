@@ -18,7 +18,7 @@
 #include "core/common/interaction.h"
 #include "core/export/export_engine.h"
 #include "core/print/print_device.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 #include "core/render/graphic_page.h"
 #include "core/store/report_document.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/common/result.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 #include "core/store/page_source.h"
 
 namespace vellumark::remote {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/render/colour.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 
 namespace vellumark::render {
 

@@ -8,7 +8,7 @@
 
 #include "core/common/result.h"
 #include "core/render/display_lines.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 #include "core/render/page_text.h"
 #include "core/store/page_range_reader.h"
 #include "core/store/page_source.h"

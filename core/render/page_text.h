@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 #include "core/store/page_decoder.h"
 
 namespace vellumark::render {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/common/result.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 #include "core/search/easy_query.h"
 #include "core/search/hit.h"
 #include "core/search/typed_value.h"

@@ -22,8 +22,8 @@ namespace vellumark::gui {
 class TAssisAbreForm : public QDialog {
     Q_OBJECT
   public:
-    // Opens one report the access check allowed, as a local report.
-    using OpenReport = std::function<void(const std::filesystem::path&)>;
+    // Opens one report the access check allowed, as a local report, under that check's grant.
+    using OpenReport = catalog::AssistedOpen::OpenReport;
 
     // `frame`: the main window, which parents and places this window and whose first
     // activation brings it up. `access` (the frame's check, with its databases) outlives this

@@ -12,7 +12,7 @@
 #include "core/common/result.h"
 #include "core/export/extract_script.h"
 #include "core/export/extraction.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 #include "core/store/report_document.h"
 
 class QCheckBox;

@@ -109,19 +109,9 @@ TEditForm::TEditForm(ReportWindowContext context, QWidget* parent)
 
 TEditForm::~TEditForm() = default;
 
-bool TEditForm::Open(const QString& fileName, bool ehRemoto) {
+void TEditForm::Open(store::ReportDocument document) {
     OverrideCursor hourglass;
-    // Only the frame's remote open hands a page source over.
-    if (ehRemoto && !remotePages_) return false;
-    auto opened = ehRemoto ? store::ReportDocument::open(fileName.toStdString(),
-                                                         std::move(remotePages_), context_.session)
-                           : store::ReportDocument::open(
-                                 std::filesystem::path(fileName.toStdString()), context_.session);
-    if (!opened) {
-        showMessage(opened.error().message);
-        return false;
-    }
-    document_.emplace(std::move(*opened));
+    document_.emplace(std::move(document));
     formPath_ = formFile();
     LastScale = kScale100;
     PaginaAtu = 0;
@@ -134,7 +124,6 @@ bool TEditForm::Open(const QString& fileName, bool ehRemoto) {
     if (QWidget* window = parentWidget(); window && window->layout()) window->layout()->activate();
     layout()->activate();
     CarregaImagem(false, 1);
-    return true;
 }
 
 int TEditForm::Paginas() const {

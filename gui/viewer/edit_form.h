@@ -16,7 +16,7 @@
 #include "core/common/interaction.h"
 #include "core/render/display_lines.h"
 #include "core/render/display_settings.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 #include "core/render/graphic_page.h"
 #include "core/render/page_model.h"
 #include "core/store/report_document.h"
@@ -64,12 +64,9 @@ class TEditForm : public QWidget {
     explicit TEditForm(ReportWindowContext context, QWidget* parent = nullptr);
     ~TEditForm() override;
 
-    // Opens the report and shows page 1; false (after the message) when it cannot be opened.
-    // A remote report (`ehRemoto`) reads its pages from the source given just before.
-    bool Open(const QString& fileName, bool ehRemoto);
-    void setRemotePages(std::unique_ptr<store::PageSource> pages) {
-        remotePages_ = std::move(pages);
-    }
+    // Shows `document`, opened through the checked open under the blocker this window was
+    // given, from page 1.
+    void Open(store::ReportDocument document);
 
     // Intents.
     // Shows page `page` (from 1); `marks` draws the search marks.
@@ -188,7 +185,6 @@ class TEditForm : public QWidget {
     void showMessage(const std::string& text) const { context_.interaction.showMessage(text); }
 
     ReportWindowContext context_;
-    std::unique_ptr<store::PageSource> remotePages_;
     std::optional<store::ReportDocument> document_;
     std::unique_ptr<render::PageDisplayLines> lines_;
     // The inflated page shown, held here instead of the page cache file while rules apply.

@@ -15,7 +15,6 @@
 #include <QTextEdit>
 #include <QToolBar>
 
-#include "core/catalog/field_blocking.h"
 #include "core/common/paths.h"
 #include "core/common/user_name.h"
 #include "core/remote/run_path.h"
@@ -92,9 +91,11 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     actions_.infoMenu->setVisible(controlFiles_.comandoPresent);
     interaction_.setParent(this);
     if (access_) {
-        assisAbre_ =
-            new TAssisAbreForm(*access_, *this, [this](const std::filesystem::path& report) {
-                AbreRel(QString::fromStdString(report.string()), false);
+        assisAbre_ = new TAssisAbreForm(
+            *access_, *this,
+            [this](const std::filesystem::path& report, const catalog::AccessGrant& grant) {
+                common::Status opened = openReport(grant, catalog::ReportSource::local(report));
+                if (!opened) interaction_.showMessage(opened.error().message);
             });
     }
     remote_ = new FrameRemote(*this, assisAbre_);
@@ -224,16 +225,22 @@ QList<TEditForm*> TFrameForm::reports() const {
     return list;
 }
 
-store::StoreSession* TFrameForm::storeSession() {
+common::Result<store::StoreSession*> TFrameForm::workSession() {
     if (!storeSession_) {
         auto session = store::StoreSession::create();
-        if (!session) {
-            interaction_.showMessage(session.error().message);
-            return nullptr;
-        }
+        if (!session) return session.error();
         storeSession_.emplace(std::move(*session));
     }
     return &*storeSession_;
+}
+
+store::StoreSession* TFrameForm::storeSession() {
+    auto session = workSession();
+    if (!session) {
+        interaction_.showMessage(session.error().message);
+        return nullptr;
+    }
+    return *session;
 }
 
 std::filesystem::path TFrameForm::settingsDirectory() const {
@@ -246,52 +253,52 @@ void TFrameForm::abrir() {
 }
 
 void TFrameForm::openReports(const QStringList& files) {
-    for (auto file = files.crbegin(); file != files.crend(); ++file) {
-        if (VerificaSeguranca(toPath(*file))) {
-            AbreRel(*file, false);
-        } else {
-            interaction_.showMessage(access_ ? access_->refusal(catalog::kRefusedOpenDialog)
-                                             : "Usuário  não autorizado a abrir este relatório");
-        }
-    }
+    for (auto file = files.crbegin(); file != files.crend(); ++file) openLocalReport(toPath(*file));
 }
 
-bool TFrameForm::VerificaSeguranca(const std::filesystem::path& report) {
+catalog::AccessGrant TFrameForm::checkAccess(const std::filesystem::path& report) {
     // Without a user name nobody can be checked, so nothing is opened.
-    return access_ && access_->VerificaSeguranca(report);
+    return access_ ? access_->check(report) : catalog::AccessGrant{};
 }
 
-bool TFrameForm::AbreRel(const QString& nomeRel, bool ehRemoto) {
-    const std::filesystem::path path = toPath(nomeRel);
-    store::StoreSession* session = storeSession();
-    if (!session) return false;
+bool TFrameForm::openLocalReport(const std::filesystem::path& report) {
+    common::Status opened = openReport(checkAccess(report), catalog::ReportSource::local(report));
+    if (!opened) interaction_.showMessage(opened.error().message);
+    return opened.ok();
+}
+
+common::Status TFrameForm::openReport(const catalog::AccessGrant& grant,
+                                      catalog::ReportSource source,
+                                      const std::string& refusalTail) {
+    auto session = workSession();
+    if (!session) return session.error();
+    const bool remote = source.pages != nullptr;
+    const std::string name = source.name;
+    OverrideCursor hourglass;
+    auto opened = catalog::openCheckedReport(grant, std::move(source), **session, interaction_,
+                                             {.refusalTail = refusalTail});
+    if (!opened) return opened.error();
     // The local open notes the current directory as the base of the settings files.
-    if (!ehRemoto) {
+    if (!remote) {
         std::error_code error;
         currentDirectory_ = std::filesystem::current_path(error);
     }
-    // The window keeps its own copy of the rules of the check that let it open.
-    render::FieldBlocker blocker;
-    if (!ehRemoto && access_) blocker = catalog::fieldBlockerFor(access_->fieldBlockingRules());
-    auto* report = new TEditForm(
-        {interaction_, *session, displaySettings_, settingsDirectory(), std::move(blocker)});
+    auto* report = new TEditForm({interaction_, **session, displaySettings_, settingsDirectory(),
+                                  std::move(opened->blocker)});
     QMdiSubWindow* window = mdiArea_->addSubWindow(report);
     window->setAttribute(Qt::WA_DeleteOnClose);
     // A server path may separate its folders with "\" as well.
-    window->setWindowTitle(QString::fromStdString(
-        ehRemoto ? remote::serverFileName(nomeRel.toStdString()) : path.filename().string()));
+    const std::filesystem::path path(name);
+    window->setWindowTitle(
+        QString::fromStdString(remote ? remote::serverFileName(name) : path.filename().string()));
     window->showMaximized();
     listenTo(*report);
     if (annotations_) annotations_->attach(*report);
-    if (ehRemoto) report->setRemotePages(remote_->takePageSource());
-    if (!report->Open(nomeRel, ehRemoto)) {
-        window->close();
-        return false;
-    }
-    if (!ehRemoto) dialogDirectory_ = QString::fromStdString(path.parent_path().string());
+    report->Open(std::move(opened->document));
+    if (!remote) dialogDirectory_ = QString::fromStdString(path.parent_path().string());
     showPositionsOf(*report);
     setOpenCommandsEnabled(true);
-    return true;
+    return common::Ok{};
 }
 
 void TFrameForm::listenTo(TEditForm& report) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/catalog/access_control.h"
+#include "core/catalog/checked_open.h"
 #include "core/catalog/database_connection.h"
 #include "core/render/display_settings.h"
 #include "core/store/store_session.h"
@@ -42,11 +43,16 @@ class TFrameForm : public QMainWindow {
                QWidget* parent = nullptr);
     ~TFrameForm() override;
 
-    // The access check every local open runs first, the single way in; on success the
-    // field-blocking rules of the report are those of this check.
-    bool VerificaSeguranca(const std::filesystem::path& report);
-    // Opens one report in a new report window; false leaves no window behind.
-    bool AbreRel(const QString& nomeRel, bool ehRemoto);
+    // The access check of a local report for the user running the program; a refusal when
+    // nobody can be named.
+    catalog::AccessGrant checkAccess(const std::filesystem::path& report);
+    // Opens one report in a new report window through the checked open. The error, not yet
+    // shown, says why no window was made: the refusal (kRefused; "Usuário " + user +
+    // `refusalTail`) or why the report does not open.
+    common::Status openReport(const catalog::AccessGrant& grant, catalog::ReportSource source,
+                              const std::string& refusalTail = catalog::kRefusedOpenDialog);
+    // Checks and opens one local report; false after showing why it did not open.
+    bool openLocalReport(const std::filesystem::path& report);
     // Opens local files as the file dialog does: last to first, each after the access check.
     void openReports(const QStringList& files);
     // Shows the page at the page scroll bar's position in the active window.
@@ -90,6 +96,8 @@ class TFrameForm : public QMainWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    // The work session, made at the first open; the error is not shown.
+    common::Result<store::StoreSession*> workSession();
     void connectCommands();
     void abrir();
     void goToPage();

@@ -48,9 +48,11 @@ void FrameRemote::openRun(const std::string& path, const remote::OpenedReport& o
         frame_.interaction().showMessage(source.error().message);
         return;
     }
-    pending_ = std::move(*source);
-    frame_.AbreRel(QString::fromStdString(path), true);
-    pending_.reset();
+    // The service checked the user and masks what it sends.
+    common::Status shown =
+        frame_.openReport(catalog::AccessGrant::checkedByService(),
+                          catalog::ReportSource::remote(path, std::move(*source)));
+    if (!shown) frame_.interaction().showMessage(shown.error().message);
 }
 
 common::Result<search::HitList> FrameRemote::runEasyQuery(const search::EasyQuery& query,

@@ -30,8 +30,6 @@ class FrameRemote : public QObject {
     FrameRemote(TFrameForm& frame, TAssisAbreForm* local);
 
     void AbrirRemoto1Click();
-    // The page source of the remote run AbreRel is opening; null outside a remote open.
-    std::unique_ptr<store::PageSource> takePageSource() { return std::move(pending_); }
     // The easy query of the remote report `document`, run by the server (`expression` as the
     // local search would evaluate it, dates read with `dates`): its hits in the server's order,
     // or the message to show, that of a server that runs no query for this report included.
@@ -55,7 +53,6 @@ class FrameRemote : public QObject {
     TAssisAbreForm* local_;
     TLogInRemotoForm* login_;
     TAssisAbreRemotoForm* assistant_;
-    std::unique_ptr<store::PageSource> pending_;
     // The last assistant shown was the remote one.
     bool remoteWasLast_ = false;
     bool localShown_ = false;

@@ -11,7 +11,6 @@
 
 #include "core/catalog/access_control.h"
 #include "core/common/paths.h"
-#include "core/common/user_name.h"
 #include "core/search/special_run.h"
 #include "gui/export/t_frm_descom.h"
 #include "gui/print/t_frm_imprim.h"
@@ -30,9 +29,8 @@
 namespace vellumark::gui {
 namespace {
 
-std::string refusal(const std::string& path) {
-    auto user = common::currentUserCode();
-    return "Usuário " + (user ? *user : std::string()) + catalog::kRefusedSpecialSearch + path;
+std::string refusalTail(const std::string& path) {
+    return catalog::kRefusedSpecialSearch + path;
 }
 
 // Unchecks an exclusive radio button, which Qt allows only with its exclusivity lifted.
@@ -81,11 +79,14 @@ class FrameSpecial::RunFront : public search::SpecialRunFront {
         window_.clear();
         if (special_.exportRun_ != nullptr) special_.exportRun_->setPeriod(period.name);
         const std::filesystem::path path = common::pathFromOutside(period.dat);
-        if (!frame_.VerificaSeguranca(path))
-            return common::makeError(common::ErrorCode::kRefused, refusal(period.dat));
-        // The window said why it could not open the report; the run repeats it on its way.
-        if (!frame_.AbreRel(QString::fromStdString(path.string()), false))
-            return common::makeError(common::ErrorCode::kIo, frame_.interaction().lastMessage());
+        common::Status opened = frame_.openReport(
+            frame_.checkAccess(path), catalog::ReportSource::local(path), refusalTail(period.dat));
+        if (!opened) {
+            if (opened.error().code == common::ErrorCode::kRefused) return opened;
+            // As the window of a local open would, and the run repeats it on its way.
+            frame_.interaction().showMessage(opened.error().message);
+            return common::makeError(common::ErrorCode::kIo, opened.error().message);
+        }
         window_ = frame_.mdiArea().subWindowList().back();
         // The search's commands work on the active window.
         frame_.mdiArea().setActiveSubWindow(window_);
@@ -255,11 +256,14 @@ void FrameSpecial::ExecutarClick() {
     closeReports();
     const std::string& dat = periods.front().dat;
     const std::filesystem::path report = common::pathFromOutside(dat);
-    if (!frame_.VerificaSeguranca(report)) {
-        interaction.showMessageBox(refusal(dat));
+    common::Status opened = frame_.openReport(
+        frame_.checkAccess(report), catalog::ReportSource::local(report), refusalTail(dat));
+    if (!opened && opened.error().code == common::ErrorCode::kRefused) {
+        interaction.showMessageBox(opened.error().message);
         return;
     }
-    frame_.AbreRel(QString::fromStdString(report.string()), false);
+    // A report that does not open says why; the query then finds no window to run on.
+    if (!opened) interaction.showMessage(opened.error().message);
     // The whole run happens inside the easy-query command.
     frame_.search().AbreQueryFacilClick();
     especial_->close();

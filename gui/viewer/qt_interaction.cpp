@@ -37,7 +37,6 @@ QtInteraction::~QtInteraction() {
 }
 
 void QtInteraction::showMessage(const std::string& text) {
-    noteMessage(text);
     if (noticeMode_) {
         showNotice(text);
         return;

@@ -68,12 +68,8 @@ class QtInteraction : public common::Interaction {
     // notice window instead of a box.
     void setNoticeMode(bool on) { noticeMode_ = on; }
     bool noticeMode() const { return noticeMode_; }
-    // The text of the last message shown, for a caller that must pass it on.
-    const std::string& lastMessage() const { return lastMessage_; }
 
   protected:
-    void noteMessage(const std::string& text) { lastMessage_ = text; }
-
     QWidget* parent() const { return parent_; }
 
   private:
@@ -86,7 +82,6 @@ class QtInteraction : public common::Interaction {
     std::optional<QString> outputName_;
     QPointer<TAvisoP> notice_;
     bool noticeMode_ = false;
-    std::string lastMessage_;
 };
 
 }  // namespace vellumark::gui

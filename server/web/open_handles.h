@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/render/display_lines.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 #include "core/search/hit.h"
 #include "core/search/text_find.h"
 #include "core/store/store_session.h"
@@ -20,10 +20,10 @@
 namespace vellumark::server::web {
 
 struct OpenHandle {
-    OpenHandle(std::string path, CheckedReport report);
+    OpenHandle(std::string path, WebReport report);
 
     std::string path;  // relative to the archive root, "/" separators
-    CheckedReport report;
+    WebReport report;
     render::FieldBlocker blocker;
     // The document reads one page at a time: every use of it or of the fields below holds
     // this lock.

@@ -208,7 +208,7 @@ void WebApi::exportPages(Call& call) {
     if (!work) return call.fail(503, work.error().message);
     request.output = work->path() / (std::string("export") + format->extension);
     exporting::ExportContext context(document, ui, work->path());
-    context.hasBlockingRules = !report->report.rules.empty();
+    context.hasBlockingRules = report->report.grant.hasBlockingRules();
     context.blocker = report->blocker;
     const exporting::ExportResult result = exporting::runExport(context, request);
     if (result.outcome != exporting::ExportOutcome::kFinished || result.pageErrors > 0) {

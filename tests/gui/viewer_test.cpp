@@ -142,7 +142,9 @@ class ViewerTest : public QObject {
             *interaction_, *session_, settings_, configDir(), std::move(blocker)});
         alone_->resize(800, 600);
         alone_->show();
-        if (!alone_->Open(text(data), false)) qFatal("the report did not open");
+        auto document = store::ReportDocument::open(data, *session_);
+        if (!document) qFatal("the report did not open: %s", document.error().message.c_str());
+        alone_->Open(std::move(*document));
         return *alone_;
     }
     void typePage(const QString& value) {

@@ -173,9 +173,11 @@ TEST_P(AccessCheckTest, FieldBlockingRulesOfUserAndReportAreLoaded) {
     db->addMask(kUser, "VENDAS", "SALARIO", 3, 5, 10, 4);
     db->addMask("OUTRO", "VENDAS", "CPF", 1, 9, 1, 2);
     AccessControl& check = control();
-    ASSERT_TRUE(check.VerificaSeguranca(report("VENDAS")));
-    ASSERT_EQ(check.fieldBlockingRules().size(), 1u);
-    const TgArrBloqCampos& rule = check.fieldBlockingRules()[0];
+    const AccessGrant vendas = check.check(report("VENDAS"));
+    ASSERT_TRUE(vendas.allowed);
+    ASSERT_EQ(vendas.rules.size(), 1u);
+    EXPECT_TRUE(vendas.blocker);
+    const TgArrBloqCampos& rule = vendas.rules[0];
     EXPECT_EQ(rule.CODREL, "VENDAS");
     EXPECT_EQ(rule.NOMECAMPO_, "SALARIO");
     EXPECT_EQ(rule.CODUSUARIO, kUser);
@@ -183,9 +185,13 @@ TEST_P(AccessCheckTest, FieldBlockingRulesOfUserAndReportAreLoaded) {
     EXPECT_EQ(rule.LINHAF, 5);
     EXPECT_EQ(rule.COLUNA, 10);
     EXPECT_EQ(rule.TAMANHO, 4);
-    // The next check starts from an empty list.
-    ASSERT_TRUE(check.VerificaSeguranca(report("ESTOQUE", 1, 20, 200)));
-    EXPECT_TRUE(check.fieldBlockingRules().empty());
+    // Each grant has the rules of its own report; an earlier one keeps its own.
+    const AccessGrant estoque = check.check(report("ESTOQUE", 1, 20, 200));
+    ASSERT_TRUE(estoque.allowed);
+    EXPECT_TRUE(estoque.rules.empty());
+    EXPECT_FALSE(estoque.blocker);
+    EXPECT_EQ(vendas.rules.size(), 1u);
+    EXPECT_EQ(vendas.blocker("123456789012345", 4), "123456789    45");
 }
 
 TEST_P(AccessCheckTest, EveryFieldBlockingRuleIsReadAlsoPastOneBatch) {
@@ -194,12 +200,14 @@ TEST_P(AccessCheckTest, EveryFieldBlockingRuleIsReadAlsoPastOneBatch) {
         db->addMask(kUser, "VENDAS", "F" + std::to_string(field), field + 1, field + 1, 1, 2);
     }
     AccessControl& check = control();
-    ASSERT_TRUE(check.VerificaSeguranca(report("VENDAS")));
-    EXPECT_EQ(check.fieldBlockingRules().size(), 70u);
+    AccessGrant grant = check.check(report("VENDAS"));
+    ASSERT_TRUE(grant.allowed);
+    EXPECT_EQ(grant.rules.size(), 70u);
     db->catalogue() << "DELETE FROM USUARIOMASCARA WHERE NOMECAMPO <> 'F7'";
-    ASSERT_TRUE(check.VerificaSeguranca(report("VENDAS")));
-    ASSERT_EQ(check.fieldBlockingRules().size(), 1u);
-    EXPECT_EQ(check.fieldBlockingRules()[0].LINHAI, 8);
+    grant = check.check(report("VENDAS"));
+    ASSERT_TRUE(grant.allowed);
+    ASSERT_EQ(grant.rules.size(), 1u);
+    EXPECT_EQ(grant.rules[0].LINHAI, 8);
 }
 
 TEST_P(AccessCheckTest, UnreachableEventsDatabaseChangesNothingTheUserSees) {
@@ -227,8 +235,9 @@ TEST_P(AccessCheckTest, UserCodeWithQuotesAndSqlIsJustAValue) {
     db->addMask(odd, "VENDAS", "X", 1, 1, 1, 1);
     AccessControl& check = control(odd);
     EXPECT_TRUE(check.VerificaSeguranca(report("VENDAS")));
-    EXPECT_FALSE(check.VerificaSeguranca(report("ESTOQUE", 1, 20, 200)));
-    EXPECT_EQ(check.fieldBlockingRules().size(), 0u);
+    const AccessGrant estoque = check.check(report("ESTOQUE", 1, 20, 200));
+    EXPECT_FALSE(estoque.allowed);
+    EXPECT_EQ(estoque.rules.size(), 0u);
     EXPECT_EQ(check.lists().inclusionRules.size(), 1u);
     long long rules = 0;
     db->catalogue() << "SELECT COUNT(*) FROM USUREL", soci::into(rules);

@@ -171,11 +171,12 @@ TEST_F(AssistedOpenTest, OpensAllowedRunsAndRefusesTheOthers) {
     access = std::make_unique<AccessControl>(*connections, ui, kUser, "vellumark");
     AssistedOpen open(*access, archive);
     std::vector<fs::path> opened;
-    open.openRuns(listing, {0, 1}, [&](const fs::path& p) { opened.push_back(p); });
+    open.openRuns(listing, {0, 1},
+                  [&](const fs::path& p, const AccessGrant&) { opened.push_back(p); });
     EXPECT_EQ(opened, std::vector<fs::path>{unchecked});
     EXPECT_EQ(ui.messages.back(), "Usuário MARIA não autorizado a abrir este relatório: " +
                                       refused.filename().string());
-    open.openRuns(listing, {}, [&](const fs::path&) { FAIL(); });
+    open.openRuns(listing, {}, [&](const fs::path&, const AccessGrant&) { FAIL(); });
     EXPECT_EQ(ui.notices.back(), "Nenhum relatório selecionado para abertura");
 }
 

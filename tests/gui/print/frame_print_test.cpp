@@ -207,7 +207,9 @@ class FramePrintTest : public QObject {
         window.show();
         const auto data =
             archiveReport(dir(), "S", {{"FUNCIONARIO ANA    SALARIO 9999", "TOTAL 9999"}});
-        QVERIFY(window.Open(QString::fromStdString(data.string()), false));
+        auto document = store::ReportDocument::open(data, *session);
+        QVERIFY(document);
+        window.Open(std::move(*document));
         QPrinter printer(QPrinter::HighResolution);
         auto jobs = [&](common::Interaction& talk) {
             return makeWindowPrintJob(window, talk, printer, QFont("Courier New", 10),

@@ -66,10 +66,6 @@ class RunAnswers : public ScriptedInteraction {
                 statusLines << status->ListBox1->item(k)->text();
         }
     }
-    void showMessage(const std::string& text) override {
-        ScriptedInteraction::showMessage(text);
-        noteMessage(text);
-    }
     void showNotice(const std::string& text) override { notices.push_back(text); }
     void showMessageBox(const std::string& text) override { boxes.push_back(text); }
     std::optional<fs::path> chooseFileToSave(const std::string&, const std::string&) override {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/catalog/field_blocking.h"
+#include "core/catalog/field_blocking_rules.h"
 
 namespace vellumark::catalog {
 namespace {

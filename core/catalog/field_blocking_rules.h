@@ -7,7 +7,7 @@
 
 #include "core/catalog/database_connection.h"
 #include "core/common/result.h"
-#include "core/render/field_blocking.h"
+#include "core/render/field_blocker.h"
 
 namespace vellumark::catalog {
 

@@ -1,4 +1,4 @@
-#include "core/catalog/field_blocking.h"
+#include "core/catalog/field_blocking_rules.h"
 
 #include <algorithm>
 #include <memory>
