@@ -16,10 +16,9 @@ std::string printable(std::string text) {
 
 void logCall(const std::string& peer, std::string_view operation, const CallOutcome& outcome,
              std::chrono::steady_clock::time_point started) {
-    auto ms = std::chrono::duration_cast<std::chrono::microseconds>(
-                  std::chrono::steady_clock::now() - started)
-                  .count() /
-              1000.0;
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+            .count();
     std::fprintf(stderr, "%s %.*s %s %s %.1fms\n", peer.c_str(), static_cast<int>(operation.size()),
                  operation.data(), printable(outcome.user).c_str(), outcome.status.c_str(), ms);
 }

@@ -21,11 +21,10 @@ std::string fileNameOf(const std::string& path) {
 
 }  // namespace
 
-common::Result<CheckedReport> openCheckedReport(GuardedCatalogue& catalogue,
-                                                const std::filesystem::path& root,
-                                                const std::string& userCode,
-                                                const std::string& relative,
-                                                store::StoreSession& session, OpenAudit audit) {
+common::Result<WebReport> openWebReport(GuardedCatalogue& catalogue,
+                                        const std::filesystem::path& root,
+                                        const std::string& userCode, const std::string& relative,
+                                        store::StoreSession& session, OpenAudit audit) {
     auto refused = [&] {
         return common::makeError(
             common::ErrorCode::kRefused,
@@ -35,24 +34,21 @@ common::Result<CheckedReport> openCheckedReport(GuardedCatalogue& catalogue,
     if (!file || !isReportDataFile(*file)) return refused();
     // The access check comes first, so a refused user learns nothing about the file. It runs
     // at every open: rights and blocking rules changed since the last one apply from now.
-    std::optional<catalog::AccessGrant> grant =
-        catalogue.with([&](catalog::DatabaseConnections& dbs) {
-            ServerInteraction ui;
-            catalog::AccessControl check(
-                dbs, ui, userCode,
-                audit == OpenAudit::kWrite ? kProgramName : kUnauditedProgramName);
-            std::optional<catalog::AccessGrant> granted;
-            if (catalog::AccessGrant checked = check.check(*file); checked.allowed) {
-                granted = std::move(checked);
-            }
-            return granted;
-        });
-    if (!grant) return refused();
+    catalog::AccessGrant grant = catalogue.with([&](catalog::DatabaseConnections& dbs) {
+        ServerInteraction ui;
+        catalog::AccessControl check(
+            dbs, ui, userCode, audit == OpenAudit::kWrite ? kProgramName : kUnauditedProgramName);
+        return check.check(*file);
+    });
+    if (!grant.allowed) return refused();
     ServerInteraction ui;
     auto opened =
-        catalog::openCheckedReport(*grant, catalog::ReportSource::local(*file), session, ui);
-    if (!opened) return opened.error();
-    return CheckedReport{std::move(*file), std::move(grant->rules), std::move(opened->document)};
+        catalog::openCheckedReport(grant, catalog::ReportSource::local(*file), session, ui);
+    if (!opened) {
+        if (opened.error().code == common::ErrorCode::kRefused) return refused();
+        return opened.error();
+    }
+    return WebReport{std::move(*file), std::move(grant), std::move(opened->document)};
 }
 
 }  // namespace vellumark::server::web

@@ -1,12 +1,13 @@
 #pragma once
-// The one way the web viewer opens a report: the path must name a report data file inside
-// the archive root, then the access check decides (writing its audit row unless this open
-// only restores one already audited), and the user's field-blocking rules come with it. Every
-// refusal gives the same message, so that refusals never map the archive.
+// How the web viewer opens a report: the path must name a report data file inside the
+// archive root, then the access check decides (writing its audit row unless this open only
+// restores one already audited) and the core's checked open opens it with the user's
+// field-blocking rules. Every refusal gives the same message, so refusals never map the
+// archive.
 #include <filesystem>
 #include <string>
 
-#include "core/catalog/field_blocking_rules.h"
+#include "core/catalog/access_grant.h"
 #include "core/common/result.h"
 #include "core/store/report_document.h"
 #include "core/store/store_session.h"
@@ -14,9 +15,9 @@
 
 namespace vellumark::server::web {
 
-struct CheckedReport {
+struct WebReport {
     std::filesystem::path file;  // canonical, inside the archive root
-    catalog::ArrayOfTgArrBloqCampos rules;
+    catalog::AccessGrant grant;  // allowed, with the user's rules and their blocker
     store::ReportDocument document;
 };
 
@@ -27,10 +28,9 @@ enum class OpenAudit {
 
 // `relative`: the report's path inside `root` with "/" separators. A refusal is an error
 // with code kRefused; a report that does not open gives its own message.
-common::Result<CheckedReport> openCheckedReport(GuardedCatalogue& catalogue,
-                                                const std::filesystem::path& root,
-                                                const std::string& userCode,
-                                                const std::string& relative,
-                                                store::StoreSession& session, OpenAudit audit);
+common::Result<WebReport> openWebReport(GuardedCatalogue& catalogue,
+                                        const std::filesystem::path& root,
+                                        const std::string& userCode, const std::string& relative,
+                                        store::StoreSession& session, OpenAudit audit);
 
 }  // namespace vellumark::server::web

@@ -1,13 +1,11 @@
 #include "server/web/open_handles.h"
 
-#include "core/catalog/field_blocking_rules.h"
-
 namespace vellumark::server::web {
 
-OpenHandle::OpenHandle(std::string reportPath, CheckedReport checked)
+OpenHandle::OpenHandle(std::string reportPath, WebReport checked)
     : path(std::move(reportPath)),
       report(std::move(checked)),
-      blocker(catalog::fieldBlockerFor(report.rules)),
+      blocker(report.grant.blocker),
       lines(std::make_unique<render::PageDisplayLines>()) {}
 
 std::shared_ptr<OpenHandle> OpenHandles::find(const std::string& sessionHash,
@@ -29,7 +27,7 @@ common::Result<std::shared_ptr<OpenHandle>> OpenHandles::open(
     OpenAudit audit) {
     std::lock_guard lock(mutex_);
     // The store session numbers work files one open at a time.
-    auto checked = openCheckedReport(catalogue, root, userCode, path, session_, audit);
+    auto checked = openWebReport(catalogue, root, userCode, path, session_, audit);
     if (!checked) return checked.error();
     auto report = std::make_shared<OpenHandle>(path, std::move(*checked));
     entries_.push_front(Entry{sessionHash + ":" + handle, report});

@@ -20,10 +20,10 @@
 namespace vellumark::server::web {
 
 struct OpenHandle {
-    OpenHandle(std::string path, CheckedReport report);
+    OpenHandle(std::string path, WebReport report);
 
     std::string path;  // relative to the archive root, "/" separators
-    CheckedReport report;
+    WebReport report;
     render::FieldBlocker blocker;
     // The document reads one page at a time: every use of it or of the fields below holds
     // this lock.

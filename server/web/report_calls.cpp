@@ -27,7 +27,7 @@ namespace {
 // More hits than this are not listed: the page could not show them and the answer would
 // only cost the server.
 constexpr std::size_t kMostHitsListed = 100000;
-constexpr std::size_t kMostNoteBytes = 16 * 1024;
+constexpr std::size_t kMostNoteBytes = std::size_t{16} * 1024;
 
 std::string firstMessage(const ServerInteraction& ui, const std::string& otherwise) {
     return ui.messages.empty() ? otherwise : ui.messages.front();
@@ -208,7 +208,7 @@ void WebApi::exportPages(Call& call) {
     if (!work) return call.fail(503, work.error().message);
     request.output = work->path() / (std::string("export") + format->extension);
     exporting::ExportContext context(document, ui, work->path());
-    context.hasBlockingRules = !report->report.rules.empty();
+    context.hasBlockingRules = report->report.grant.hasBlockingRules();
     context.blocker = report->blocker;
     const exporting::ExportResult result = exporting::runExport(context, request);
     if (result.outcome != exporting::ExportOutcome::kFinished || result.pageErrors > 0) {
@@ -223,7 +223,7 @@ void WebApi::exportPages(Call& call) {
     call.res.set_header("Content-Disposition",
                         "attachment; filename=\"" + base + format->extension + "\"");
     call.res.status = 200;
-    call.res.set_content(std::move(content), format->type);
+    call.res.set_content(content, format->type);
 }
 
 void WebApi::notes(Call& call) {

@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uintmax_t kMaxStaticBytes = 8u * 1024 * 1024;
+constexpr std::uintmax_t kMaxStaticBytes = std::uintmax_t{8} * 1024 * 1024;
 
 constexpr std::array<std::pair<const char*, const char*>, 10> kTypes{{
     {".html", "text/html; charset=utf-8"},

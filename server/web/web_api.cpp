@@ -110,7 +110,7 @@ void WebApi::attach(httplib::Server& server, bool tls) {
             res.status = 404;
             return;
         }
-        res.set_content(std::move(index->content), index->type);
+        res.set_content(index->content, index->type);
     };
     server.Get("/", page);
     server.Get(R"(/r/.+)", page);
@@ -122,7 +122,7 @@ void WebApi::attach(httplib::Server& server, bool tls) {
             return;
         }
         res.set_header("Cache-Control", "no-cache");
-        res.set_content(std::move(file->content), file->type);
+        res.set_content(file->content, file->type);
     });
 
     const std::string handle = R"(/api/reports/([0-9a-f]{32}))";
@@ -330,7 +330,7 @@ void WebApi::open(Call& call) {
                           {"pages", document.Paginas()},
                           {"title", report.report.file.filename().string()},
                           {"fields", std::move(fields)},
-                          {"blocked", !report.report.rules.empty()}});
+                          {"blocked", report.report.grant.hasBlockingRules()}});
 }
 
 std::shared_ptr<OpenHandle> WebApi::reportOf(Call& call) {
@@ -387,7 +387,7 @@ void WebApi::page(Call& call) {
                            {"mark", line.TemPesquisa}});
         // Where the rules blanked the line, so the page can show it; the rules' geometry,
         // never anything of the value.
-        for (const catalog::TgArrBloqCampos& rule : report->report.rules) {
+        for (const catalog::TgArrBloqCampos& rule : report->report.grant.rules) {
             if (i + 1 < rule.LINHAI || i + 1 > rule.LINHAF || rule.COLUNA < 1 || rule.TAMANHO < 1)
                 continue;
             masked.push_back(json::array({i + 1, rule.COLUNA, rule.TAMANHO}));

@@ -1,6 +1,7 @@
 // The service over HTTPS with a CA and a certificate made for the test: the client verifies
 // the server, and refuses it without the CA.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,6 +78,22 @@ TEST_F(HttpsService, VerifiedWithTheConfiguredCaAndRefusedWithout) {
     auto login = client->LogIn(kUser, kPassword);
     ASSERT_TRUE(login.ok()) << login.error().message;
     EXPECT_NE(login->ConnectionID, 0);
+}
+
+TEST_F(HttpsService, TheWebSessionCookieIsSecureUnderTls) {
+    makeCertificates();
+    web = true;
+    start(db->root() / "server.pem", db->root() / "server.key");
+    httplib::SSLClient browser("127.0.0.1", port);
+    browser.enable_server_certificate_verification(false);  // only the cookie is looked at
+    auto res =
+        browser.Post("/api/login",
+                     std::string("{\"user\":\"") + kUser + "\",\"password\":\"" + kPassword + "\"}",
+                     "application/json");
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 200) << res->body;
+    const std::string cookie = res->get_header_value("Set-Cookie");
+    EXPECT_TRUE(cookie.ends_with("; Path=/; HttpOnly; SameSite=Strict; Secure")) << cookie;
 }
 
 TEST_F(HttpsService, OnlyForwardSecretSuitesAreOffered) {
