@@ -190,7 +190,7 @@ class LocalStreamRun : public PageStreamRun {
     }
 
   private:
-    static constexpr std::int64_t kIndexBlockEntries = 32 * 1024;
+    static constexpr std::int64_t kIndexBlockEntries = std::int64_t{32} * 1024;
     static constexpr std::size_t kWindowBytes = std::size_t{4} * 1024 * 1024;
 
     common::Result<PageExtent> extent(std::int32_t page) {

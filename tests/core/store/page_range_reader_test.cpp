@@ -103,8 +103,8 @@ TEST_F(PageRangeReaderTest, RangeReadsGiveWhatSingleReadsGiveWhateverTheIndexHol
     for (int p = 1; p <= count; ++p) {
         offsets.push_back(static_cast<std::int32_t>(data.size()));
         std::string page = pageText(p);
-        // Digits compress poorly: 60 KB pages make a data file past 4 MB.
-        for (int i = 0; i < 60000; ++i) page.push_back(static_cast<char>('0' + random() % 10));
+        // Random bytes do not compress: 40 KB pages make a data file past 4 MB.
+        for (int i = 0; i < 40000; ++i) page.push_back(static_cast<char>(random()));
         data += common::deflateZlib(page, 1);
     }
     ASSERT_GT(data.size(), std::size_t{4} << 20);
