@@ -4,13 +4,13 @@
 #ifndef VELLUMARK_BENCH_PAGE_LOOP_H
 #define VELLUMARK_BENCH_PAGE_LOOP_H
 
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <fcntl.h>
 #include <zlib.h>
 
 enum { kWindowBytes = 4 << 20 };
