@@ -13,9 +13,11 @@ namespace vellumark::store {
 namespace {
 
 // Pages travel in batches: one claim and one hand-back per batch rather than per page. A
-// batch ends at kBatchPages pages or once its streams pass kBatchStreamBytes.
+// batch ends at kBatchPages pages or once its streams pass kBatchStreamBytes. A stream
+// inflates to at most about 1 032 times its size, so the stream budget keeps a batch of
+// hostile pages near two pages at the inflated-size cap.
 constexpr std::size_t kBatchPages = 32;
-constexpr std::size_t kBatchStreamBytes = std::size_t{256} * 1024;
+constexpr std::size_t kBatchStreamBytes = std::size_t{64} * 1024;
 
 // Turns streams into RangePages on one thread; kept across pages so that buffers and
 // inflater state are reused.
