@@ -79,8 +79,9 @@ PageInflater::~PageInflater() = default;
 
 Status PageInflater::inflate(std::string_view compressed, std::string& out, std::size_t maxOutput) {
     if (decompressor_->handle != nullptr) {
-        // The inflated size is not stored: start from the last page's size (and at least a
-        // few times the stream), and double the room while the stream does not fit.
+        // The inflated size is not stored: start from a little over the last page's size
+        // (and at least a few times the stream), and double the room while the stream does
+        // not fit. A room near the page's size matters: growing `out` fills it with zeros.
         std::size_t room = std::min(maxOutput, std::max(sizeHint_, compressed.size() * 4));
         for (;;) {
             out.resize(room);
@@ -91,7 +92,7 @@ Status PageInflater::inflate(std::string_view compressed, std::string& out, std:
                 &consumed, &produced);
             if (rc == LIBDEFLATE_SUCCESS) {
                 out.resize(produced);
-                sizeHint_ = std::max(std::size_t{64} * 1024, produced + produced / 8);
+                sizeHint_ = produced + produced / 8 + 64;
                 return Ok{};
             }
             if (rc != LIBDEFLATE_INSUFFICIENT_SPACE || room >= maxOutput) break;

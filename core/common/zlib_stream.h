@@ -37,7 +37,7 @@ class PageInflater {
   private:
     struct Decompressor;
     std::unique_ptr<Decompressor> decompressor_;
-    std::size_t sizeHint_ = std::size_t{64} * 1024;
+    std::size_t sizeHint_ = std::size_t{16} * 1024;
 };
 
 // Deflates into a zlib stream at `level` (0-9).

@@ -105,10 +105,16 @@ class DisplayLineBuilder {
                 appendBlanks(count);
             } else if (options_.comprimeBrancos && byte > 0x80) {
                 appendBlanks(byte - 0x80u);
-            } else if (text_.size() < kMaxDisplayLineWidth) {
-                text_.push_back(static_cast<char>(byte));
             } else {
-                overBudget();
+                // Plain text up to the next line end or run byte is appended whole.
+                std::size_t stop = k + 1;
+                while (stop < end && isPlain(static_cast<unsigned char>(bytes[stop]))) ++stop;
+                if (text_.size() + (stop - k) > kMaxDisplayLineWidth) {
+                    overBudget();
+                } else {
+                    text_.append(bytes.data() + k, stop - k);
+                }
+                k = stop - 1;
             }
         }
         if (out_.budgetExceeded()) {
@@ -121,6 +127,10 @@ class DisplayLineBuilder {
     }
 
   private:
+    bool isPlain(unsigned char byte) const {
+        return byte != '\r' && byte != '\n' && (byte < 0x80 || !options_.comprimeBrancos);
+    }
+
     void appendBlanks(std::size_t count) {
         if (text_.size() + count > kMaxDisplayLineWidth) return overBudget();
         text_.append(count, ' ');

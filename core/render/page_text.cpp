@@ -101,16 +101,21 @@ void buildPageText(std::string_view pageBytes, const PageTextOptions& options, P
         bytes = out.expanded_;
         runs = false;
     }
+    if (!options.blocker) {
+        // Decoded straight into the text: nothing to mask, so no other copy is needed.
+        if (!store::decodePageText(bytes, runs, options.report133CC, stored, out.text_,
+                                   out.expanded_)) {
+            out.budgetExceeded_ = true;
+            return;
+        }
+        out.indexLines();
+        return;
+    }
     if (!store::Decripta(bytes, runs, options.report133CC, stored, out.decoded_)) {
         out.budgetExceeded_ = true;
         return;
     }
     std::string& decoded = stored ? out.decoded_.PaginaNormal : out.decoded_.PaginaAcertada;
-    if (!options.blocker) {
-        out.text_.swap(decoded);
-        out.indexLines();
-        return;
-    }
 
     std::vector<int>& numbers = out.numbers_;
     if (stored && options.report133CC) {

@@ -1,5 +1,6 @@
 #include "core/store/local_file_set.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "core/common/paths.h"
@@ -107,8 +108,14 @@ common::Result<PageExtent> LocalFileSet::extent(std::int32_t page) const {
         return makeError(ErrorCode::kInvalidArgument,
                          "Página " + std::to_string(page) + " fora do relatório");
     }
-    auto start = entry(page - 1);
-    auto end = page < pageCount_ ? entry(page) : std::optional<std::int64_t>(data_.size());
+    return checkedExtent(
+        page, entry(page - 1),
+        page < pageCount_ ? entry(page) : std::optional<std::int64_t>(data_.size()));
+}
+
+common::Result<PageExtent> LocalFileSet::checkedExtent(std::int32_t page,
+                                                       std::optional<std::int64_t> start,
+                                                       std::optional<std::int64_t> end) const {
     if (!start || !end) {
         return makeError(ErrorCode::kIo,
                          "Índice de página não pode ser lido: " + indexPath_.string());
@@ -137,11 +144,97 @@ common::Status LocalFileSet::readCompressedPage(std::int32_t page, std::string& 
     auto where = extent(page);
     if (!where) return where.error();
     auto read = data_.readAt(where->position, static_cast<std::size_t>(where->length), out);
-    if (!read) {
-        return makeError(ErrorCode::kIo, "Erro de leitura no relatório " + dataPath_.string() +
-                                             ": " + read.error().message);
-    }
+    if (!read) return readError(read.error());
     return common::Ok{};
+}
+
+common::Status LocalFileSet::readError(const common::Error& error) const {
+    return makeError(ErrorCode::kIo,
+                     "Erro de leitura no relatório " + dataPath_.string() + ": " + error.message);
+}
+
+// Index entries come in blocks of kIndexBlockEntries; the data file through a window of
+// kWindowBytes, refilled when a page starts where the one before it ended and lies past
+// the window (so an index that jumps about costs single reads, not windows).
+class LocalStreamRun : public PageStreamRun {
+  public:
+    LocalStreamRun(const LocalFileSet& set, std::int32_t last) : set_(set), last_(last) {}
+
+    common::Status read(std::int32_t page, std::string& out) override {
+        out.clear();
+        auto where = extent(page);
+        if (!where) return where.error();
+        const std::int64_t position = where->position;
+        const auto length = static_cast<std::size_t>(where->length);
+        const bool inWindow =
+            position >= windowStart_ &&
+            position - windowStart_ + where->length <= static_cast<std::int64_t>(window_.size());
+        const bool follows = position == lastEnd_;
+        lastEnd_ = position + where->length;
+        if (!inWindow && (!follows || length > kWindowBytes)) {
+            auto read = set_.data_.readAt(position, length, out);
+            return read ? common::Status(common::Ok{}) : set_.readError(read.error());
+        }
+        if (!inWindow) {
+            auto read = set_.data_.readAt(position, kWindowBytes, window_);
+            if (!read) {
+                window_.clear();
+                return set_.readError(read.error());
+            }
+            windowStart_ = position;
+        }
+        // Fewer bytes than the extent when the file ends early, as a single read gives.
+        const auto offset = static_cast<std::size_t>(position - windowStart_);
+        out.assign(window_, offset, std::min(length, window_.size() - offset));
+        return common::Ok{};
+    }
+
+  private:
+    static constexpr std::int64_t kIndexBlockEntries = std::int64_t{32} * 1024;
+    static constexpr std::size_t kWindowBytes = std::size_t{4} * 1024 * 1024;
+
+    common::Result<PageExtent> extent(std::int32_t page) {
+        if (page < 1 || page > set_.pageCount_) return set_.extent(page);
+        return set_.checkedExtent(
+            page, entry(page - 1),
+            page < set_.pageCount_ ? entry(page) : std::optional<std::int64_t>(set_.data_.size()));
+    }
+
+    std::optional<std::int64_t> entry(std::int64_t k) {
+        const std::int64_t width = set_.flags_.pagina64 ? 8 : 4;
+        if (k < blockFirst_ ||
+            k >= blockFirst_ + static_cast<std::int64_t>(block_.size()) / width) {
+            // The block runs to the entry after the run's last page, the end of its extent.
+            const std::int64_t count =
+                std::clamp<std::int64_t>(last_ + 1 - k, 1, kIndexBlockEntries);
+            blockFirst_ = k;
+            if (!set_.index_->readAt(k * width, static_cast<std::size_t>(count * width), block_)) {
+                block_.clear();
+            }
+            block_.resize(block_.size() - block_.size() % static_cast<std::size_t>(width));
+            if (block_.empty()) return std::nullopt;
+        }
+        const auto at = static_cast<std::size_t>((k - blockFirst_) * width);
+        std::int64_t value = 0;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(width); ++i) {
+            value |= static_cast<std::int64_t>(static_cast<unsigned char>(block_[at + i]))
+                     << (8 * i);
+        }
+        if (width == 4) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        return value;
+    }
+
+    const LocalFileSet& set_;
+    const std::int32_t last_;
+    std::string block_;
+    std::int64_t blockFirst_ = 0;
+    std::string window_;
+    std::int64_t windowStart_ = 0;
+    std::int64_t lastEnd_ = -1;
+};
+
+std::unique_ptr<PageStreamRun> LocalFileSet::streamRun(std::int32_t /*first*/, std::int32_t last) {
+    return std::make_unique<LocalStreamRun>(*this, std::clamp(last, 1, std::max(pageCount_, 1)));
 }
 
 std::string LocalFileSet::inflateErrorMessage(std::int32_t page, std::string_view zlibText) const {

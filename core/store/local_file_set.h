@@ -45,6 +45,9 @@ class LocalFileSet : public PageSource {
     // Every read is a positioned read of its own.
     bool concurrentReads() const override { return true; }
     std::string inflateErrorMessage(std::int32_t page, std::string_view zlibText) const override;
+    // Reads the index for the run in blocks and the data file through a window of a few
+    // megabytes while pages follow one another, so a pass costs a few large reads.
+    std::unique_ptr<PageStreamRun> streamRun(std::int32_t first, std::int32_t last) override;
 
     // Extent of page `page`, 1 to pageCount(); a damaged index gives an error with a message.
     common::Result<PageExtent> extent(std::int32_t page) const;
@@ -54,9 +57,14 @@ class LocalFileSet : public PageSource {
     std::int64_t dataFileSize() const { return data_.size(); }
 
   private:
+    friend class LocalStreamRun;
     LocalFileSet(std::filesystem::path dataPath, ReadOnlyFile data)
         : dataPath_(std::move(dataPath)), data_(std::move(data)) {}
     std::optional<std::int64_t> entry(std::int64_t k) const;
+    // The extent of `page` from its start and end entries, checked against the data file.
+    common::Result<PageExtent> checkedExtent(std::int32_t page, std::optional<std::int64_t> start,
+                                             std::optional<std::int64_t> end) const;
+    common::Status readError(const common::Error& error) const;
 
     std::filesystem::path dataPath_;
     ReadOnlyFile data_;

@@ -1,6 +1,6 @@
 #include "core/store/page_decoder.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -9,7 +9,8 @@ namespace {
 
 // Per byte: how many characters it stands for, and those characters padded to 16 bytes, so
 // that the copy loop stores a fixed 16 bytes and moves on by the width, without a branch per
-// run (runs are dense in report text).
+// run (runs are dense in report text). Plain text between runs is copied eight bytes at a
+// time.
 struct Expansion {
     unsigned char width[256];
     char text[256][16];
@@ -23,44 +24,57 @@ struct Expansion {
 };
 constexpr Expansion kExpansion;
 
-constexpr std::size_t kBlock = 256;
-// The most one block can write, plus the overshoot of the last 16-byte store.
-constexpr std::size_t kBlockRoom = kBlock * 128 + 16;
+// Room kept free ahead of the output while expanding: one step writes at most 7 plain bytes
+// (stored as 8), then a run of up to 128 blanks (stored as at least 16).
+constexpr std::size_t kStepRoom = 8 + 128 + 16;
 
 bool expandBlankRuns(std::string_view bytes, std::string& out) {
-    out.resize(std::max(out.capacity(), bytes.size() * 2 + kBlockRoom));
-    std::size_t used = 0;
-    for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
-        if (used > kMaxDecodedPageBytes) {
-            out.clear();
-            return false;
-        }
-        if (out.size() - used < kBlockRoom) out.resize(out.size() * 2 + kBlockRoom);
-        char* dst = out.data() + used;
-        const std::size_t end = std::min(bytes.size(), at + kBlock);
-        for (std::size_t i = at; i < end;) {
-            // Eight plain bytes at once when they are all plain.
-            if (end - i >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, bytes.data() + i, 8);
-                if ((word & 0x8080808080808080ull) == 0) {
-                    std::memcpy(dst, &word, 8);
-                    dst += 8;
-                    i += 8;
-                    continue;
-                }
+    // Growing a string fills the new room with zeros, so the room starts near what report
+    // pages expand to and grows only when a page needs more.
+    std::size_t room = bytes.size() + bytes.size() / 2 + kStepRoom;
+    if (out.size() < room) out.resize(room);
+    char* dst = out.data();
+    char* limit = out.data() + out.size() - kStepRoom;
+    const char* in = bytes.data();
+    const char* const end = in + bytes.size();
+    while (in < end) {
+        if (dst > limit) {
+            const auto used = static_cast<std::size_t>(dst - out.data());
+            if (used > kMaxDecodedPageBytes) {
+                out.clear();
+                return false;
             }
-            const auto b = static_cast<unsigned char>(bytes[i++]);
-            const std::size_t n = kExpansion.width[b];
-            if (n <= 16) {
-                std::memcpy(dst, kExpansion.text[b], 16);
-            } else {
-                std::memset(dst, ' ', n);
-            }
-            dst += n;
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            limit = out.data() + out.size() - kStepRoom;
         }
-        used = static_cast<std::size_t>(dst - out.data());
+        if (end - in >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, in, 8);
+            const std::uint64_t runBytes = word & 0x8080808080808080ull;
+            std::memcpy(dst, &word, 8);
+            if (runBytes == 0) {
+                dst += 8;
+                in += 8;
+                continue;
+            }
+            // The plain text before the first run byte was copied whole with the word.
+            if constexpr (std::endian::native == std::endian::little) {
+                const auto plain = static_cast<std::size_t>(std::countr_zero(runBytes) / 8);
+                dst += plain;
+                in += plain;
+            }
+        }
+        const auto b = static_cast<unsigned char>(*in++);
+        const std::size_t n = kExpansion.width[b];
+        if (n <= 16) {
+            std::memcpy(dst, kExpansion.text[b], 16);
+        } else {
+            std::memset(dst, ' ', n);
+        }
+        dst += n;
     }
+    const auto used = static_cast<std::size_t>(dst - out.data());
     if (used > kMaxDecodedPageBytes) {
         out.clear();
         return false;

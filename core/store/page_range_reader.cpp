@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -11,18 +12,30 @@
 namespace vellumark::store {
 namespace {
 
-// What one thread needs to turn a page number into a RangePage; kept across pages so that
-// buffers and inflater state are reused.
+// Pages travel in batches: one claim and one hand-back per batch rather than per page. A
+// batch ends at kBatchPages pages or once its streams pass kBatchStreamBytes. A stream
+// inflates to at most about 1 032 times its size, so the stream budget keeps a batch of
+// hostile pages near two pages at the inflated-size cap.
+constexpr std::size_t kBatchPages = 32;
+constexpr std::size_t kBatchStreamBytes = std::size_t{64} * 1024;
+
+// Turns streams into RangePages on one thread; kept across pages so that buffers and
+// inflater state are reused.
 class PageWorker {
   public:
     PageWorker(ReportDocument& document, const PageRangeOptions& options, std::mutex* sourceLock)
         : document_(document), options_(options), sourceLock_(sourceLock) {}
 
-    void read(std::int32_t page, RangePage& out) {
+    // `read` is the outcome of reading the page's stream into `compressed`.
+    void process(std::int32_t page, common::Status read, const std::string& compressed,
+                 RangePage& out) {
         out.page = page;
-        out.text.clear();
-        out.status = readAndInflate(page, out.bytes);
-        if (out.status && options_.prepare) out.status = options_.prepare(out);
+        out.status = read ? inflate(page, compressed, out.bytes) : std::move(read);
+        if (out.status && options_.prepare) {
+            out.status = options_.prepare(out);
+        } else if (out.status) {
+            out.text.clear();
+        }
         if (!out.status) {
             out.bytes.clear();
             out.text.clear();
@@ -30,13 +43,8 @@ class PageWorker {
     }
 
   private:
-    common::Status readAndInflate(std::int32_t page, std::string& out) {
-        {
-            std::unique_lock<std::mutex> lock;
-            if (sourceLock_ != nullptr) lock = std::unique_lock(*sourceLock_);
-            if (auto read = document_.compressedPage(page, compressed_); !read) return read;
-        }
-        auto inflated = inflater_.inflate(compressed_, out);
+    common::Status inflate(std::int32_t page, const std::string& compressed, std::string& out) {
+        auto inflated = inflater_.inflate(compressed, out);
         if (inflated) return inflated;
         std::unique_lock<std::mutex> lock;
         if (sourceLock_ != nullptr) lock = std::unique_lock(*sourceLock_);
@@ -47,21 +55,46 @@ class PageWorker {
     ReportDocument& document_;
     const PageRangeOptions& options_;
     std::mutex* sourceLock_;
-    std::string compressed_;
     common::PageInflater inflater_;
 };
 
-// Pages travel through a ring of slots: a worker claims the next page while its slot is
-// free, fills it, and the calling thread empties the slots in page order.
+struct Batch {
+    std::int32_t first = 0;
+    std::size_t count = 0;
+    std::vector<std::string> streams = std::vector<std::string>(kBatchPages);
+    std::vector<common::Status> reads = std::vector<common::Status>(kBatchPages, common::Ok{});
+    std::vector<RangePage> pages = std::vector<RangePage>(kBatchPages);
+    bool ready = false;
+};
+
+// Reads the streams of the pages from `next` on into `batch`, up to `last`; returns the page
+// after the batch.
+std::int32_t fillBatch(PageStreamRun& run, std::int32_t next, std::int32_t last, Batch& batch) {
+    batch.first = next;
+    batch.count = 0;
+    std::size_t bytes = 0;
+    while (next <= last && batch.count < kBatchPages && bytes < kBatchStreamBytes) {
+        std::string& stream = batch.streams[batch.count];
+        batch.reads[batch.count] = run.read(next, stream);
+        bytes += stream.size();
+        ++batch.count;
+        ++next;
+    }
+    return next;
+}
+
+// Batches travel through a ring of slots, two per thread: a worker claims the next batch
+// while a slot is free and reads its streams (claims take turns, so the source is read in
+// page order), inflates and prepares its pages, and the calling thread empties the slots in
+// order.
 class ParallelRange {
   public:
     ParallelRange(ReportDocument& document, std::int32_t first, std::int32_t last,
                   const PageRangeOptions& options)
-        : first_(first),
-          last_(last),
+        : last_(last),
+          run_(document.streamRun(first, last)),
           slots_(std::size_t{options.threads} * 2),
-          nextToClaim_(first),
-          nextToDeliver_(first) {
+          nextPage_(first) {
         if (!document.concurrentReads()) sourceLock_ = &sourceMutex_;
         for (unsigned i = 0; i < options.threads; ++i) {
             threads_.emplace_back([this, &document, &options] {
@@ -81,17 +114,19 @@ class ParallelRange {
     }
 
     void deliver(const std::function<bool(RangePage&)>& consume) {
-        for (std::int32_t page = first_; page <= last_; ++page) {
-            Slot& slot = slotOf(page);
+        for (std::size_t k = 0;; ++k) {
+            Batch& batch = slots_[k % slots_.size()];
             {
                 std::unique_lock lock(mutex_);
-                pageReady_.wait(lock, [&] { return slot.ready; });
+                pageReady_.wait(lock, [&] { return batch.ready || allDelivered(k); });
+                if (!batch.ready) return;
             }
-            const bool more = consume(slot.page);
+            bool more = true;
+            for (std::size_t i = 0; i < batch.count && more; ++i) more = consume(batch.pages[i]);
             {
                 std::lock_guard lock(mutex_);
-                slot.ready = false;
-                ++nextToDeliver_;
+                batch.ready = false;
+                ++delivered_;
             }
             slotFreed_.notify_all();
             if (!more) return;
@@ -99,46 +134,57 @@ class ParallelRange {
     }
 
   private:
-    struct Slot {
-        RangePage page;
-        bool ready = false;
-    };
-
-    Slot& slotOf(std::int32_t page) {
-        return slots_[static_cast<std::size_t>(page - first_) % slots_.size()];
-    }
+    bool allDelivered(std::size_t k) const { return finished_ && k >= claimed_; }
 
     void work(PageWorker& worker) {
         for (;;) {
-            std::int32_t page = 0;
+            Batch* batch = nullptr;
+            bool claimedLast = false;
             {
-                std::unique_lock lock(mutex_);
-                slotFreed_.wait(lock, [&] {
-                    return stopping_ || nextToClaim_ > last_ ||
-                           nextToClaim_ - nextToDeliver_ < static_cast<std::int64_t>(slots_.size());
-                });
-                if (stopping_ || nextToClaim_ > last_) return;
-                page = static_cast<std::int32_t>(nextToClaim_++);
+                // One claim at a time: the batch's slot, then its streams, in page order.
+                std::lock_guard claim(claimMutex_);
+                {
+                    std::unique_lock lock(mutex_);
+                    slotFreed_.wait(lock, [&] {
+                        return stopping_ || finished_ || claimed_ - delivered_ < slots_.size();
+                    });
+                    if (stopping_ || finished_) return;
+                    batch = &slots_[claimed_ % slots_.size()];
+                }
+                std::unique_lock<std::mutex> source;
+                if (sourceLock_ != nullptr) source = std::unique_lock(*sourceLock_);
+                nextPage_ = fillBatch(*run_, nextPage_, last_, *batch);
+                source = {};
+                std::lock_guard lock(mutex_);
+                ++claimed_;
+                finished_ = claimedLast = nextPage_ > last_;
             }
-            // The slot is this worker's alone until it is marked ready.
-            Slot& slot = slotOf(page);
-            worker.read(page, slot.page);
+            // The caller may be waiting for a batch that will never come.
+            if (claimedLast) pageReady_.notify_all();
+            // The batch is this worker's alone until it is marked ready.
+            for (std::size_t i = 0; i < batch->count; ++i) {
+                worker.process(batch->first + static_cast<std::int32_t>(i),
+                               std::move(batch->reads[i]), batch->streams[i], batch->pages[i]);
+            }
             {
                 std::lock_guard lock(mutex_);
-                slot.ready = true;
+                batch->ready = true;
             }
-            pageReady_.notify_one();
+            pageReady_.notify_all();
         }
     }
 
-    const std::int32_t first_;
     const std::int32_t last_;
-    std::vector<Slot> slots_;
+    std::unique_ptr<PageStreamRun> run_;
+    std::vector<Batch> slots_;
+    std::mutex claimMutex_;  // held while a batch is claimed and its streams are read
+    std::int32_t nextPage_;  // guarded by claimMutex_
     std::mutex mutex_;
     std::condition_variable slotFreed_;
     std::condition_variable pageReady_;
-    std::int64_t nextToClaim_;
-    std::int64_t nextToDeliver_;
+    std::size_t claimed_ = 0;
+    std::size_t delivered_ = 0;
+    bool finished_ = false;  // every page is claimed
     bool stopping_ = false;
     std::mutex sourceMutex_;
     std::mutex* sourceLock_ = nullptr;
@@ -156,10 +202,13 @@ void readPageRange(ReportDocument& document, std::int32_t first, std::int32_t la
                    const std::function<bool(RangePage&)>& consume) {
     if (first > last) return;
     if (options.threads == 0) {
+        auto run = document.streamRun(first, last);
         PageWorker worker(document, options, nullptr);
+        std::string stream;
         RangePage page;
         for (std::int32_t p = first; p <= last; ++p) {
-            worker.read(p, page);
+            common::Status read = run->read(p, stream);
+            worker.process(p, std::move(read), stream, page);
             if (!consume(page)) return;
         }
         return;

@@ -1,9 +1,12 @@
 #pragma once
 // Reads a range of pages of a report on a small pool of threads and hands them back in page
 // order: page streams are independent, so inflating (and whatever else a page needs) runs in
-// parallel while the caller writes the pages out one after the other. Memory is bounded by
-// the pages in flight (two per thread). This is how commands and engines walk many pages; the
-// window reads one page at a time through ReportDocument.
+// parallel while the caller writes the pages out one after the other. Workers take runs of
+// pages (at most 32, fewer once their streams pass 64 KB) and hand each run back whole, so
+// threads meet once per run; the streams come from the source's PageStreamRun, which reads
+// ahead. Memory is bounded by the runs in flight (two per thread), whatever the report's size.
+// This is how commands and engines walk many pages; the window reads one page at a time
+// through ReportDocument.
 #include <cstdint>
 #include <functional>
 #include <string>

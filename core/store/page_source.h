@@ -2,6 +2,7 @@
 // Where an open report's pages come from: the local file set, or the remote service. The
 // report document inflates and decodes what a source hands out.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,15 @@ struct ReportFlags {
     bool pagina64 = false;        // `Pagina64`: the page index has 64-bit entries
     bool report133CC = false;     // `Report133CC`: lines begin with a carriage-control character
     bool comprimeBrancos = true;  // `ComprimeBrancos`: page bytes carry blank runs
+};
+
+// Hands out the streams of a run of pages, for passes over many pages. Used by one thread at
+// a time; pages are asked for in increasing order.
+class PageStreamRun {
+  public:
+    virtual ~PageStreamRun() = default;
+    // As PageSource::readCompressedPage.
+    virtual common::Status read(std::int32_t page, std::string& out) = 0;
 };
 
 class PageSource {
@@ -31,6 +41,9 @@ class PageSource {
     // True when several threads may call readCompressedPage and inflateErrorMessage at once;
     // otherwise the page-range reader calls them one at a time.
     virtual bool concurrentReads() const { return false; }
+    // A reader for pages `first` to `last` (1 ≤ first ≤ last ≤ pageCount()) that may read
+    // ahead; the source must outlive it. By default every page is a readCompressedPage call.
+    virtual std::unique_ptr<PageStreamRun> streamRun(std::int32_t first, std::int32_t last);
 
     // The message shown when the stream of `page` does not inflate; `zlibText` is the
     // inflater's own text ("data error", ...).

@@ -52,7 +52,8 @@ class ReportDocument {
     common::Status inflatedPage(std::int32_t page, std::string& out);
 
     // The pieces of a page read, for the page-range reader (which inflates on its threads):
-    // the page's stream, and the message for a stream that does not inflate.
+    // the page's stream, the message for a stream that does not inflate, and a reader of
+    // the streams of a run of pages.
     common::Status compressedPage(std::int32_t page, std::string& out) {
         return source_->readCompressedPage(page, out);
     }
@@ -60,6 +61,9 @@ class ReportDocument {
         return source_->inflateErrorMessage(page, zlibText);
     }
     bool concurrentReads() const { return source_->concurrentReads(); }
+    std::unique_ptr<PageStreamRun> streamRun(std::int32_t first, std::int32_t last) {
+        return source_->streamRun(first, last);
+    }
 
   private:
     ReportDocument(std::string filename, std::unique_ptr<PageSource> source, WorkFiles workFiles)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <random>
 
 #include "core/common/byte_reader.h"
 #include "core/common/zlib_stream.h"
@@ -90,6 +91,51 @@ TEST_F(PageRangeReaderTest, PrepareRunsPerPageAndStoppingEndsTheWalk) {
     });
     ASSERT_EQ(seen.size(), 20u);
     EXPECT_EQ(seen.back(), 20);
+}
+
+// Streams larger than a read-ahead window in all, and an index that jumps back: every page
+// of a range comes as a single read of it gives it (bytes or message).
+TEST_F(PageRangeReaderTest, RangeReadsGiveWhatSingleReadsGiveWhateverTheIndexHolds) {
+    std::mt19937 random(3);
+    std::string data, index;
+    const int count = 120;
+    std::vector<std::int32_t> offsets;
+    for (int p = 1; p <= count; ++p) {
+        offsets.push_back(static_cast<std::int32_t>(data.size()));
+        std::string page = pageText(p);
+        // Random bytes do not compress: 40 KB pages make a data file past 4 MB.
+        for (int i = 0; i < 40000; ++i) page.push_back(static_cast<char>(random()));
+        data += common::deflateZlib(page, 1);
+    }
+    ASSERT_GT(data.size(), std::size_t{4} << 20);
+    offsets[40] = offsets[10];  // page 40 ends before it starts; page 41 restarts at 11
+    offsets[90] = offsets[95];  // page 90 reaches over five streams; page 91 skips ahead
+    for (std::int32_t offset : offsets) common::appendInt32LE(index, offset);
+    std::ofstream(folder.path() / "R.DAT", std::ios::binary) << data;
+    std::ofstream(folder.path() / "R.IAP", std::ios::binary) << index;
+
+    ReportDocument document = open();
+    std::vector<std::string> bytes(count + 1);
+    std::vector<std::string> messages(count + 1);
+    for (std::int32_t p = 1; p <= count; ++p) {
+        auto read = document.inflatedPage(p, bytes[static_cast<std::size_t>(p)]);
+        if (!read) messages[static_cast<std::size_t>(p)] = read.error().message;
+    }
+    ASSERT_FALSE(messages[40].empty());
+    for (unsigned threads : {0u, 2u}) {
+        PageRangeOptions options;
+        options.threads = threads;
+        std::int32_t next = 2;
+        readPageRange(document, 2, count, options, [&](RangePage& page) {
+            EXPECT_EQ(page.page, next++);
+            const auto p = static_cast<std::size_t>(page.page);
+            EXPECT_EQ(page.status.ok() ? std::string() : page.status.error().message, messages[p])
+                << page.page;
+            EXPECT_TRUE(page.bytes == bytes[p]) << page.page;
+            return true;
+        });
+        EXPECT_EQ(next, count + 1) << threads;
+    }
 }
 
 }  // namespace
