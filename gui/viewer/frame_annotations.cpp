@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_form.h"
@@ -33,8 +34,13 @@ FrameAnnotations::FrameAnnotations(TFrameForm& frame, catalog::DatabaseConnectio
     // Connected after the frame's own zoom handlers, so the zoom level is already the new one.
     for (QAction* zoom : {a.zoomIn, a.toolZoomIn, a.zoomOut, a.toolZoomOut, a.normal, a.toolNormal})
         connect(zoom, &QAction::triggered, this, onActive(&ReportAnnotations::zoomChanged));
-    connect(&frame.mdiArea(), &QMdiArea::subWindowActivated, this,
-            [this] { showIndicatorsOf(frame_.activeReport()); });
+    connect(&frame.mdiArea(), &QMdiArea::subWindowActivated, this, [this] {
+        showIndicatorsOf(frame_.activeReport());
+        showDrawingStatusOf(frame_.activeReport());
+    });
+    // The line that says which drawing tool is on; made now so the page does not move when
+    // drawing starts.
+    frame.statusBar()->setObjectName(QStringLiteral("StatusBar"));
 }
 
 void FrameAnnotations::attach(TEditForm& report) {
@@ -42,6 +48,19 @@ void FrameAnnotations::attach(TEditForm& report) {
     connect(annotations, &ReportAnnotations::checked, this, [this, &report] {
         if (frame_.activeReport() == &report) showIndicatorsOf(&report);
     });
+    connect(annotations, &ReportAnnotations::drawingStatusChanged, this, [this, &report] {
+        if (frame_.activeReport() == &report) showDrawingStatusOf(&report);
+    });
+}
+
+void FrameAnnotations::showDrawingStatusOf(const TEditForm* report) {
+    const ReportAnnotations* annotations = report ? of(*report) : nullptr;
+    const QString status = annotations ? annotations->drawingStatus() : QString();
+    if (status.isEmpty()) {
+        frame_.statusBar()->clearMessage();
+    } else {
+        frame_.statusBar()->showMessage(status);
+    }
 }
 
 ReportAnnotations* FrameAnnotations::of(const TEditForm& report) {

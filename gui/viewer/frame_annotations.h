@@ -31,6 +31,7 @@ class FrameAnnotations : public QObject {
 
   private:
     void showIndicatorsOf(const TEditForm* report);
+    void showDrawingStatusOf(const TEditForm* report);
 
     TFrameForm& frame_;
     annotations::AnnotationRepository repository_;
