@@ -13,9 +13,6 @@ namespace vellumark::catalog {
 namespace {
 // A rule's width comes from the database; this bounds what one damaged row can allocate.
 constexpr std::int32_t kMaxBlankedColumns = 65536;
-}  // namespace
-
-namespace {
 
 // Blanked spans of a line after one more rule took the columns [head, head + blanks) of it in
 // place of [head, tailStart): spans before it stay, spans after it shift, spans under it go.
