@@ -1,6 +1,7 @@
 #include "gui/viewer/frame_annotations.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
@@ -38,9 +39,12 @@ FrameAnnotations::FrameAnnotations(TFrameForm& frame, catalog::DatabaseConnectio
         showIndicatorsOf(frame_.activeReport());
         showDrawingStatusOf(frame_.activeReport());
     });
-    // The line that says which drawing tool is on; made now so the page does not move when
-    // drawing starts.
-    frame.statusBar()->setObjectName(QStringLiteral("StatusBar"));
+    // The line that says which drawing tool is on; a widget of the status bar rather than its
+    // message, which the menus' status tips would wipe out. Made now so the page does not move
+    // when drawing starts.
+    drawingStatus_ = new QLabel(&frame);
+    drawingStatus_->setObjectName(QStringLiteral("DrawingStatus"));
+    frame.statusBar()->addWidget(drawingStatus_, 1);
 }
 
 void FrameAnnotations::attach(TEditForm& report) {
@@ -55,12 +59,7 @@ void FrameAnnotations::attach(TEditForm& report) {
 
 void FrameAnnotations::showDrawingStatusOf(const TEditForm* report) {
     const ReportAnnotations* annotations = report ? of(*report) : nullptr;
-    const QString status = annotations ? annotations->drawingStatus() : QString();
-    if (status.isEmpty()) {
-        frame_.statusBar()->clearMessage();
-    } else {
-        frame_.statusBar()->showMessage(status);
-    }
+    drawingStatus_->setText(annotations ? annotations->drawingStatus() : QString());
 }
 
 ReportAnnotations* FrameAnnotations::of(const TEditForm& report) {

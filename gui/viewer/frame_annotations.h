@@ -7,6 +7,8 @@
 
 #include "core/annotations/annotation_repository.h"
 
+class QLabel;
+
 namespace vellumark::catalog {
 class DatabaseConnection;
 }
@@ -35,6 +37,7 @@ class FrameAnnotations : public QObject {
 
     TFrameForm& frame_;
     annotations::AnnotationRepository repository_;
+    QLabel* drawingStatus_ = nullptr;
 };
 
 }  // namespace vellumark::gui

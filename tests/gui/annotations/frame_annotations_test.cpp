@@ -240,8 +240,9 @@ class FrameAnnotationsTest : public QObject {
     void thePageTakesStrokesWhileThePaletteIsOpen() {
         open();
         TAnotaForm& palette = annotated().AnotaForm();
-        QStatusBar& status = *frame_->statusBar();
-        QCOMPARE(status.currentMessage(), QString());
+        const QLabel& status =
+            *frame_->statusBar()->findChild<QLabel*>(QStringLiteral("DrawingStatus"));
+        QCOMPARE(status.text(), QString());
         actions().toolAnotacaoGrafica->trigger();
         QVERIFY(palette.isVisible());
         QVERIFY(!palette.isModal());
@@ -249,9 +250,9 @@ class FrameAnnotationsTest : public QObject {
         QVERIFY(palette.findChild<QLabel*>(QStringLiteral("HowToDraw"))
                     ->text()
                     .contains(QStringLiteral("arraste o mouse sobre a página")));
-        QVERIFY(status.currentMessage().startsWith(QStringLiteral("Anotação gráfica: Livre")));
+        QVERIFY(status.text().startsWith(QStringLiteral("Anotação gráfica: Livre")));
         palette.toolButton(TDrawingTool::dtLine).click();
-        QVERIFY(status.currentMessage().startsWith(QStringLiteral("Anotação gráfica: Linha")));
+        QVERIFY(status.text().startsWith(QStringLiteral("Anotação gráfica: Linha")));
 
         // Real mouse events on the page, the palette open all the while.
         QTest::mousePress(&image2(), Qt::LeftButton, {}, {10, 20});
@@ -269,7 +270,7 @@ class FrameAnnotationsTest : public QObject {
 
         // Saving drew the page again; the palette is still open, so it still takes strokes.
         QVERIFY(palette.isVisible());
-        QVERIFY(!status.currentMessage().isEmpty());
+        QVERIFY(!status.text().isEmpty());
         stroke(image2(), {10, 40}, {80, 40});
         QCOMPARE(overlayPixel(45, 40), 0x000000u);
 
@@ -278,15 +279,15 @@ class FrameAnnotationsTest : public QObject {
         actions().paginaProxima->trigger();
         QCOMPARE(ui_->messages, std::vector<std::string>{kSaveDrawingsQuestion});
         QVERIFY(!image2().isHidden());
-        QVERIFY(!status.currentMessage().isEmpty());
+        QVERIFY(!status.text().isEmpty());
         actions().paginaProxima->trigger();
         QCOMPARE(ui_->messages.size(), std::size_t{1});
 
         // Closed, the palette leaves the mode on until the page changes; then the line goes.
         palette.OkButton().click();
-        QVERIFY(!status.currentMessage().isEmpty());
+        QVERIFY(!status.text().isEmpty());
         actions().paginaAnterior->trigger();
-        QCOMPARE(status.currentMessage(), QString());
+        QCOMPARE(status.text(), QString());
         QVERIFY(image2().isHidden());
     }
 
