@@ -26,7 +26,11 @@ struct TgArrBloqCampos {
 
 using ArrayOfTgArrBloqCampos = std::vector<TgArrBloqCampos>;
 
-// `Entra` (Windows-1252 bytes) with every rule whose lines include `Linha` applied in order.
+// `Entra` (Windows-1252 bytes) with every rule whose lines include `Linha` applied in order;
+// when `blanked` is given it receives the blanked columns of the result.
+std::string maskLine(const ArrayOfTgArrBloqCampos& rules, const std::string& Entra, int Linha,
+                     std::vector<render::ColumnSpan>* blanked);
+// maskLine without the columns.
 std::string TrataBloqueio(const ArrayOfTgArrBloqCampos& rules, const std::string& Entra, int Linha);
 
 // The page builder's hook over a copy of `rules`; empty (no hook) when there are none, so

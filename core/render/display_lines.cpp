@@ -202,7 +202,9 @@ class DisplayLineBuilder {
         }
         // Masked before it is kept or written: no copy of a blocked column exists past here.
         std::string& kept = out_.text(out_.ILinha());
-        if (options_.blocker) {
+        if (TgArrPag* line = out_.line(out_.ILinha()); line && options_.blocker) {
+            kept = options_.blocker.mask(text_, out_.ILinha() + 1, line->blanked);
+        } else if (options_.blocker) {
             kept = options_.blocker(text_, out_.ILinha() + 1);
         } else {
             kept.assign(text_);

@@ -46,7 +46,8 @@ struct TgArrPag {
     std::string FontName;
     std::string LinhaRel;  // Windows-1252 text
     int FontStyle = 0;
-    char ComandoDeCarro = ' ';  // carriage control of the report line starting here
+    char ComandoDeCarro = ' ';        // carriage control of the report line starting here
+    std::vector<ColumnSpan> blanked;  // columns of LinhaRel the user's field blocking blanked
 };
 
 using TgPagVellumark = std::array<TgArrPag, kMaxDisplayLines>;

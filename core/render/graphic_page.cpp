@@ -99,6 +99,15 @@ GraphicPage buildGraphicPage(const PageDisplayLines& lines, const GraphicPageInp
         if (firstMarked) out.scrollTarget = H + T + 4;
 
         page.frames.push_back(solidFrame(0, T + 2, width, H - 2, line.CorDeFundo));
+        if (input.tintBlanked) {
+            for (const ColumnSpan& span : line.blanked) {
+                const Frame& tint = page.frames.emplace_back(
+                    solidFrame(clampedSide(ruler.left(line.LinhaRel, span.first)), T + 2,
+                               clampedSide(ruler.span(line.LinhaRel, span.first, span.count)),
+                               H - 2, kBlankedTint));
+                out.blankedAreas.push_back({tint.Left, T, tint.Width, H});
+            }
+        }
         if (findMark && findMark->line == i) {
             page.frames.push_back(
                 markFrame(ruler, line.LinhaRel, findMark->column, findMark->length, T, H));

@@ -5,6 +5,7 @@
 // line. The lines come masked from buildDisplayLines; nothing here masks them again.
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "core/render/display_lines.h"
 #include "core/render/font_metrics.h"
@@ -34,6 +35,23 @@ struct GraphicPageInput {
     // Measures the text when given (the screen's own fonts); without it a column is estimated
     // as (font size - 1) pixels wide.
     const FontMetrics* metrics = nullptr;
+    // Tints the columns field blocking blanked, for the screen: a reader must see that data
+    // is hidden there. Prints and files leave them plain.
+    bool tintBlanked = false;
+};
+
+// The tint of blanked columns on screen: a grey-violet no band colour or mark uses.
+inline constexpr Colour kBlankedTint = rgb(0xC8, 0xC0, 0xDC);
+
+// A rectangle of the drawn page, pixels.
+struct PageArea {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool contains(int x, int y) const {
+        return x >= left && x < left + width && y >= top && y < top + height;
+    }
 };
 
 // Pages wider or taller than this are cut to it: sizes come from fonts and lines read from
@@ -46,6 +64,8 @@ struct GraphicPage {
     // The smallest right end of the hit fields of the first marked line, when it has any.
     std::optional<int> fieldsRightEnd;
     int verticalScroll = 0;  // where the view should scroll to
+    // With tintBlanked: where the tinted blanked columns lie.
+    std::vector<PageArea> blankedAreas;
 };
 
 // Marked lines are those with TemPesquisa set. `findMark` is cleared once drawn.

@@ -124,7 +124,17 @@ TAnotaForm::TAnotaForm(annotations::AnnotationRepository& repository,
       save_(new QPushButton(QStringLiteral("S&alvar"), this)),
       delete_(new QPushButton(QStringLiteral("&Excluir"), this)) {
     setWindowTitle(QStringLiteral("Anotações"));
-    setModal(true);
+    // A palette beside the page, not a modal box: the page must take the strokes.
+    setWindowFlag(Qt::Tool);
+    setModal(false);
+
+    auto* howTo = new QLabel(
+        QStringLiteral("Com esta janela aberta, arraste o mouse sobre a página para desenhar "
+                       "com a ferramenta escolhida. \"Salvar\" guarda o desenho na página; "
+                       "\"Ocultar\" esconde-o."),
+        this);
+    howTo->setObjectName(QStringLiteral("HowToDraw"));
+    howTo->setWordWrap(true);
 
     auto* toolRow = new QHBoxLayout;
     for (const ToolChoice& choice : kTools) {
@@ -190,6 +200,7 @@ TAnotaForm::TAnotaForm(annotations::AnnotationRepository& repository,
     }
 
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(howTo);
     layout->addLayout(toolRow);
     layout->addWidget(penBar);
     layout->addWidget(brushBar);
@@ -201,8 +212,10 @@ TAnotaForm::TAnotaForm(annotations::AnnotationRepository& repository,
     penStyleButton(Qt::SolidLine).setChecked(true);
     brushStyleButton(Qt::NoBrush).setChecked(true);
 
-    connect(tools_, &QButtonGroup::idClicked, this,
-            [this](int id) { overlay_.DrawingTool = static_cast<TDrawingTool>(id); });
+    connect(tools_, &QButtonGroup::idClicked, this, [this](int id) {
+        overlay_.DrawingTool = static_cast<TDrawingTool>(id);
+        emit toolChanged();
+    });
     connect(penStyles_, &QButtonGroup::idClicked, this,
             [this](int id) { overlay_.pen.setStyle(static_cast<Qt::PenStyle>(id)); });
     connect(brushStyles_, &QButtonGroup::idClicked, this,
@@ -227,6 +240,14 @@ TAnotaForm::TAnotaForm(annotations::AnnotationRepository& repository,
     });
     connect(save_, &QPushButton::clicked, this, &TAnotaForm::save);
     connect(delete_, &QPushButton::clicked, this, &TAnotaForm::ExcluirButtonClick);
+}
+
+QString TAnotaForm::toolStatus() const {
+    const auto* choice = std::find_if(std::begin(kTools), std::end(kTools), [this](const auto& c) {
+        return c.tool == overlay_.DrawingTool;
+    });
+    return QStringLiteral("Anotação gráfica: %1 (arraste sobre a página; \"Salvar\" guarda)")
+        .arg(QString::fromUtf8(choice->hint));
 }
 
 QToolButton& TAnotaForm::toolButton(TDrawingTool tool) const {
@@ -319,6 +340,7 @@ void TAnotaForm::RestoreStyles() {
     if (QAbstractButton* brush = brushStyles_->button(static_cast<int>(BrushStyle)))
         brush->setChecked(true);
     toolButton(DrawingToolAux).setChecked(true);
+    emit toolChanged();
 }
 
 }  // namespace vellumark::gui

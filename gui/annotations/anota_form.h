@@ -1,7 +1,8 @@
 #pragma once
 // "Anotações": the drawing palette of a report window (tools, pen and brush), the browser of
 // the page's stored drawings, and where drawings are saved, deleted and hidden. One per report
-// window, shown modally from the frame. It works on the window's drawing overlay; the report
+// window, a tool window beside the page: the page takes strokes while it is open. It works on
+// the window's drawing overlay; the report
 // window hands it each page check's drawings (`loadDrawings`) and answers its requests to show
 // the page again, to show the overlay over the page image and to hide it.
 #include <QColor>
@@ -44,6 +45,9 @@ class TAnotaForm : public QDialog {
     // Saves the overlay as a new drawing of the page (the page-leave prompt's Yes).
     void save();
 
+    // One short line naming the tool that draws and how to use it, for the status bar.
+    QString toolStatus() const;
+
     QToolButton& toolButton(TDrawingTool tool) const;
     QToolButton& penStyleButton(Qt::PenStyle style) const;
     QToolButton& brushStyleButton(Qt::BrushStyle style) const;
@@ -67,6 +71,7 @@ class TAnotaForm : public QDialog {
     int PenWide = 1;
 
   signals:
+    void toolChanged();
     void pageRenderRequested();
     void overlayShowRequested();
     void overlayHideRequested();

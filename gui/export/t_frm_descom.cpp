@@ -18,6 +18,7 @@
 
 #include "core/common/paths.h"
 #include "core/export/template_rows.h"
+#include "gui/export/saved_path_edit.h"
 #include "gui/paint/dialog_interaction.h"
 
 namespace vellumark::gui {
@@ -92,7 +93,7 @@ TFrmDescom::TFrmDescom(common::Interaction& interaction, SourceProvider source,
     scopeLayout->addWidget(Edit2, 2, 3);
     scopeLayout->addWidget(RadioTudo, 3, 0, 1, 4);
 
-    ArqTempl = new QLineEdit(this);
+    ArqTempl = new SavedPathEdit(this);
     ArqTempl->installEventFilter(this);
     RemLinBran = new QCheckBox("Remover linhas em Branco", this);
     CheckOrig = new QCheckBox("Formato Original", this);

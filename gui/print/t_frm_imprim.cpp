@@ -20,7 +20,7 @@ TFrmImprim::TFrmImprim(common::Interaction& interaction, JobMaker jobMaker, QWid
     : QDialog(parent), interaction_(interaction), jobMaker_(std::move(jobMaker)) {
     setWindowTitle("Imprimir");
 
-    auto* scopeBox = new QGroupBox(this);
+    auto* scopeBox = new QGroupBox(QStringLiteral("Páginas"), this);
     ImpriAtuRdBut = new QRadioButton("Imprimir a Página Atual", scopeBox);
     ImpriPesqRdBut = new QRadioButton("Imprimir Pesquisa", scopeBox);
     ApenasLinhasComPesquisaCheckBox = new QCheckBox("Apenas as Linhas com Pesquisa", scopeBox);
@@ -34,12 +34,15 @@ TFrmImprim::TFrmImprim(common::Interaction& interaction, JobMaker jobMaker, QWid
     scopeLayout->addWidget(ApenasLinhasComPesquisaCheckBox, 1, 1, 1, 3);
     scopeLayout->addWidget(ImpriRangeRdBut, 2, 0);
     scopeLayout->addWidget(Edit1, 2, 1);
-    scopeLayout->addWidget(new QLabel("Até", scopeBox), 2, 2);
+    auto* until = new QLabel("Até", scopeBox);
+    until->setBuddy(Edit2);
+    Edit1->setAccessibleName(ImpriRangeRdBut->text());
+    scopeLayout->addWidget(until, 2, 2);
     scopeLayout->addWidget(Edit2, 2, 3);
     scopeLayout->addWidget(ImpriTudoRdBut, 3, 0, 1, 4);
 
     // The modes sit on a panel of their own, so exactly one of them is checked.
-    auto* modeBox = new QGroupBox(this);
+    auto* modeBox = new QGroupBox(QStringLiteral("Modo de Impressão"), this);
     ImpGraphRadioButton = new QRadioButton("Impressão Gráfica", modeBox);
     ImpGraphAnotRadioButton = new QRadioButton("Impressão Gráfica com anotações gráficas", modeBox);
     ImpTextRadioButton = new QRadioButton("Impressão Texto", modeBox);
@@ -65,7 +68,13 @@ TFrmImprim::TFrmImprim(common::Interaction& interaction, JobMaker jobMaker, QWid
     buttons->addWidget(ImprBut);
     buttons->addWidget(SairBut);
     auto* progress = new QHBoxLayout;
+    auto* progressLabel = new QLabel(QStringLiteral("Progresso:"), this);
+    progressLabel->setBuddy(ProgressBar1);
+    progress->addWidget(progressLabel);
     progress->addWidget(ProgressBar1, 1);
+    auto* pageLabel = new QLabel(QStringLiteral("Página:"), this);
+    pageLabel->setBuddy(Edit3);
+    progress->addWidget(pageLabel);
     progress->addWidget(Edit3);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(scopeBox);

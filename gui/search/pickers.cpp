@@ -1,6 +1,7 @@
 #include "gui/search/pickers.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -25,12 +26,27 @@ PickerDialog::PickerDialog(const QString& caption, const QStringList& headings,
         }
     }
     grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grid_);
+    fitColumns();
     connect(grid_, &QTableWidget::cellClicked, this, [this](int row, int) {
         chosen_ = row + 1;
         accept();
     });
+}
+
+void PickerDialog::fitColumns() {
+    // The last column stretches, so it is measured alone, not as the stretch left it.
+    grid_->horizontalHeader()->setStretchLastSection(false);
+    grid_->resizeColumnsToContents();
+    int width = grid_->verticalHeader()->sizeHint().width() + 2 * grid_->frameWidth();
+    for (int c = 0; c < grid_->columnCount(); ++c) width += grid_->columnWidth(c);
+    // Room for the vertical scroll bar, which a long field list needs.
+    width += grid_->verticalScrollBar()->sizeHint().width();
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setMinimumWidth(width);
+    adjustSize();
 }
 
 QString PickerDialog::cell(int row, int column) const {

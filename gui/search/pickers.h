@@ -25,6 +25,9 @@ class PickerDialog : public QDialog {
     // Column `column` (from 1) of row `row` (from 1).
     QString cell(int row, int column) const;
     QTableWidget& grid() const { return *grid_; }
+    // Sizes the columns to their headings and cells and the window to the columns, so every
+    // column shows whole without a horizontal scroll bar; done again after the rows change.
+    void fitColumns();
 
   private:
     QTableWidget* grid_;

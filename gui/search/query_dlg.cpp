@@ -120,6 +120,7 @@ void TQueryDlg::setFields(const store::DefChave& defChave) {
             picker.setItem(r, c, new QTableWidgetItem(rows[static_cast<std::size_t>(r)][c]));
         }
     }
+    fieldPicker_->fitColumns();
 }
 
 void TQueryDlg::setHistoryFile(const std::filesystem::path& file) {

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -78,6 +79,8 @@ TEditForm::TEditForm(ReportWindowContext context, QWidget* parent)
     scrollBox_->viewport()->installEventFilter(this);
     scrollBox_->installEventFilter(this);
     pageBitmap_->hide();
+    pageBitmap_->installEventFilter(this);
+    pageDisplay_->installEventFilter(this);
     pageDisplay_->move(0, 0);
     canvas_->resize(0, 0);
 
@@ -258,7 +261,18 @@ void TEditForm::showTextMode(std::optional<render::FindMark> mark) {
         QTextCharFormat format;
         format.setForeground(toQColor(line.TemPesquisa ? render::kRed : line.CorDaFonte));
         if (i > 0) cursor.insertBlock();
+        const int start = cursor.position();
         cursor.insertText(fromCp1252(line.LinhaRel), format);
+        // Blanked fields take the tint the drawn page gives them; the text stays blank.
+        for (const render::ColumnSpan& span : line.blanked) {
+            QTextCursor field(textBox_->document());
+            field.setPosition(start + span.first - 1);
+            field.setPosition(std::min(start + span.first - 1 + span.count, cursor.position()),
+                              QTextCursor::KeepAnchor);
+            QTextCharFormat tint;
+            tint.setBackground(toQColor(render::kBlankedTint));
+            field.mergeCharFormat(tint);
+        }
         if (line.TemPesquisa && !firstMarked) firstMarked = i;
     }
     // The caret goes to the first marked line: where the occurrence starts when it is the
@@ -296,9 +310,11 @@ void TEditForm::showGraphicMode(std::optional<render::FindMark> mark) {
         if (!scrollTo) return;
         Mascara = true;
     } else {
-        render::GraphicPage page =
-            render::buildGraphicPage(*lines_, graphicInput(screenFont), mark);
+        render::GraphicPageInput input = graphicInput(screenFont);
+        input.tintBlanked = true;
+        render::GraphicPage page = render::buildGraphicPage(*lines_, input, mark);
         pageDisplay_->setPage(std::move(page.page));
+        blankedOnDisplay_ = std::move(page.blankedAreas);
         scrollTo = page.verticalScroll;
     }
     pageDisplay_->show();
@@ -448,8 +464,11 @@ void TEditForm::FastImageReload() {
     // The same page model as graphic mode, at the zoomed font; the find mark is drawn by
     // CarregaImagem alone.
     std::optional<render::FindMark> noMark;
-    const render::GraphicPage page = render::buildGraphicPage(
-        *lines_, graphicInput(render::makeFont(Video.name, points, Video.style)), noMark);
+    render::GraphicPageInput input =
+        graphicInput(render::makeFont(Video.name, points, Video.style));
+    input.tintBlanked = true;
+    render::GraphicPage page = render::buildGraphicPage(*lines_, input, noMark);
+    blankedOnBitmap_ = std::move(page.blankedAreas);
     const QImage image = renderPage(page.page, 1.0);
     pageBitmap_->setPixmap(QPixmap::fromImage(image));
     pageBitmap_->resize(image.size());
@@ -517,7 +536,48 @@ bool TEditForm::turnPageAtEdge(QScrollBar& bar, int step) {
     return true;
 }
 
+bool TEditForm::blankedInTextAt(QPoint viewportPosition) const {
+    const QTextCursor cursor = textBox_->cursorForPosition(viewportPosition);
+    const int line = cursor.blockNumber();
+    if (line < 0 || line > lines_->ILinha) return false;
+    // The cursor falls between characters; the character under the mouse is the one on the
+    // side the mouse is.
+    int column = cursor.positionInBlock() + 1;
+    if (textBox_->cursorRect(cursor).left() > viewportPosition.x()) --column;
+    for (const render::ColumnSpan& span : lines_->ArrPag[static_cast<std::size_t>(line)].blanked) {
+        if (column >= span.first && column < span.first + span.count) return true;
+    }
+    return false;
+}
+
+bool TEditForm::showBlockedFieldHint(QObject* watched, const QHelpEvent& event) {
+    bool blanked = false;
+    auto anyContains = [](const std::vector<render::PageArea>& areas, QPointF at) {
+        return std::any_of(areas.begin(), areas.end(), [at](const render::PageArea& area) {
+            return area.contains(static_cast<int>(at.x()), static_cast<int>(at.y()));
+        });
+    };
+    if (watched == pageDisplay_ && !Mascara) {
+        blanked = anyContains(blankedOnDisplay_, QPointF(event.pos()) / pageDisplay_->scale());
+    } else if (watched == pageBitmap_) {
+        blanked = anyContains(blankedOnBitmap_, QPointF(event.pos()));
+    } else if (watched == textBox_->viewport()) {
+        blanked = blankedInTextAt(event.pos());
+    }
+    if (!blanked) {
+        QToolTip::hideText();
+        return false;
+    }
+    QToolTip::showText(event.globalPos(), QString::fromUtf8(render::kBlockedFieldHint),
+                       static_cast<QWidget*>(watched));
+    return true;
+}
+
 bool TEditForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ToolTip &&
+        showBlockedFieldHint(watched, *static_cast<QHelpEvent*>(event))) {
+        return true;
+    }
     const bool text = watched == textBox_ || watched == textBox_->viewport();
     QScrollBar& bar = text ? *textBox_->verticalScrollBar() : *scrollBox_->verticalScrollBar();
     if (event->type() == QEvent::Wheel &&

@@ -26,6 +26,7 @@
 #include "gui/viewer/report_hits.h"
 
 class QAction;
+class QHelpEvent;
 class QLabel;
 class QMenu;
 class QScrollBar;
@@ -180,6 +181,10 @@ class TEditForm : public QWidget {
     // previous page, shown from its end when going back. False when not at that edge.
     bool turnPageAtEdge(QScrollBar& bar, int step);
     void updateCaret();
+    // Over a blanked field of the page shown: says the field is blocked (tool tip events of
+    // the page display, the page bitmap and the text box).
+    bool showBlockedFieldHint(QObject* watched, const QHelpEvent& event);
+    bool blankedInTextAt(QPoint viewportPosition) const;
     void fitCanvas();
     QFont zoomedScreenFont() const;
     void showMessage(const std::string& text) const { context_.interaction.showMessage(text); }
@@ -204,6 +209,9 @@ class TEditForm : public QWidget {
     ReportPositions positions_;
     std::optional<render::FindMark> findMark_;
     std::vector<render::LineHit> pageHits_;
+    // Where the tinted blanked fields lie on the page display (at scale 1) and the bitmap.
+    std::vector<render::PageArea> blankedOnDisplay_;
+    std::vector<render::PageArea> blankedOnBitmap_;
     render::FieldPositionTable fieldPositions_{};
     ReportHits searchHits_;
     bool textMode_ = false;

@@ -1,8 +1,10 @@
 #include "gui/viewer/frame_annotations.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_form.h"
@@ -33,8 +35,16 @@ FrameAnnotations::FrameAnnotations(TFrameForm& frame, catalog::DatabaseConnectio
     // Connected after the frame's own zoom handlers, so the zoom level is already the new one.
     for (QAction* zoom : {a.zoomIn, a.toolZoomIn, a.zoomOut, a.toolZoomOut, a.normal, a.toolNormal})
         connect(zoom, &QAction::triggered, this, onActive(&ReportAnnotations::zoomChanged));
-    connect(&frame.mdiArea(), &QMdiArea::subWindowActivated, this,
-            [this] { showIndicatorsOf(frame_.activeReport()); });
+    connect(&frame.mdiArea(), &QMdiArea::subWindowActivated, this, [this] {
+        showIndicatorsOf(frame_.activeReport());
+        showDrawingStatusOf(frame_.activeReport());
+    });
+    // The line that says which drawing tool is on; a widget of the status bar rather than its
+    // message, which the menus' status tips would wipe out. Made now so the page does not move
+    // when drawing starts.
+    drawingStatus_ = new QLabel(&frame);
+    drawingStatus_->setObjectName(QStringLiteral("DrawingStatus"));
+    frame.statusBar()->addWidget(drawingStatus_, 1);
 }
 
 void FrameAnnotations::attach(TEditForm& report) {
@@ -42,6 +52,14 @@ void FrameAnnotations::attach(TEditForm& report) {
     connect(annotations, &ReportAnnotations::checked, this, [this, &report] {
         if (frame_.activeReport() == &report) showIndicatorsOf(&report);
     });
+    connect(annotations, &ReportAnnotations::drawingStatusChanged, this, [this, &report] {
+        if (frame_.activeReport() == &report) showDrawingStatusOf(&report);
+    });
+}
+
+void FrameAnnotations::showDrawingStatusOf(const TEditForm* report) {
+    const ReportAnnotations* annotations = report ? of(*report) : nullptr;
+    drawingStatus_->setText(annotations ? annotations->drawingStatus() : QString());
 }
 
 ReportAnnotations* FrameAnnotations::of(const TEditForm& report) {

@@ -7,6 +7,8 @@
 
 #include "core/annotations/annotation_repository.h"
 
+class QLabel;
+
 namespace vellumark::catalog {
 class DatabaseConnection;
 }
@@ -31,9 +33,11 @@ class FrameAnnotations : public QObject {
 
   private:
     void showIndicatorsOf(const TEditForm* report);
+    void showDrawingStatusOf(const TEditForm* report);
 
     TFrameForm& frame_;
     annotations::AnnotationRepository repository_;
+    QLabel* drawingStatus_ = nullptr;
 };
 
 }  // namespace vellumark::gui

@@ -208,15 +208,16 @@ void TFrameForm::connectCommands() {
     }
 }
 
+QMdiSubWindow* TFrameForm::currentSubWindow() const {
+    if (QMdiSubWindow* window = mdiArea_->activeSubWindow()) return window;
+    // Without focus (a tool window or another application in front) the top window counts.
+    const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList(QMdiArea::StackingOrder);
+    return windows.isEmpty() ? nullptr : windows.back();
+}
+
 TEditForm* TFrameForm::activeReport() const {
-    QMdiSubWindow* window = mdiArea_->activeSubWindow();
-    if (!window) {
-        // Without focus (a test, another application in front) the top window still counts.
-        const QList<QMdiSubWindow*> windows = mdiArea_->subWindowList(QMdiArea::StackingOrder);
-        if (windows.isEmpty()) return nullptr;
-        window = windows.back();
-    }
-    return qobject_cast<TEditForm*>(window->widget());
+    QMdiSubWindow* window = currentSubWindow();
+    return window ? qobject_cast<TEditForm*>(window->widget()) : nullptr;
 }
 
 QList<TEditForm*> TFrameForm::reports() const {
@@ -516,11 +517,17 @@ void TFrameForm::fillWindowMenu() {
         if (action->isSeparator()) afterSeparator = true;
     }
     int number = 1;
+    // One tick, on the window the commands act on, which is also the one shown in front.
+    delete menu->findChild<QActionGroup*>(QStringLiteral("OpenWindows"));
+    auto* ticks = new QActionGroup(menu);
+    ticks->setObjectName(QStringLiteral("OpenWindows"));
+    const QMdiSubWindow* current = currentSubWindow();
     for (QMdiSubWindow* window : mdiArea_->subWindowList()) {
         QAction* item =
             menu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(window->windowTitle()));
         item->setCheckable(true);
-        item->setChecked(window == mdiArea_->activeSubWindow());
+        ticks->addAction(item);
+        item->setChecked(window == current);
         connect(item, &QAction::triggered, this,
                 [this, window] { mdiArea_->setActiveSubWindow(window); });
     }

@@ -61,6 +61,8 @@ class TFrameForm : public QMainWindow {
     void mScreenWidthClick(QAction* scale);
 
     TEditForm* activeReport() const;
+    // The report window the commands act on: the active one, else the one in front.
+    QMdiSubWindow* currentSubWindow() const;
     QList<TEditForm*> reports() const;
     const FrameActions& actions() const { return actions_; }
     PositionControls& pageControls() const { return *pageControls_; }

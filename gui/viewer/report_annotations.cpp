@@ -34,6 +34,11 @@ ReportAnnotations::ReportAnnotations(TEditForm& report,
     connect(drawingForm_, &TAnotaForm::overlayShowRequested, this,
             &ReportAnnotations::MostraAsImagens);
     connect(drawingForm_, &TAnotaForm::overlayHideRequested, image2_, &QWidget::hide);
+    connect(drawingForm_, &TAnotaForm::toolChanged, this, &ReportAnnotations::drawingStatusChanged);
+}
+
+QString ReportAnnotations::drawingStatus() const {
+    return overlay_.FezAnotacoesGraficas ? drawingForm_->toolStatus() : QString();
 }
 
 void ReportAnnotations::pageRendered() {
@@ -41,10 +46,18 @@ void ReportAnnotations::pageRendered() {
     overlay_.FezAnotacoesGraficas = false;
     overlay_.Drawing = false;
     overlay_.TrataImage2(1, 1);
+    untouched_.reset();
     image2_->hide();
     image2_->refresh();
     notesForm_->clearTyping();
     VerificaAnotacao();
+    // While the palette is open the page takes strokes, also after a save or a page change.
+    if (drawingForm_->isVisible() && report_.zoomLevel() == 0) {
+        startDrawing();
+        // Paging with the palette open asks to save only pages drawn on.
+        untouched_ = overlay_.image();
+    }
+    emit drawingStatusChanged();
 }
 
 void ReportAnnotations::pageBitmapRedrawn(QSize size) {
@@ -83,13 +96,32 @@ void ReportAnnotations::AnotarGraphSpeedButtonClick() {
         interaction_.showMessage(annotations::kZoomRefusal);
         return;
     }
+    startDrawing();
+    untouched_.reset();
+    drawingForm_->SaveStyles();
+    showPalette();
+}
+
+void ReportAnnotations::startDrawing() {
     const QSize page = report_.MoveDFActiveParaImage1();
     if (!overlay_.FezAnotacoesGraficas && !hasDrawings_)
         overlay_.TrataImage2(std::max(page.width(), 1), std::max(page.height(), 1));
     overlay_.FezAnotacoesGraficas = true;
     MostraAsImagens();
-    drawingForm_->SaveStyles();
-    interaction_.runModal(*drawingForm_);
+    emit drawingStatusChanged();
+}
+
+void ReportAnnotations::showPalette() {
+    // First shown at the frame's top right, clear of the page's text, which starts at the left.
+    if (!palettePlaced_) {
+        drawingForm_->adjustSize();
+        const QRect frame = report_.window()->geometry();
+        drawingForm_->move(frame.right() - drawingForm_->width() - 24, frame.top() + 96);
+        palettePlaced_ = true;
+    }
+    drawingForm_->show();
+    drawingForm_->raise();
+    drawingForm_->activateWindow();
 }
 
 void ReportAnnotations::AnotarTextoSpeedButtonClick() {
@@ -98,7 +130,7 @@ void ReportAnnotations::AnotarTextoSpeedButtonClick() {
 
 void ReportAnnotations::Animate2Click() {
     if (!image2_->isHidden()) {
-        interaction_.runModal(*drawingForm_);
+        showPalette();
     } else {
         MostraAsImagens();
     }
@@ -123,7 +155,8 @@ void ReportAnnotations::MostraAsImagens() {
 void ReportAnnotations::offerToSaveBeforeLeaving() {
     // Taken first: saving the drawing draws the page again, which empties the memo.
     const auto note = notesForm_->pendingNote();
-    if (overlay_.FezAnotacoesGraficas &&
+    const bool drawnOn = !untouched_ || overlay_.image() != *untouched_;
+    if (overlay_.FezAnotacoesGraficas && drawnOn &&
         interaction_.askYesNo(annotations::kSaveDrawingsQuestion)) {
         drawingForm_->save();
     }

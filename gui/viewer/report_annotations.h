@@ -2,6 +2,7 @@
 // The annotations of one report window: its drawing overlay over the page, its notes window and
 // its drawing window, the page check after every render and the offer to save unsaved work
 // before the window leaves its page. Made by the frame for each report window and owned by it.
+#include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -47,6 +48,9 @@ class ReportAnnotations : public QObject {
     QString noteShownFor(std::int32_t page) const;
     std::optional<annotations::Bitmap> drawingShownFor(std::int32_t page) const;
 
+    // The status bar's line while drawing is on for the page; empty otherwise.
+    QString drawingStatus() const;
+
     TAnotaForm& AnotaForm() const { return *drawingForm_; }
     TAnotaTextoForm& AnotaTextoForm() const { return *notesForm_; }
     DrawingOverlay& overlay() { return overlay_; }
@@ -55,11 +59,16 @@ class ReportAnnotations : public QObject {
   signals:
     // The page's indicators may have changed.
     void checked();
+    // drawingStatus() may have changed.
+    void drawingStatusChanged();
 
   private:
     void pageRendered();
     void pageBitmapRedrawn(QSize size);
     void offerToSaveBeforeLeaving();
+    // Graphic annotation mode on for the page shown, the overlay over the page image.
+    void startDrawing();
+    void showPalette();
 
     TEditForm& report_;
     annotations::AnnotationRepository& repository_;
@@ -70,6 +79,10 @@ class ReportAnnotations : public QObject {
     TAnotaForm* drawingForm_;
     bool hasDrawings_ = false;
     bool hasNotes_ = false;
+    bool palettePlaced_ = false;
+    // The overlay as the palette's page change left it, before any stroke; none when the user
+    // started drawing on the page.
+    std::optional<QImage> untouched_;
     // Damaged drawings already named to the user.
     std::set<std::int64_t> toldDamaged_;
 };

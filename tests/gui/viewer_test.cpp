@@ -17,13 +17,16 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QtTest>
 
 #include <fstream>
 #include <memory>
 
+#include "core/catalog/field_blocking_rules.h"
 #include "core/render/form_file.h"
+#include "gui/paint/qt_conversions.h"
 #include "gui/viewer/control_files.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_actions.h"
@@ -600,6 +603,38 @@ class ViewerTest : public QObject {
         QCOMPARE(pageLabel(), QStringLiteral("1 de 9"));
     }
 
+    void janelaMenuTicksTheWindowTheCommandsActOn() {
+        open(archiveReport(dir(), "A", numberedPages(1, 1)));
+        open(archiveReport(dir(), "B", numberedPages(1, 1)));
+        QMenu& menu = *actions().janelaMenu;
+        auto ticked = [&] {
+            emit menu.aboutToShow();
+            QStringList checked;
+            for (QAction* item : menu.actions())
+                if (item->isChecked()) checked.append(item->text());
+            return checked;
+        };
+        // Whether the frame has the focus or another window has it, the window in front is
+        // ticked, once.
+        QCOMPARE(ticked(), QStringList{QStringLiteral("&2 B.DAT")});
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
+        QCOMPARE(ticked(), QStringList{QStringLiteral("&2 B.DAT")});
+        frame_->activateWindow();
+        QMdiSubWindow* first = frame_->mdiArea().subWindowList(QMdiArea::CreationOrder).front();
+        const QList<QAction*> items = menu.actions();
+        const auto firstItem = std::find_if(items.begin(), items.end(), [](QAction* item) {
+            return item->text() == QStringLiteral("&1 A.DAT");
+        });
+        QVERIFY(firstItem != items.end());
+        (*firstItem)->trigger();
+        QCOMPARE(frame_->currentSubWindow(), first);
+        QCOMPARE(ticked(), QStringList{QStringLiteral("&1 A.DAT")});
+        QCOMPARE(ticked(), QStringList{QStringLiteral("&1 A.DAT")});  // rebuilt, not added
+    }
+
     void mouseWheelScrollsTenPixels() {
         TEditForm& window = open(archiveReport(dir(), "R", numberedPages(1, 300)));
         frame_->mScreenWidthClick(frame_->scale100());
@@ -737,6 +772,68 @@ class ViewerTest : public QObject {
         QCOMPARE(copied.size(), 2);
         QCOMPARE(copied[0].trimmed(), QStringLiteral("BBBB 2222"));
         QCOMPARE(copied[1].trimmed(), QStringLiteral("SALARIO ****"));
+    }
+
+    void blankedFieldsAreTintedAndNamedInEveryMode() {
+        catalog::TgArrBloqCampos salary;
+        salary.LINHAI = 2;
+        salary.LINHAF = 2;
+        salary.COLUNA = 9;
+        salary.TAMANHO = 4;
+        TEditForm& window =
+            openAlone(archiveReport(dir(), "R", {{"NOME JOSE DA SILVA", "SALARIO 9999 MENSAL"}}),
+                      catalog::fieldBlockerFor({salary}));
+        const QString hint = QStringLiteral("Campo bloqueado para o seu usuário");
+        const QRgb tint = toQColor(render::kBlankedTint).rgb();
+        auto askTip = [](QWidget& widget, QPoint at) {
+            QHelpEvent event(QEvent::ToolTip, at, widget.mapToGlobal(at));
+            QApplication::sendEvent(&widget, &event);
+            return QToolTip::text();
+        };
+
+        // Graphic mode: the blanked columns are tinted where the text is blank, and only there.
+        auto* display = window.pageCanvas().findChild<PageView*>();
+        QVERIFY(display);
+        const auto& frames = window.shownPage().frames;
+        const auto field = std::find_if(frames.begin(), frames.end(), [](const render::Frame& f) {
+            return f.BrushColor == render::kBlankedTint;
+        });
+        QVERIFY(field != frames.end());
+        const QImage page = window.shownPageImage();
+        const QPoint inside(field->Left + field->Width / 2, field->Top + field->Height / 2);
+        const QPoint lineAbove = inside - QPoint(0, field->Height + 2);
+        QCOMPARE(page.pixel(inside), tint);
+        QVERIFY(page.pixel(lineAbove) != tint);
+        QCOMPARE(askTip(*display, lineAbove), QString());
+        QCOMPARE(askTip(*display, inside), hint);
+        QToolTip::hideText();
+
+        // Zoomed, the page bitmap carries the tint too.
+        window.zoomBy(2);
+        const QImage zoomed = window.pageBitmap();
+        bool tinted = false;
+        for (int y = 0; y < zoomed.height() && !tinted; ++y)
+            for (int x = 0; x < zoomed.width() && !tinted; ++x) tinted = zoomed.pixel(x, y) == tint;
+        QVERIFY(tinted);
+        window.resetZoom();
+
+        // Text mode: the same columns take the tint and say the same.
+        window.setTextMode(true);
+        QTextEdit& box = window.textBox();
+        const QTextBlock salaryLine = box.document()->findBlockByNumber(1);
+        QTextCursor at(salaryLine);
+        at.setPosition(salaryLine.position() + 10);  // after column 10
+        QCOMPARE(at.charFormat().background().color().rgb(), tint);
+        at.setPosition(salaryLine.position() + 3);
+        QVERIFY(at.charFormat().background().color().rgb() != tint);
+        at.setPosition(salaryLine.position() + 9);
+        const QRect caret = box.cursorRect(at);
+        QCOMPARE(askTip(*box.viewport(), caret.center() + QPoint(2, 0)), hint);
+
+        // What leaves the window holds blanks, never the value.
+        window.copyPage();
+        const QStringList copied = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
+        QCOMPARE(copied.value(1).trimmed(), QStringLiteral("SALARIO      MENSAL"));
     }
 
     void maskedUserLeavesNoClearTextInTheWorkFolder() {

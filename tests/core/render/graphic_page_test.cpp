@@ -61,6 +61,40 @@ TEST(GraphicPage, HitOfLetterCGetsAYellowFrameAtItsColumn) {
     EXPECT_EQ(scrollPositionFor(1500, 1000), 700);
 }
 
+TEST(GraphicPage, BlankedColumnsAreTintedOnlyForTheScreen) {
+    DisplayLineOptions o;
+    // Columns 3 and 4 of line 2 blanked by a rule that names them.
+    o.blocker =
+        FieldBlocker([](const std::string& line, int number, std::vector<ColumnSpan>* blanked) {
+            if (number != 2) return line;
+            if (blanked) blanked->push_back({3, 2});
+            return line.substr(0, 2) + "  " + line.substr(4);
+        });
+    const PageDisplayLines lines = buildDisplayLines("first\r\nsecret\r\n", o);
+    EXPECT_EQ(lines.ArrPag[1].LinhaRel.substr(0, 6), "se  et");
+    EXPECT_EQ(lines.ArrPag[1].blanked, (std::vector<ColumnSpan>{{3, 2}}));
+    EXPECT_TRUE(lines.ArrPag[0].blanked.empty());
+
+    std::optional<FindMark> none;
+    GraphicPageInput in = screen(300, 100);
+    const GraphicPage printed = buildGraphicPage(lines, in, none);
+    EXPECT_EQ(printed.page.frames.size(), 2u);
+    EXPECT_TRUE(printed.blankedAreas.empty());
+
+    in.tintBlanked = true;
+    const GraphicPage shown = buildGraphicPage(lines, in, none);
+    ASSERT_EQ(shown.page.frames.size(), 3u);
+    const Frame& tint = shown.page.frames[2];
+    EXPECT_EQ(tint.BrushColor, kBlankedTint);
+    EXPECT_EQ(tint.Left, 7 * 2);
+    EXPECT_EQ(tint.Width, 7 * 2);
+    EXPECT_EQ(tint.Top, 11 + 2);
+    ASSERT_EQ(shown.blankedAreas.size(), 1u);
+    EXPECT_TRUE(shown.blankedAreas[0].contains(7 * 2, 11));
+    EXPECT_FALSE(shown.blankedAreas[0].contains(7 * 4, 11));
+    EXPECT_FALSE(shown.blankedAreas[0].contains(7 * 2, 0));
+}
+
 TEST(GraphicPage, FindMarkIsDrawnOnce) {
     std::optional<FindMark> mark = FindMark{2, 3, 5};
     GraphicPage g = buildGraphicPage(linesWithHitC(false), screen(300, 100), mark);

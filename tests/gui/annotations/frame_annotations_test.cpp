@@ -4,10 +4,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 #include <algorithm>
 #include <memory>
@@ -20,6 +23,7 @@
 #include "core/annotations/report_key.h"
 #include "core/annotations/stored_drawing.h"
 #include "core/common/user_name.h"
+#include "gui/annotations/anota_form.h"
 #include "gui/annotations/overlay_widget.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_annotations.h"
@@ -184,7 +188,10 @@ class FrameAnnotationsTest : public QObject {
     void drawingOverThePageImageIsSavedWithTheTypedNoteBeforeLeaving() {
         TEditForm& window = open();
         actions().toolAnotacaoGrafica->trigger();
-        QCOMPARE(ui_->modalTitles.last(), QStringLiteral("Anotações"));
+        QVERIFY(annotated().AnotaForm().isVisible());
+        // Closed with "&Ok", the mode stays on and the page still takes strokes.
+        annotated().AnotaForm().OkButton().click();
+        QVERIFY(!annotated().AnotaForm().isVisible());
         // The page image in place of the page display, with a white overlay of its size on top.
         QVERIFY(!image2().isHidden());
         QVERIFY(image2().parentWidget() == &window.pageCanvas());
@@ -219,14 +226,68 @@ class FrameAnnotationsTest : public QObject {
         actions().paginaAnterior->trigger();
         QVERIFY(actions().indicadorGrafica->isVisible());
         QVERIFY(actions().indicadorTexto->isVisible());
-        const qsizetype modals = ui_->modalTitles.size();
         actions().indicadorGrafica->trigger();
         QVERIFY(!image2().isHidden());
         QCOMPARE(overlayPixel(30, 10), 0x000000u);
-        QCOMPARE(ui_->modalTitles.size(), modals);
+        QVERIFY(!annotated().AnotaForm().isVisible());
         actions().indicadorGrafica->trigger();
-        QCOMPARE(ui_->modalTitles.size(), modals + 1);
+        QVERIFY(annotated().AnotaForm().isVisible());
         annotated().AnotaForm().OcultarButton().click();
+        QVERIFY(image2().isHidden());
+        QVERIFY(!annotated().AnotaForm().isVisible());
+    }
+
+    void thePageTakesStrokesWhileThePaletteIsOpen() {
+        open();
+        TAnotaForm& palette = annotated().AnotaForm();
+        const QLabel& status =
+            *frame_->statusBar()->findChild<QLabel*>(QStringLiteral("DrawingStatus"));
+        QCOMPARE(status.text(), QString());
+        actions().toolAnotacaoGrafica->trigger();
+        QVERIFY(palette.isVisible());
+        QVERIFY(!palette.isModal());
+        QVERIFY(palette.windowFlags().testFlag(Qt::Tool));
+        QVERIFY(palette.findChild<QLabel*>(QStringLiteral("HowToDraw"))
+                    ->text()
+                    .contains(QStringLiteral("arraste o mouse sobre a página")));
+        QVERIFY(status.text().startsWith(QStringLiteral("Anotação gráfica: Livre")));
+        palette.toolButton(TDrawingTool::dtLine).click();
+        QVERIFY(status.text().startsWith(QStringLiteral("Anotação gráfica: Linha")));
+
+        // Real mouse events on the page, the palette open all the while.
+        QTest::mousePress(&image2(), Qt::LeftButton, {}, {10, 20});
+        QTest::mouseMove(&image2(), {50, 20});
+        QTest::mouseMove(&image2(), {80, 20});
+        QTest::mouseRelease(&image2(), Qt::LeftButton, {}, {80, 20});
+        QVERIFY(palette.isVisible());
+        QCOMPARE(overlayPixel(45, 20), 0x000000u);
+        palette.SalvarButton().click();
+        QCOMPARE(ui_->messages.back(), std::string(kDrawingSaved));
+        auto stored = other_->visibleDrawings(page(1).report, 1).value();
+        QCOMPARE(stored.size(), std::size_t{1});
+        QCOMPARE(annotations::decodeStoredDrawing(stored.front().bytes).value().at(45, 20),
+                 0x000000u);
+
+        // Saving drew the page again; the palette is still open, so it still takes strokes.
+        QVERIFY(palette.isVisible());
+        QVERIFY(!status.text().isEmpty());
+        stroke(image2(), {10, 40}, {80, 40});
+        QCOMPARE(overlayPixel(45, 40), 0x000000u);
+
+        // Paging with the palette open asks about pages drawn on only.
+        ui_->messages.clear();
+        actions().paginaProxima->trigger();
+        QCOMPARE(ui_->messages, std::vector<std::string>{kSaveDrawingsQuestion});
+        QVERIFY(!image2().isHidden());
+        QVERIFY(!status.text().isEmpty());
+        actions().paginaProxima->trigger();
+        QCOMPARE(ui_->messages.size(), std::size_t{1});
+
+        // Closed, the palette leaves the mode on until the page changes; then the line goes.
+        palette.OkButton().click();
+        QVERIFY(!status.text().isEmpty());
+        actions().paginaAnterior->trigger();
+        QCOMPARE(status.text(), QString());
         QVERIFY(image2().isHidden());
     }
 
@@ -235,7 +296,7 @@ class FrameAnnotationsTest : public QObject {
         actions().zoomIn->trigger();
         actions().toolAnotacaoGrafica->trigger();
         QCOMPARE(ui_->messages.back(), std::string(annotations::kZoomRefusal));
-        QVERIFY(ui_->modalTitles.isEmpty());
+        QVERIFY(!annotated().AnotaForm().isVisible());
 
         actions().normal->trigger();
         actions().toolAnotacaoGrafica->trigger();

@@ -15,6 +15,7 @@
 #include "core/common/private_directory.h"
 #include "core/export/template_rows.h"
 #include "core/store/store_session.h"
+#include "gui/export/saved_path_edit.h"
 #include "gui/export/t_frm_descom.h"
 #include "gui/export/t_frm_template.h"
 #include "tests/gui/report_fixtures.h"
@@ -111,6 +112,29 @@ class ExportWindowsTest : public QObject {
         dialog->Edit2->setText("3");
         QTest::mouseClick(dialog->RadioPesq, Qt::LeftButton);
         QVERIFY(dialog->Edit2->text().isEmpty());
+    }
+
+    void templatePathShowsTheFileNameAndKeepsTheWholePath() {
+        auto* edit = dynamic_cast<SavedPathEdit*>(dialog->ArqTempl);
+        QVERIFY(edit);
+        const QString path =
+            QStringLiteral("/srv/relatorios/modelos/de/exportacao/colunas_do_faturamento.exp");
+        interaction->fileToChoose = path.toStdString();
+        QTest::mouseDClick(edit, Qt::LeftButton);
+        QCOMPARE(edit->text(), path);  // what the export reads
+        QCOMPARE(edit->toolTip(), path);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        edit->resize(400, edit->height());
+        QCOMPARE(edit->shownText(), QStringLiteral("colunas_do_faturamento.exp"));
+        edit->resize(90, edit->height());
+        const QString narrow = edit->shownText();
+        QVERIFY2(narrow.contains(QChar(0x2026)) && narrow.endsWith(QStringLiteral("exp")),
+                 qPrintable(narrow));
+        // A path from a file with the other separator shows its name too.
+        edit->setText(QStringLiteral("C:\\Modelos\\vendas.exp"));
+        edit->resize(400, edit->height());
+        QCOMPARE(edit->shownText(), QStringLiteral("vendas.exp"));
     }
 
     // Every refusal that does not depend on the name comes before the name is asked, and the

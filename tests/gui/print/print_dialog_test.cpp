@@ -1,5 +1,7 @@
 // The print dialog's controls and their rules, driven as a person would.
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -173,6 +175,21 @@ class PrintDialogTest : public QObject {
     }
 
     // Each row: what a person does, from the dialog as it opens, and what the controls show.
+    void everyBoxHasALabel() {
+        ScriptedInteraction interaction;
+        TFrmImprim dialog(interaction, noReport());
+        for (const QGroupBox* box : dialog.findChildren<QGroupBox*>())
+            QVERIFY(!box->title().isEmpty());
+        QMap<const QWidget*, QString> labelOf;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->buddy()) labelOf[label->buddy()] = label->text();
+        QCOMPARE(labelOf.value(dialog.Edit2), QStringLiteral("Até"));
+        QCOMPARE(labelOf.value(dialog.Edit3), QStringLiteral("Página:"));
+        QCOMPARE(labelOf.value(dialog.ProgressBar1), QStringLiteral("Progresso:"));
+        // The first page box sits after its radio button, which names it.
+        QCOMPARE(dialog.Edit1->accessibleName(), dialog.ImpriRangeRdBut->text());
+    }
+
     void rulesFollowOneAnother() {
         using Steps = std::function<void(TFrmImprim&)>;
         const auto type = [](QLineEdit* edit, const QString& text) {

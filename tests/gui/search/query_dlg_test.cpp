@@ -1,5 +1,6 @@
 // The easy-query dialog driven through its real widgets: pickers, history, files.
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -101,6 +102,39 @@ class QueryDlgTest : public QObject {
                                      QString::fromUtf8("Seleção de Operadores"),
                                      QString::fromUtf8("Seleção de Conectores"),
                                      QString::fromUtf8("Seleção de Conectores")}));
+    }
+
+    void fieldPickerShowsEveryColumnWholeWithoutScrolling() {
+        search::ScriptedAnswers answers;
+        TQueryDlg dlg(answers);
+        std::vector<store::IndexField> fields;
+        for (const char* name : {"CLIENTE_CONTA_CORRENTE_MATRIZ", "DATA", "VALOR"}) {
+            store::IndexField field;
+            field.name = name;
+            field.type = "C";
+            field.column = 100;
+            field.width = 12;
+            fields.push_back(field);
+        }
+        dlg.setFields(store::DefChave::fromIndexFields(fields));
+        dlg.runPicker = [](PickerDialog& picker) {
+            picker.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&picker));
+            QTableWidget& grid = picker.grid();
+            QCOMPARE(grid.columnCount(), 4);
+            QCOMPARE(grid.horizontalScrollBar()->maximum(), 0);
+            int columns = 0;
+            for (int c = 0; c < grid.columnCount(); ++c) {
+                const int heading = grid.horizontalHeader()->sectionSizeHint(c);
+                QVERIFY2(grid.columnWidth(c) >= heading, qPrintable(QString::number(c)));
+                QVERIFY(grid.columnWidth(c) >=
+                        static_cast<QAbstractItemView&>(grid).sizeHintForColumn(c));
+                columns += grid.columnWidth(c);
+            }
+            QVERIFY(grid.viewport()->width() >= columns);
+            picker.hide();
+        };
+        dlg.cellDoubleClicked(1, 0);
     }
 
     void saveOpenAndClear() {
