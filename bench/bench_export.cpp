@@ -70,20 +70,18 @@ Run measured(const std::string& command, const fs::path& output, bench::OutputKi
     rusage usage{};
     const bool exited = child > 0 && wait4(child, &status, 0, &usage) == child &&
                         WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    Run run{std::chrono::duration<double>(Clock::now() - start).count(),
-            static_cast<double>(usage.ru_maxrss) / 1024.0, false};
-    run.ok = exited && bench::producedOutput(output, kind);
-    if (!run.ok) {
-        std::cerr << (exited ? "no output " + output.string() + " from: " : "failed: ") << command
-                  << '\n';
-    }
-    return run;
+    return {std::chrono::duration<double>(Clock::now() - start).count(),
+            static_cast<double>(usage.ru_maxrss) / 1024.0,
+            exited && bench::producedOutput(output, kind)};
 }
 
 // Our own command must work for any figure to mean something.
 Run ours(const std::string& command, const fs::path& output, bench::OutputKind kind) {
     Run run = measured(command, output, kind);
-    if (!run.ok) std::exit(1);
+    if (!run.ok) {
+        std::cerr << "no output " << output << " from: " << command << '\n';
+        std::exit(1);
+    }
     return run;
 }
 

@@ -25,14 +25,17 @@ std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
-// Seconds `command` took to write the PDF `output`; nothing when it failed or wrote no PDF
-// (a pipeline's status is its last program's, so the file is what tells).
-std::optional<double> timed(const std::string& command, const fs::path& output) {
+// Seconds `command` took to write the PDF `output` of at least `pages` pages; nothing when
+// it failed or wrote less.
+std::optional<double> timed(const std::string& command, const fs::path& output, long pages) {
     bench::removeStale(output);
     auto start = Clock::now();
     const bool exited = std::system(command.c_str()) == 0;
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    if (exited && bench::producedOutput(output, bench::OutputKind::kPdf)) return seconds;
+    if (exited && bench::producedOutput(output, bench::OutputKind::kPdf) &&
+        bench::pdfPages(output) >= pages) {
+        return seconds;
+    }
     std::cerr << "no PDF " << output << " from: " << command << '\n';
     return std::nullopt;
 }
@@ -58,17 +61,18 @@ int main(int argc, char** argv) {
 
     const auto oursSeconds = timed(
         std::string("'") + VELLUMARK_CLI_PATH + "' pdf " + quoted(dat) + " --out " + quoted(ours),
-        ours);
+        ours, kPages);
     if (!oursSeconds) return 1;
-    const auto referenceSeconds = timed("enscript -q -B -X latin1 -f Courier7 -o - " +
-                                            quoted(text) + " | ps2pdf - " + quoted(reference),
-                                        reference);
+    const auto referenceSeconds =
+        timed(bench::failingAnywhere("enscript -q -B -X latin1 -f Courier7 -o - " + quoted(text) +
+                                     " | ps2pdf - " + quoted(reference)),
+              reference, kPages);
 
     const double oursRate = kPages / *oursSeconds;
     std::cout << "pdf of " << kPages << " pages: vellumark-cli " << oursRate << " pages/s ("
               << *oursSeconds << " s), ";
     if (!referenceSeconds) {
-        std::cout << "enscript + ps2pdf wrote no PDF: no reference\n";
+        std::cout << "enscript + ps2pdf wrote no PDF of " << kPages << " pages: no reference\n";
         return 0;
     }
     const double referenceRate = kPages / *referenceSeconds;

@@ -21,15 +21,18 @@ namespace fs = std::filesystem;
 
 constexpr int kPages = 1000;
 
-// Seconds the reference pipeline took to write `pdf`; nothing when it wrote no PDF (the
-// pipeline's status is only ps2pdf's, so the file is what tells).
+// Seconds the reference pipeline took to write `pdf`; nothing when any of its programs failed
+// or it wrote fewer pages than the report's.
 std::optional<double> referenceSeconds(const std::string& command, const fs::path& pdf) {
     bench::removeStale(pdf);
     const auto start = std::chrono::steady_clock::now();
-    const bool exited = std::system(command.c_str()) == 0;
+    const bool exited = std::system(bench::failingAnywhere(command).c_str()) == 0;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    if (exited && bench::producedOutput(pdf, bench::OutputKind::kPdf)) return seconds;
+    if (exited && bench::producedOutput(pdf, bench::OutputKind::kPdf) &&
+        bench::pdfPages(pdf) >= kPages) {
+        return seconds;
+    }
     std::cerr << "no PDF " << pdf << " from: " << command << '\n';
     return std::nullopt;
 }
@@ -71,7 +74,7 @@ int main(int argc, char** argv) {
     const double graphic = printSeconds(dat, "graphic", out / "grafico.pdf", folder);
     std::cout << "text mode, " << kPages << " pages to PDF: " << textMode << " s; ";
     if (!reference) {
-        std::cout << "enscript + ps2pdf wrote no PDF: no reference\n";
+        std::cout << "enscript + ps2pdf wrote no PDF of " << kPages << " pages: no reference\n";
         std::cout << "graphic mode, " << kPages << " pages to PDF: " << graphic
                   << " s; no reference\n";
         return 0;
