@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/output_check.h"
 #include "bench/statement_report.h"
 #include "core/store/report_document.h"
 
@@ -52,10 +53,13 @@ void writeLines(const fs::path& dat, const fs::path& text, const fs::path& csv) 
 struct Run {
     double seconds = 0;
     double peakMegabytes = 0;
+    bool ok = false;  // exit status 0 and the expected output written
 };
 
 // Runs `command` through the shell; its time and the peak resident memory of its processes.
-Run measured(const std::string& command) {
+// `output` is removed first and must be there, of its `kind`, afterwards.
+Run measured(const std::string& command, const fs::path& output, bench::OutputKind kind) {
+    bench::removeStale(output);
     const auto start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
@@ -64,13 +68,21 @@ Run measured(const std::string& command) {
     }
     int status = 0;
     rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
-        std::cerr << "failed: " << command << '\n';
+    const bool exited = child > 0 && wait4(child, &status, 0, &usage) == child &&
+                        WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return {std::chrono::duration<double>(Clock::now() - start).count(),
+            static_cast<double>(usage.ru_maxrss) / 1024.0,
+            exited && bench::producedOutput(output, kind)};
+}
+
+// Our own command must work for any figure to mean something.
+Run ours(const std::string& command, const fs::path& output, bench::OutputKind kind) {
+    Run run = measured(command, output, kind);
+    if (!run.ok) {
+        std::cerr << "no output " << output << " from: " << command << '\n';
         std::exit(1);
     }
-    return {std::chrono::duration<double>(Clock::now() - start).count(),
-            static_cast<double>(usage.ru_maxrss) / 1024.0};
+    return run;
 }
 
 std::string quoted(const fs::path& path) {
@@ -116,35 +128,48 @@ int main(int argc, char** argv) {
     fs::create_directories(out);
 
     const Run reference =
-        measured(cli() + " page " + quoted(large) + " all --raw > " + quoted(out / "page.txt"));
-    const Run text = measured(cli() + " export " + quoted(large) + " --to txt --all --replace" +
-                              " --out " + quoted(out / "export.txt"));
-    std::cout << "text export of " << kLargePages << " pages: " << text.seconds
-              << " s, page all --raw " << reference.seconds << " s, speed ratio "
-              << reference.seconds / text.seconds << " (goal >= 0.8)\n";
+        measured(cli() + " page " + quoted(large) + " all --raw > " + quoted(out / "page.txt"),
+                 out / "page.txt", bench::OutputKind::kAny);
+    const Run text = ours(cli() + " export " + quoted(large) + " --to txt --all --replace" +
+                              " --out " + quoted(out / "export.txt"),
+                          out / "export.txt", bench::OutputKind::kAny);
+    std::cout << "text export of " << kLargePages << " pages: " << text.seconds << " s";
+    if (reference.ok) {
+        std::cout << ", page all --raw " << reference.seconds << " s, speed ratio "
+                  << reference.seconds / text.seconds << " (goal >= 0.8)\n";
+    } else {
+        std::cout << ", page all --raw failed: no reference\n";
+    }
 
     const bool office = haveLibreOffice();
-    for (const char* target : {"docx", "xlsx"}) {
-        const fs::path file = out / (std::string("export.") + target);
-        const Run ours = measured(cli() + " export " + quoted(small) + " --to " + target +
-                                  " --all --replace --out " + quoted(file));
-        std::cout << target << " of " << kDocumentPages << " pages: " << ours.seconds << " s, peak "
-                  << ours.peakMegabytes << " MB";
+    for (const std::string target : {"docx", "xlsx"}) {
+        const fs::path file = out / ("export." + target);
+        const Run mine = ours(cli() + " export " + quoted(small) + " --to " + target +
+                                  " --all --replace --out " + quoted(file),
+                              file, bench::OutputKind::kZip);
+        std::cout << target << " of " << kDocumentPages << " pages: " << mine.seconds << " s, peak "
+                  << mine.peakMegabytes << " MB";
         if (office) {
-            const fs::path source = folder / (std::string("EXTRATO.") +
-                                              (target == std::string("docx") ? "txt" : "csv"));
+            const std::string stem = "EXTRATO.";
+            const fs::path source = folder / (stem + (target == "docx" ? "txt" : "csv"));
             const Run libre =
-                measured("soffice --headless --convert-to " + std::string(target) + " --outdir " +
-                         quoted(out / "office") + " " + quoted(source) + " >/dev/null 2>&1");
-            std::cout << ", LibreOffice " << libre.seconds << " s, speed ratio "
-                      << libre.seconds / ours.seconds << " (goal >= 5)";
+                measured("soffice --headless --convert-to " + target + " --outdir " +
+                             quoted(out / "office") + " " + quoted(source) + " >/dev/null 2>&1",
+                         out / "office" / (stem + target), bench::OutputKind::kZip);
+            if (libre.ok) {
+                std::cout << ", LibreOffice " << libre.seconds << " s, speed ratio "
+                          << libre.seconds / mine.seconds << " (goal >= 5)";
+            } else {
+                std::cout << ", LibreOffice wrote no " << target << ": no reference";
+            }
         } else {
             std::cout << ", LibreOffice not installed: no reference";
         }
         std::cout << '\n';
     }
-    const Run pdf = measured(cli() + " export " + quoted(small) +
-                             " --to pdf --all --replace --out " + quoted(out / "export.pdf"));
+    const Run pdf = ours(cli() + " export " + quoted(small) + " --to pdf --all --replace --out " +
+                             quoted(out / "export.pdf"),
+                         out / "export.pdf", bench::OutputKind::kPdf);
     std::cout << "pdf of " << kDocumentPages << " pages: " << kDocumentPages / pdf.seconds
               << " pages/s, peak " << pdf.peakMegabytes << " MB\n";
     return 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/cli_run.h"
+#include "bench/output_check.h"
 #include "core/common/private_directory.h"
 #include "core/export/extract_script.h"
 #include "core/store/report_writer.h"
@@ -94,17 +95,24 @@ int main(int argc, char** argv) {
     saveScript(script);
     const fs::path out = home.path() / "ledger.txt";
 
+    // The reference's pages go to /dev/null, as in the store bench, so its exit status is
+    // what tells that it ran; the extract's records must be on disk.
     const CliRun page = runCli({"page", dat.string(), "all", "--raw"}, home.path());
     const CliRun extract =
         runCli({"extract", dat.string(), script.string(), "--out", out.string()}, home.path());
-    const auto records = fs::exists(out) ? fs::file_size(out) : 0;
+    const bool extracted = extract.ok && bench::producedOutput(out, bench::OutputKind::kAny);
+    const auto records = extracted ? fs::file_size(out) : 0;
     std::cout << "extract, 5 fields from every line of " << pages << " pages\n"
               << "  page all --raw (reference)  " << page.seconds << " s, peak "
               << page.peakKb / 1024.0 << " MB" << (page.ok ? "" : " (FAILED)") << "\n"
               << "  extract                     " << extract.seconds << " s, peak "
-              << extract.peakKb / 1024.0 << " MB" << (extract.ok ? "" : " (FAILED)") << ", "
-              << records / (1024.0 * 1024.0) << " MB written\n"
-              << "  ratio page/extract " << page.seconds / extract.seconds
-              << " (goal >= 0.5), peak goal < 64 MB\n";
-    return page.ok && extract.ok ? 0 : 1;
+              << extract.peakKb / 1024.0 << " MB" << (extracted ? "" : " (FAILED)") << ", "
+              << records / (1024.0 * 1024.0) << " MB written\n";
+    if (!page.ok) {
+        std::cout << "  no reference\n";
+    } else if (extracted) {
+        std::cout << "  ratio page/extract " << page.seconds / extract.seconds
+                  << " (goal >= 0.5), peak goal < 64 MB\n";
+    }
+    return page.ok && extracted ? 0 : 1;
 }

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "bench/output_check.h"
 #include "bench/statement_report.h"
 
 namespace {
@@ -23,13 +25,19 @@ std::string quoted(const fs::path& path) {
     return "'" + path.string() + "'";
 }
 
-double timed(const std::string& command) {
+// Seconds `command` took to write the PDF `output` of at least `pages` pages; nothing when
+// it failed or wrote less.
+std::optional<double> timed(const std::string& command, const fs::path& output, long pages) {
+    bench::removeStale(output);
     auto start = Clock::now();
-    if (std::system(command.c_str()) != 0) {
-        std::cerr << "failed: " << command << '\n';
-        std::exit(1);
+    const bool exited = std::system(command.c_str()) == 0;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    if (exited && bench::producedOutput(output, bench::OutputKind::kPdf) &&
+        bench::pdfPages(output) >= pages) {
+        return seconds;
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    std::cerr << "no PDF " << output << " from: " << command << '\n';
+    return std::nullopt;
 }
 
 }  // namespace
@@ -51,16 +59,25 @@ int main(int argc, char** argv) {
     fs::path ours = folder / "ours.pdf";
     fs::path reference = folder / "reference.pdf";
 
-    double oursSeconds = timed(std::string("'") + VELLUMARK_CLI_PATH + "' pdf " + quoted(dat) +
-                               " --out " + quoted(ours));
-    double referenceSeconds = timed("enscript -q -B -X latin1 -f Courier7 -o - " + quoted(text) +
-                                    " | ps2pdf - " + quoted(reference));
+    const auto oursSeconds = timed(
+        std::string("'") + VELLUMARK_CLI_PATH + "' pdf " + quoted(dat) + " --out " + quoted(ours),
+        ours, kPages);
+    if (!oursSeconds) return 1;
+    const auto referenceSeconds =
+        timed(bench::failingAnywhere("enscript -q -B -X latin1 -f Courier7 -o - " + quoted(text) +
+                                     " | ps2pdf - " + quoted(reference)),
+              reference, kPages);
 
-    double oursRate = kPages / oursSeconds;
-    double referenceRate = kPages / referenceSeconds;
+    const double oursRate = kPages / *oursSeconds;
     std::cout << "pdf of " << kPages << " pages: vellumark-cli " << oursRate << " pages/s ("
-              << oursSeconds << " s), enscript + ps2pdf " << referenceRate << " pages/s ("
-              << referenceSeconds << " s), ratio " << oursRate / referenceRate << " (goal >= 10)\n";
+              << *oursSeconds << " s), ";
+    if (!referenceSeconds) {
+        std::cout << "enscript + ps2pdf wrote no PDF of " << kPages << " pages: no reference\n";
+        return 0;
+    }
+    const double referenceRate = kPages / *referenceSeconds;
+    std::cout << "enscript + ps2pdf " << referenceRate << " pages/s (" << *referenceSeconds
+              << " s), ratio " << oursRate / referenceRate << " (goal >= 10)\n";
     std::cout << "file sizes: vellumark-cli " << fs::file_size(ours) / 1e6
               << " MB, enscript + ps2pdf " << fs::file_size(reference) / 1e6 << " MB\n";
     return 0;

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "bench/cli_run.h"
+#include "bench/output_check.h"
 #include "bench/statement_report.h"
 
 namespace {
@@ -19,20 +21,28 @@ namespace fs = std::filesystem;
 
 constexpr int kPages = 1000;
 
-double shellSeconds(const std::string& command) {
+// Seconds the reference pipeline took to write `pdf`; nothing when any of its programs failed
+// or it wrote fewer pages than the report's.
+std::optional<double> referenceSeconds(const std::string& command, const fs::path& pdf) {
+    bench::removeStale(pdf);
     const auto start = std::chrono::steady_clock::now();
-    if (std::system(command.c_str()) != 0) {
-        std::cerr << "failed: " << command << '\n';
-        std::exit(1);
+    const bool exited = std::system(bench::failingAnywhere(command).c_str()) == 0;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (exited && bench::producedOutput(pdf, bench::OutputKind::kPdf) &&
+        bench::pdfPages(pdf) >= kPages) {
+        return seconds;
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cerr << "no PDF " << pdf << " from: " << command << '\n';
+    return std::nullopt;
 }
 
 double printSeconds(const fs::path& dat, const char* mode, const fs::path& pdf,
                     const fs::path& home) {
+    bench::removeStale(pdf);
     const bench::CliRun run = bench::runCli(
         {"print", dat.string(), "--all", "--mode", mode, "--pdf", pdf.string()}, home);
-    if (!run.ok) {
+    if (!run.ok || !bench::producedOutput(pdf, bench::OutputKind::kPdf)) {
         std::cerr << "failed: print --mode " << mode << '\n';
         std::exit(1);
     }
@@ -56,15 +66,23 @@ int main(int argc, char** argv) {
         std::ofstream(folder / "complete") << kPages;
     }
     const fs::path out = folder / "out";
-    const double reference = shellSeconds("enscript -q -B -p - '" + text.string() +
-                                          "' | ps2pdf - '" + (out / "enscript.pdf").string() + "'");
+    const auto reference =
+        referenceSeconds("enscript -q -B -p - '" + text.string() + "' | ps2pdf - '" +
+                             (out / "enscript.pdf").string() + "'",
+                         out / "enscript.pdf");
     const double textMode = printSeconds(dat, "text", out / "texto.pdf", folder);
     const double graphic = printSeconds(dat, "graphic", out / "grafico.pdf", folder);
-    std::cout << "text mode, " << kPages << " pages to PDF: " << textMode
-              << " s; enscript + ps2pdf " << reference << " s; speed ratio " << reference / textMode
+    std::cout << "text mode, " << kPages << " pages to PDF: " << textMode << " s; ";
+    if (!reference) {
+        std::cout << "enscript + ps2pdf wrote no PDF of " << kPages << " pages: no reference\n";
+        std::cout << "graphic mode, " << kPages << " pages to PDF: " << graphic
+                  << " s; no reference\n";
+        return 0;
+    }
+    std::cout << "enscript + ps2pdf " << *reference << " s; speed ratio " << *reference / textMode
               << " (goal >= 2)\n";
     std::cout << "graphic mode, " << kPages << " pages to PDF: " << graphic
-              << " s; speed ratio against enscript + ps2pdf " << reference / graphic
+              << " s; speed ratio against enscript + ps2pdf " << *reference / graphic
               << " (goal >= 1)\n";
     return 0;
 }

@@ -306,10 +306,16 @@ int main(int argc, char** argv) {
 
     print("static-file server (reference)", reference);
     print("vellumark-server GetPagina", served);
-    const double ratio = (static_cast<double>(served.pages()) / served.seconds) /
-                         (static_cast<double>(reference.pages()) / reference.seconds);
-    std::printf("ratio to the reference: %.2f (goal >= 0.5); p99 %.2f ms (goal < 50 ms)\n", ratio,
-                served.percentile(99));
+    // A reference that failed calls, or served nothing, makes no ratio.
+    if (reference.errors == 0 && reference.pages() > 0) {
+        const double ratio = (static_cast<double>(served.pages()) / served.seconds) /
+                             (static_cast<double>(reference.pages()) / reference.seconds);
+        std::printf("ratio to the reference: %.2f (goal >= 0.5); p99 %.2f ms (goal < 50 ms)\n",
+                    ratio, served.percentile(99));
+    } else {
+        std::printf("static-file server failed: no reference; p99 %.2f ms (goal < 50 ms)\n",
+                    served.percentile(99));
+    }
     if (web) {
         print("vellumark-server web session pages", *web);
         std::printf("web round: errors %lld, p99 %.2f ms (goals: 0 errors, p99 < 50 ms)\n",

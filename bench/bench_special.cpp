@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "bench/cli_run.h"
+#include "bench/output_check.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using vellumark::bench::OutputKind;
+using vellumark::bench::producedOutput;
 using vellumark::bench::runCli;
 
 constexpr int kPeriods = 12;
@@ -87,14 +90,15 @@ int main(int argc, char** argv) {
 
     double reference = 0;
     long referencePeak = 0;
-    for (int k = 0; k < kPeriods; ++k) {
-        const auto run =
-            runCli({"export", reports[k].string(), "--to", "xlsx", "--query", query, "--out",
-                    (out / ("single" + std::to_string(k) + ".xlsx")).string()},
-                   folder);
-        if (!run.ok) {
-            std::cerr << "single-report export failed for period " << k + 1 << '\n';
-            return 1;
+    bool referenceOk = true;
+    for (int k = 0; k < kPeriods && referenceOk; ++k) {
+        const fs::path single = out / ("single" + std::to_string(k) + ".xlsx");
+        const auto run = runCli({"export", reports[k].string(), "--to", "xlsx", "--query", query,
+                                 "--out", single.string()},
+                                folder);
+        if (!run.ok || !producedOutput(single, OutputKind::kZip)) {
+            std::cerr << "single-report export wrote no XLSX for period " << k + 1 << '\n';
+            referenceOk = false;
         }
         reference += run.seconds;
         referencePeak = std::max(referencePeak, run.peakKb);
@@ -102,9 +106,15 @@ int main(int argc, char** argv) {
     const auto special = runCli({"special", (folder / "meses.pes").string(), query, "--export",
                                  "--to", "xlsx", "--out", (out / "special.xlsx").string()},
                                 folder);
-    if (!special.ok) {
-        std::cerr << "special run failed\n";
+    if (!special.ok || !producedOutput(out / "special.xlsx", OutputKind::kZip)) {
+        std::cerr << "special run wrote no XLSX\n";
         return 1;
+    }
+    if (!referenceOk) {
+        std::cout << "special search over " << kPeriods << " periods of " << kPages
+                  << " pages to one XLSX: " << special.seconds << " s (peak "
+                  << special.peakKb / 1024 << " MB); no reference\n";
+        return 0;
     }
     std::cout << "special search over " << kPeriods << " periods of " << kPages
               << " pages to one XLSX: " << special.seconds << " s (peak " << special.peakKb / 1024

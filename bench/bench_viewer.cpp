@@ -88,7 +88,11 @@ Figures run(const QString& self, const fs::path& report, int windows, int repeat
             std::exit(1);
         }
         double seconds = 0, kilobytes = 0;
-        std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &seconds, &kilobytes);
+        if (std::sscanf(child.readAllStandardOutput().constData(), "%lf %lf", &seconds,
+                        &kilobytes) != 2) {
+            std::cerr << "bench_viewer: child printed no figures\n";
+            std::exit(1);
+        }
         best.seconds = std::min(best.seconds, seconds);
         best.kilobytes = std::min(best.kilobytes, kilobytes);
     }
