@@ -75,8 +75,8 @@ QImage drawingLayer(const annotations::Bitmap& drawing) {
     return layer;
 }
 
-QtPrintDevice::QtPrintDevice(QPrinter& printer, QFont printFont, bool replacePdf)
-    : printer_(printer), printFont_(std::move(printFont)), replacePdf_(replacePdf) {}
+QtPrintDevice::QtPrintDevice(QPrinter& printer, const QFont& printFont, bool replacePdf)
+    : printer_(printer), printFont_(printFont), replacePdf_(replacePdf) {}
 
 QtPrintDevice::~QtPrintDevice() {
     if (painter_ && painter_->isActive()) painter_->end();
