@@ -97,7 +97,8 @@ void paintPage(QPainter& painter, const render::Page& page, double scale) {
             continue;
         }
         QImage image(reinterpret_cast<const uchar*>(logo.Picture->rgba.data()), logo.Picture->width,
-                     logo.Picture->height, logo.Picture->width * 4, QImage::Format_RGBA8888);
+                     logo.Picture->height, static_cast<qsizetype>(logo.Picture->width) * 4,
+                     QImage::Format_RGBA8888);
         painter.drawImage(QRectF(logo.Left, logo.Top, logo.Width, logo.Height), image);
     }
     for (const render::Field& field : page.fields) {

@@ -76,8 +76,8 @@ QImage drawingLayer(const annotations::Bitmap& drawing) {
     return layer;
 }
 
-QtPrintDevice::QtPrintDevice(QPrinter& printer, QFont printFont, bool replacePdf)
-    : printer_(printer), printFont_(std::move(printFont)), replacePdf_(replacePdf) {
+QtPrintDevice::QtPrintDevice(QPrinter& printer, const QFont& printFont, bool replacePdf)
+    : printer_(printer), printFont_(printFont), replacePdf_(replacePdf) {
     // A PDF printed from here names the program that made it, as the exported ones do.
     printer_.setCreator(QString::fromUtf8(common::kProductAndVersion));
 }

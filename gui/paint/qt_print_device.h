@@ -31,7 +31,7 @@ class QtPrintDevice final : public print::PrintDevice {
     // `printer` is set up by the caller (queue or PDF file, paper) and outlives the device;
     // `printFont` is the font of text jobs ("Printer.Cfg"). A PDF file already there is
     // replaced only with `replacePdf`.
-    QtPrintDevice(QPrinter& printer, QFont printFont, bool replacePdf);
+    QtPrintDevice(QPrinter& printer, const QFont& printFont, bool replacePdf);
     ~QtPrintDevice() override;
 
     common::Status beginTextJob() override;

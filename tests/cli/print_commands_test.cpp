@@ -325,13 +325,14 @@ TEST_F(PrintCommands, WithoutItsDrawingModuleAPrintFailsAndSaysWhy) {
     fs::create_directories(dir() / "alone" / "bin");
     const fs::path alone = dir() / "alone" / "bin" / "vellumark-cli";
     fs::copy_file(VELLUMARK_CLI_PATH, alone);
-    const std::string version = shell(shellQuoted(alone.string()) + " version; echo exit $?");
+    const std::string version =
+        shell("{ " + shellQuoted(alone.string()) + " version; echo exit $?; }");
     EXPECT_TRUE(version.starts_with("vellumark-cli ") && version.ends_with("\nexit 0\n"))
         << version;
 
     const std::string printed =
-        shell(shellQuoted(alone.string()) + " print " + shellQuoted(report) + " --page 1 --pdf " +
-              shellQuoted(path("sem.pdf")) + "; echo exit $?");
+        shell("{ " + shellQuoted(alone.string()) + " print " + shellQuoted(report) +
+              " --page 1 --pdf " + shellQuoted(path("sem.pdf")) + "; echo exit $?; }");
     EXPECT_NE(printed.find("vellumark-cli cannot load its drawing module: "), std::string::npos)
         << printed;
     EXPECT_NE(printed.find("vellumark-cli-draw.so"), std::string::npos) << printed;
