@@ -327,8 +327,7 @@ TEST_F(PrintCommands, WithoutItsDrawingModuleAPrintFailsAndSaysWhy) {
     fs::copy_file(VELLUMARK_CLI_PATH, alone);
     const std::string version =
         shell("{ " + shellQuoted(alone.string()) + " version; echo exit $?; }");
-    EXPECT_TRUE(version.starts_with("vellumark-cli ") && version.ends_with("\nexit 0\n"))
-        << version;
+    EXPECT_TRUE(version.starts_with("Vellumark ") && version.ends_with("\nexit 0\n")) << version;
 
     const std::string printed =
         shell("{ " + shellQuoted(alone.string()) + " print " + shellQuoted(report) +
