@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "server/archive_path.h"
 
@@ -67,9 +68,15 @@ std::optional<StaticFile> readStaticFile(const fs::path& folder, const std::stri
 
 fs::path defaultWebFolder() {
     std::error_code ec;
-    for (const fs::path& candidate :
-         {fs::path(VELLUMARK_WEB_INSTALLED_DIR), fs::path(VELLUMARK_WEB_SOURCE_DIR)}) {
-        if (fs::is_regular_file(candidate / "index.html", ec)) return candidate;
+    // The installed pages are found beside the program, so a build tree's server on a machine
+    // that also has an install serves its own tree's pages.
+    std::vector<fs::path> candidates;
+    if (fs::path self = fs::read_symlink("/proc/self/exe", ec); !ec) {
+        candidates.push_back(self.parent_path() / VELLUMARK_WEB_FROM_PROGRAM);
+    }
+    candidates.emplace_back(VELLUMARK_WEB_SOURCE_DIR);
+    for (const fs::path& candidate : candidates) {
+        if (fs::is_regular_file(candidate / "index.html", ec)) return candidate.lexically_normal();
     }
     return {};
 }
