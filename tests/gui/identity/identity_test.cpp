@@ -69,9 +69,11 @@ struct FileDialogView {
 // (a name in its folder) or, when `name` is empty, cancels.
 void lookAndChoose(QFileDialog& dialog, FileDialogView& seen, int expected, const QString& name) {
     auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    bool listed = true;
     if (list) {
-        (void)QTest::qWaitFor(
-            [&] { return list->model()->rowCount(list->rootIndex()) >= expected; }, 5000);
+        // The folder is listed by a thread of the dialog's, slow on a loaded machine.
+        listed = QTest::qWaitFor(
+            [&] { return list->model()->rowCount(list->rootIndex()) >= expected; }, 60000);
         for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
             seen.names.append(list->model()->index(row, 0, list->rootIndex()).data().toString());
         seen.names.sort();
@@ -79,13 +81,20 @@ void lookAndChoose(QFileDialog& dialog, FileDialogView& seen, int expected, cons
     seen.folder = dialog.directory().absolutePath();
     for (QPushButton* button : dialog.findChildren<QPushButton*>())
         if (button->isVisible()) seen.buttons.append(button->text());
-    if (name.isEmpty()) {
+    if (name.isEmpty() || !listed) {
         dialog.reject();
         return;
     }
-    dialog.selectFile(name);
-    // As the Open or Save button would: the dialog checks the name before it closes.
-    QMetaObject::invokeMethod(&dialog, "accept");
+    // As the Open or Save button would: the dialog checks the name before it closes. While its
+    // listing thread still settles the view, a selection can be dropped and the dialog stays
+    // open, as it would for a user who clicked too early; the user clicks again.
+    for (int attempt = 0; attempt < 50 && dialog.isVisible(); ++attempt) {
+        if (attempt > 0) QTest::qWait(100);
+        dialog.selectFile(name);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    }
+    // Still open: closing it makes the test fail on the choice instead of hanging.
+    if (dialog.isVisible()) dialog.reject();
 }
 
 }  // namespace
