@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
@@ -85,14 +86,12 @@ void lookAndChoose(QFileDialog& dialog, FileDialogView& seen, int expected, cons
         dialog.reject();
         return;
     }
-    // As the Open or Save button would: the dialog checks the name before it closes. While its
-    // listing thread still settles the view, a selection can be dropped and the dialog stays
-    // open, as it would for a user who clicked too early; the user clicks again.
-    for (int attempt = 0; attempt < 50 && dialog.isVisible(); ++attempt) {
-        if (attempt > 0) QTest::qWait(100);
-        dialog.selectFile(name);
-        QMetaObject::invokeMethod(&dialog, "accept");
-    }
+    // Typed, as a user would: selectFile leaves the name box alone once it has the focus,
+    // which a busy machine gives it before the test gets here.
+    auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (nameBox) nameBox->setText(name);
+    // As the Open or Save button would: the dialog checks the name before it closes.
+    QMetaObject::invokeMethod(&dialog, "accept");
     // Still open: closing it makes the test fail on the choice instead of hanging.
     if (dialog.isVisible()) dialog.reject();
 }
