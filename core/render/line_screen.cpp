@@ -1,6 +1,7 @@
 #include "core/render/line_screen.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace vellumark::render {
@@ -10,6 +11,25 @@ namespace {
 std::size_t widthAtMost(unsigned char byte, bool blankRuns) {
     if (!blankRuns || byte < 0x80) return 1;
     return byte == 0x80 ? 256 : byte - 0x80u;
+}
+
+// Columns all the bytes can add together, at most. Summed in blocks small enough for 16-bit
+// sums, which the compiler vectorises eight to a register.
+std::size_t columnsAtMost(std::string_view bytes, bool blankRuns) {
+    if (!blankRuns) return bytes.size();
+    constexpr std::size_t kBlock = 128;
+    std::size_t columns = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += kBlock) {
+        const std::size_t end = std::min(bytes.size(), at + kBlock);
+        std::uint16_t sum = 0;
+        for (std::size_t k = at; k < end; ++k) {
+            const auto byte = static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[k]));
+            sum = static_cast<std::uint16_t>(
+                sum + (byte < 0x80 ? 1 : (byte == 0x80 ? 256 : byte - 0x80)));
+        }
+        columns += sum;
+    }
+    return columns;
 }
 
 // Lines written to the page text per line end, at most: the line itself and the two blank
@@ -40,11 +60,12 @@ std::size_t widestLine(std::string_view bytes, bool blankRuns) {
 // A line feed after text joins that text and what follows into one display line, so a
 // piece could span it without standing whole in the bytes.
 bool joinsTextAcrossLineFeed(std::string_view bytes) {
-    unsigned joins = 0;
+    // Byte-wide flags, so that the compiler vectorises sixteen to a register.
+    std::uint8_t joins = 0;
     for (std::size_t k = 1; k < bytes.size(); ++k) {
-        const auto before = static_cast<unsigned char>(bytes[k - 1]);
-        joins |= static_cast<unsigned>(bytes[k] == '\n') & static_cast<unsigned>(before != '\r') &
-                 static_cast<unsigned>(before != '\n');
+        const char before = bytes[k - 1];
+        joins |=
+            static_cast<std::uint8_t>((bytes[k] == '\n') & (before != '\r') & (before != '\n'));
     }
     return joins != 0;
 }
@@ -55,13 +76,13 @@ bool mayPassOutputBudget(std::string_view pageBytes, const DisplayLineOptions& o
     // A blocker may widen a line.
     if (options.blocker) return true;
     const bool blankRuns = options.comprimeBrancos;
-    std::size_t columns = 0, lineEnds = 0;
-    for (const char c : pageBytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        columns += widthAtMost(byte, blankRuns);
-        lineEnds += byte == '\r' ? 1 : 0;
+    const std::size_t columns = columnsAtMost(pageBytes, blankRuns);
+    // There are no more line ends than bytes; they are counted only when that matters.
+    if (!fitsPageText(columns, pageBytes.size()) &&
+        !fitsPageText(columns, static_cast<std::size_t>(
+                                   std::count(pageBytes.begin(), pageBytes.end(), '\r')))) {
+        return true;
     }
-    if (!fitsPageText(columns, lineEnds)) return true;
     // No line can be wider than all the columns together.
     if (columns <= kMaxDisplayLineWidth) return false;
     return widestLine(pageBytes, blankRuns) > kMaxDisplayLineWidth;
