@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
     const bench::PairedRatio againstLoop = bench::pairedRatio(
         [&] { return bench::runProgram(VELLUMARK_ZLIB_LOOP_PATH, {dat.string()}, home.path()); },
         [&] {
+            bench::removeStale(out);
             CliRun run = runCli({"extract", dat.string(), script.string(), "--out", out.string()},
                                 home.path());
             run.ok = run.ok && bench::producedOutput(out, bench::OutputKind::kAny);
