@@ -49,7 +49,8 @@ struct FindOutcome {
 };
 
 // One page handed to the find: the texts of its display lines, masked for the user, or the
-// error that left it empty (its message is shown and the page searched as empty). Returning
+// error that left it empty (its message is shown and the page searched as empty); a reader
+// that screens pages hands one empty line for a page that cannot hold the text. Returning
 // false ends the walk.
 using FindPageConsumer = std::function<bool(std::int32_t page, const common::Status& status,
                                             const render::DisplayLineTexts& lines)>;
