@@ -2,8 +2,9 @@
 // this run: CLIENTS concurrent clients (50) fetch random pages of a 100 000-page report
 // through GetPagina of the real vellumark-server program for SECONDS (20), and the same number
 // of clients fetch the same stored page bytes (as hexadecimal digits) from a plain static-file
-// HTTP server with as many threads, the two taking turns in short rounds. Reported: pages per
-// second, p50 and p99 latency, errors.
+// HTTP server with as many threads, and the same number fetch them as a browser's session on
+// the web viewer does, the three taking turns in short rounds. Reported: pages per second, p50
+// and p99 latency, errors, and the web page's cost against the SOAP one.
 // Usage: bench_server DATA_FOLDER [SECONDS] (the report is made there once and reused).
 #include <signal.h>
 #include <sys/wait.h>
@@ -154,11 +155,14 @@ pid_t startServer(const fs::path& archive, const fs::path& users, const fs::path
     return pid;
 }
 
-// The web viewer's round: one browser session (one login, one open of `relative`), then
-// kClients clients, each over its own connection, fetching random pages through the
-// session API for `seconds`. Nothing when the login or the open fails.
-std::optional<LoadFigures> webRound(int port, const std::string& user, const std::string& relative,
-                                    double seconds) {
+// A browser's session on the web viewer: one login and one open of `relative`, whose pages
+// every web client then fetches through the session API. Nothing when either fails.
+struct WebSession {
+    httplib::Headers headers;  // the session cookie and the CSRF token
+    std::string pages;         // "/api/reports/<handle>/pages/"
+};
+std::optional<WebSession> startWebSession(int port, const std::string& user,
+                                          const std::string& relative) {
     httplib::Client browser("127.0.0.1", port);
     auto login =
         browser.Post("/api/login", "{\"user\":\"" + user + "\",\"password\":\"" + kPassword + "\"}",
@@ -169,28 +173,14 @@ std::optional<LoadFigures> webRound(int port, const std::string& user, const std
     const std::string csrfKey = "\"csrf\":\"";
     const auto csrfAt = login->body.find(csrfKey) + csrfKey.size();
     const std::string csrf = login->body.substr(csrfAt, login->body.find('"', csrfAt) - csrfAt);
-    httplib::Headers headers{{"Cookie", session}, {"X-CSRF-Token", csrf}};
-    auto opened =
-        browser.Post("/api/open", headers, "{\"path\":\"" + relative + "\"}", "application/json");
+    WebSession web{{{"Cookie", session}, {"X-CSRF-Token", csrf}}, {}};
+    auto opened = browser.Post("/api/open", web.headers, "{\"path\":\"" + relative + "\"}",
+                               "application/json");
     if (!opened || opened->status != 200) return std::nullopt;
     const std::string handleKey = "\"report\":\"";
     const auto handleAt = opened->body.find(handleKey) + handleKey.size();
-    const std::string pages = "/api/reports/" + opened->body.substr(handleAt, 32) + "/pages/";
-    std::vector<std::unique_ptr<httplib::Client>> clients;
-    for (int c = 0; c < kClients; ++c) {
-        clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
-        clients.back()->set_keep_alive(true);
-    }
-    LoadFigures figures;
-    load(
-        kClients, seconds, kPages, kRounds,
-        [&](int c, int page) {
-            auto res = clients[static_cast<std::size_t>(c)]->Get(
-                (pages + std::to_string(page)).c_str(), headers);
-            return res && res->status == 200 && res->body.starts_with("{\"lines\"");
-        },
-        figures);
-    return figures;
+    web.pages = "/api/reports/" + opened->body.substr(handleAt, 32) + "/pages/";
+    return web;
 }
 
 }  // namespace
@@ -275,8 +265,14 @@ int main(int argc, char** argv) {
     }
     std::vector<remote::ServiceClient> clients(kClients, *client);
     const std::string path = fs::canonical(report).string();
-    // Rounds take turns, so a change in the machine's other load falls on both sides alike.
-    LoadFigures reference, served;
+    auto web = startWebSession(port, user, "VENDAS/GRANDE.DAT");
+    std::vector<std::unique_ptr<httplib::Client>> webClients;
+    for (int c = 0; web && c < kClients; ++c) {
+        webClients.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
+        webClients.back()->set_keep_alive(true);
+    }
+    // Rounds take turns, so a change in the machine's other load falls on every side alike.
+    LoadFigures reference, served, webServed;
     for (unsigned round = 0; round < kRounds; ++round) {
         load(
             kClients, seconds / kRounds, kStaticFiles, round,
@@ -294,9 +290,16 @@ int main(int argc, char** argv) {
                        static_cast<std::size_t>(fetched->QtdBytes) == fetched->Pagina.size();
             },
             served);
+        if (!web) continue;
+        load(
+            kClients, seconds / kRounds, kPages, round,
+            [&](int c, int page) {
+                auto res = webClients[static_cast<std::size_t>(c)]->Get(
+                    (web->pages + std::to_string(page)).c_str(), web->headers);
+                return res && res->status == 200 && res->body.starts_with("{\"lines\"");
+            },
+            webServed);
     }
-
-    auto web = webRound(port, user, "VENDAS/GRANDE.DAT", seconds / 2);
 
     ::kill(server, SIGTERM);
     int status = 0;
@@ -317,13 +320,24 @@ int main(int argc, char** argv) {
                     served.percentile(99));
     }
     if (web) {
-        print("vellumark-server web session pages", *web);
+        print("vellumark-server web session pages", webServed);
         std::printf("web round: errors %lld, p99 %.2f ms (goals: 0 errors, p99 < 50 ms)\n",
-                    web->errors, web->percentile(99));
+                    webServed.errors, webServed.percentile(99));
+        // Same clients, same pages, same server threads: pages per second is the cost. A web
+        // page is inflated, decoded and masked; GetPagina sends the stored bytes as they are.
+        if (served.errors == 0 && served.pages() > 0) {
+            const double ratio = (static_cast<double>(webServed.pages()) / webServed.seconds) /
+                                 (static_cast<double>(served.pages()) / served.seconds);
+            std::printf(
+                "page as HTML/JSON vs over SOAP: %.2f of the SOAP pages per second, "
+                "p99 %.2f vs %.2f ms (goal: >= 1, no dearer than SOAP)\n",
+                ratio, webServed.percentile(99), served.percentile(99));
+        }
     } else {
         std::printf("web round: the login or the open failed\n");
     }
     const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     std::printf("server stopped cleanly on SIGTERM: %s\n", clean ? "yes" : "no");
-    return served.errors == 0 && reference.errors == 0 && web && web->errors == 0 && clean ? 0 : 1;
+    return served.errors == 0 && reference.errors == 0 && web && webServed.errors == 0 && clean ? 0
+                                                                                                : 1;
 }

@@ -103,7 +103,7 @@ bool AccessControl::VerificaSeguranca(const std::filesystem::path& NomeRel) {
     return grant.allowed;
 }
 
-AccessGrant AccessControl::check(const std::filesystem::path& NomeRel) {
+AccessGrant AccessControl::check(const std::filesystem::path& NomeRel, AuditRow row) {
     AccessGrant grant;
     grant.userCode = userCode_;
     auto allow = [&] {
@@ -129,6 +129,7 @@ AccessGrant AccessControl::check(const std::filesystem::path& NomeRel) {
     const AuditPath where = auditPathOf(NomeRel);
     const std::int32_t automaticGroup = definition.automaticGroupCode();
     auto record = [&](const std::string& group, std::int32_t code) {
+        if (row == AuditRow::kAlreadyWritten) return;
         // A lost row changes nothing the user sees.
         (void)audit_.InsereEventosVisu(where.Arquivo, where.Diretorio, codRel, userCode_, group,
                                        automaticGroup, definition.headerSubgroupCode, code);

@@ -32,9 +32,9 @@ class AccessControl {
                   std::string userCode, const std::string& programFileName);
 
     // Whether the report whose data file is `NomeRel` may be opened, what to tell the user,
-    // and the user's field-blocking rules for it. Writes the audit row; talks to nobody but
-    // for the loader's notice.
-    AccessGrant check(const std::filesystem::path& NomeRel);
+    // and the user's field-blocking rules for it. Writes the audit row unless `row` says it was
+    // written; talks to nobody but for the loader's notice.
+    AccessGrant check(const std::filesystem::path& NomeRel, AuditRow row = AuditRow::kWrite);
     // The decision of `check`, with its messages shown through the interaction; the caller
     // shows the refusal (`refusal(tail)`) on false.
     bool VerificaSeguranca(const std::filesystem::path& NomeRel);

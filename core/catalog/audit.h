@@ -14,6 +14,14 @@ namespace vellumark::catalog {
 inline constexpr std::int32_t kEventDecision = 1;
 inline constexpr std::int32_t kEventUnknownReport = 2;
 
+// Whether a check writes its audit row.
+enum class AuditRow {
+    kWrite,
+    // The same open made again for a session whose open was audited when the user made it
+    // (a server restoring a web session's report): the decision is taken anew, unrecorded.
+    kAlreadyWritten,
+};
+
 // Texts of ARQUIVO and DIRETORIO are cut to this many characters.
 inline constexpr std::size_t kAuditTextLimit = 70;
 

@@ -10,9 +10,6 @@ namespace vellumark::server::web {
 namespace {
 
 constexpr const char* kProgramName = "vellumark-server";
-// The audit trail writes nothing for this program name: a restored open was audited when
-// the user made it.
-constexpr const char* kUnauditedProgramName = "vellumarkindexa";
 
 std::string fileNameOf(const std::string& path) {
     auto cut = path.find_last_of('/');
@@ -24,7 +21,7 @@ std::string fileNameOf(const std::string& path) {
 common::Result<WebReport> openWebReport(GuardedCatalogue& catalogue,
                                         const std::filesystem::path& root,
                                         const std::string& userCode, const std::string& relative,
-                                        store::StoreSession& session, OpenAudit audit) {
+                                        store::StoreSession& session, catalog::AuditRow audit) {
     auto refused = [&] {
         return common::makeError(
             common::ErrorCode::kRefused,
@@ -36,9 +33,8 @@ common::Result<WebReport> openWebReport(GuardedCatalogue& catalogue,
     // at every open: rights and blocking rules changed since the last one apply from now.
     catalog::AccessGrant grant = catalogue.with([&](catalog::DatabaseConnections& dbs) {
         ServerInteraction ui;
-        catalog::AccessControl check(
-            dbs, ui, userCode, audit == OpenAudit::kWrite ? kProgramName : kUnauditedProgramName);
-        return check.check(*file);
+        catalog::AccessControl check(dbs, ui, userCode, kProgramName);
+        return check.check(*file, audit);
     });
     if (!grant.allowed) return refused();
     ServerInteraction ui;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/catalog/access_grant.h"
+#include "core/catalog/audit.h"
 #include "core/common/result.h"
 #include "core/store/report_document.h"
 #include "core/store/store_session.h"
@@ -21,16 +22,13 @@ struct WebReport {
     store::ReportDocument document;
 };
 
-enum class OpenAudit {
-    kWrite,     // an open the user asked for: the audit row is written
-    kRestored,  // the same open again on another server of the session: no second row
-};
-
-// `relative`: the report's path inside `root` with "/" separators. A refusal is an error
-// with code kRefused; a report that does not open gives its own message.
+// `relative`: the report's path inside `root` with "/" separators. `audit` is kAlreadyWritten
+// when the open restores one the user made before (on another server of the session, or
+// closed here to make room). A refusal is an error with code kRefused; a report that does
+// not open gives its own message.
 common::Result<WebReport> openWebReport(GuardedCatalogue& catalogue,
                                         const std::filesystem::path& root,
                                         const std::string& userCode, const std::string& relative,
-                                        store::StoreSession& session, OpenAudit audit);
+                                        store::StoreSession& session, catalog::AuditRow audit);
 
 }  // namespace vellumark::server::web

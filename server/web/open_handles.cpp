@@ -24,7 +24,7 @@ std::shared_ptr<OpenHandle> OpenHandles::find(const std::string& sessionHash,
 common::Result<std::shared_ptr<OpenHandle>> OpenHandles::open(
     GuardedCatalogue& catalogue, const std::filesystem::path& root, const std::string& userCode,
     const std::string& sessionHash, const std::string& handle, const std::string& path,
-    OpenAudit audit) {
+    catalog::AuditRow audit) {
     std::lock_guard lock(mutex_);
     // The store session numbers work files one open at a time.
     auto checked = openWebReport(catalogue, root, userCode, path, session_, audit);

@@ -41,12 +41,10 @@ class OpenHandles {
 
     std::shared_ptr<OpenHandle> find(const std::string& sessionHash, const std::string& handle);
     // Opens `path` for `userCode` through the checked open and keeps it under the handle.
-    common::Result<std::shared_ptr<OpenHandle>> open(GuardedCatalogue& catalogue,
-                                                     const std::filesystem::path& root,
-                                                     const std::string& userCode,
-                                                     const std::string& sessionHash,
-                                                     const std::string& handle,
-                                                     const std::string& path, OpenAudit audit);
+    common::Result<std::shared_ptr<OpenHandle>> open(
+        GuardedCatalogue& catalogue, const std::filesystem::path& root, const std::string& userCode,
+        const std::string& sessionHash, const std::string& handle, const std::string& path,
+        catalog::AuditRow audit);
     void close(const std::string& sessionHash, const std::string& handle);
 
   private:

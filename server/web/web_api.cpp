@@ -307,7 +307,7 @@ void WebApi::open(Call& call) {
     if (!path) return call.fail(400, "Informe o caminho do relatório");
     auto handle = randomHex(16);
     auto opened = handles_.open(service_.catalogue(), service_.archiveRoot(), call.session.userCode,
-                                call.session.hash, handle, *path, OpenAudit::kWrite);
+                                call.session.hash, handle, *path, catalog::AuditRow::kWrite);
     if (!opened) {
         const bool refused = opened.error().code == common::ErrorCode::kRefused;
         return call.fail(refused ? 403 : 422, opened.error().message,
@@ -343,8 +343,9 @@ std::shared_ptr<OpenHandle> WebApi::reportOf(Call& call) {
         call.fail(404, kUnknownReport);
         return nullptr;
     }
-    auto opened = handles_.open(service_.catalogue(), service_.archiveRoot(), call.session.userCode,
-                                call.session.hash, handle, *path, OpenAudit::kRestored);
+    auto opened =
+        handles_.open(service_.catalogue(), service_.archiveRoot(), call.session.userCode,
+                      call.session.hash, handle, *path, catalog::AuditRow::kAlreadyWritten);
     if (!opened) {
         const bool refused = opened.error().code == common::ErrorCode::kRefused;
         call.fail(refused ? 403 : 422, opened.error().message, refused ? "refused" : nullptr);

@@ -304,13 +304,19 @@ TEST_P(WebApiTwoServersTest, ASessionMadeOnOneServerServesOnAnotherOnTheSameCata
     std::thread otherServing([&] { other.run(); });
 
     Browser ana = logIn();
+    const auto before = auditRows();
     std::string handle = openReport(ana);
-    const auto audited = auditRows();
+    EXPECT_EQ(auditRows(), before + 1);
     auto page = call(*otherPort, "GET", "/api/reports/" + handle + "/pages/3", &ana);
     ASSERT_TRUE(page);
     EXPECT_EQ(page->status, 200) << page->body;
     EXPECT_EQ(json::parse(page->body)["page"], 3);
-    EXPECT_EQ(auditRows(), audited);  // restored, not opened again
+    EXPECT_EQ(auditRows(), before + 1);  // restored, not opened again
+    // An open the user asks for again is audited again, on either server.
+    auto again = call(*otherPort, "POST", "/api/open", &ana, json{{"path", kReportPath}}.dump());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 200) << again->body;
+    EXPECT_EQ(auditRows(), before + 2);
 
     // A logout on the second server ends the session on the first.
     EXPECT_EQ(call(*otherPort, "POST", "/api/logout", &ana, "{}")->status, 204);
@@ -460,6 +466,63 @@ TEST_F(WebApiTest, AUserWithBlockingRulesExportsNothing) {
                   "Você tem bloqueio de campos neste relatório, não poderá exportar dados...")
             << format;
         EXPECT_EQ(res->body.find("SEGREDO1"), std::string::npos);
+    }
+}
+
+// An export from the browser leaves the audit rows an export on the command line leaves for
+// the same user and report (the open's row, none for the export), and a user with
+// field-blocking rules is refused by both with the same message.
+TEST_F(WebApiTest, AnExportIsAuditedAndRefusedAsOnTheCommandLine) {
+    const std::string me = common::currentUserCode().value();
+    db->addUser(me, "OPERADORES");
+    db->addRule(me, "INC", -999, -999, -999, "*");
+    ASSERT_TRUE(UsersFile::setPassword(usersFile, me, "minha-senha").ok());
+    archiveReport("VENDAS", "VENDAS01");
+    fs::path config = fs::path(std::getenv("XDG_CONFIG_HOME")) / "vellumark";
+    fs::create_directories(config.parent_path());
+    fs::create_directory_symlink(db->programDirectory(), config);
+    start();
+    Browser browser = logIn(me, "minha-senha");
+
+    // Every row but its moment, in the order written.
+    auto takeRows = [&] {
+        std::vector<std::string> rows;
+        soci::rowset<std::string> read =
+            (db->events().prepare
+             << "SELECT ARQUIVO || '|' || DIRETORIO || '|' || CODREL || '|' || GRUPO || '|' || "
+                "SUBGRUPO || '|' || CODUSUARIO || '|' || NOMEGRUPOUSUARIO || '|' || CODMENSAGEM "
+                "FROM EVENTOS_VISU ORDER BY DT, HR");
+        rows.assign(read.begin(), read.end());
+        db->events() << "DELETE FROM EVENTOS_VISU";
+        return rows;
+    };
+    const std::string refusal =
+        "Você tem bloqueio de campos neste relatório, não poderá exportar dados...";
+    for (bool masked : {false, true}) {
+        if (masked) db->addMask(me, "VENDAS", "SEGREDO", 1, 1, 15, 8);
+        takeRows();
+        const std::string handle = openReport(browser);
+        for (const char* format : {"txt", "pdf"}) {
+            auto res = post("/api/reports/" + handle + "/export", browser,
+                            json{{"format", format}, {"scope", "range"}, {"from", 1}, {"to", 2}});
+            ASSERT_TRUE(res);
+            EXPECT_EQ(res->status, masked ? 403 : 200) << format;
+            if (masked) EXPECT_EQ(json::parse(res->body)["error"], refusal) << format;
+        }
+        const std::vector<std::string> web = takeRows();
+
+        const fs::path out = db->root() / (masked ? "masked.txt" : "plain.txt");
+        auto run = cli_test::runCli({"export", (archive / kReportPath).string(), "--to", "txt",
+                                     "--out", out.string(), "--pages", "1-2"},
+                                    db->root());
+        EXPECT_EQ(run.exitCode, masked ? 1 : 0) << run.err;
+        EXPECT_EQ(run.err.find(refusal) != std::string::npos, masked) << run.err;
+        EXPECT_EQ(fs::exists(out), !masked);
+        const std::vector<std::string> cli = takeRows();
+
+        ASSERT_EQ(web.size(), 1u) << (masked ? "masked" : "plain");
+        EXPECT_EQ(web, cli) << (masked ? "masked" : "plain");
+        EXPECT_NE(web[0].find("|VENDAS|"), std::string::npos) << web[0];
     }
 }
 

@@ -622,10 +622,14 @@ class WebViewer(unittest.TestCase):
         duration = self.driver.execute_script(
             "const m = performance.getEntriesByName('vm-open-to-page');"
             "return m.length ? m[m.length - 1].duration : null")
+        # Where the time went: every request made from the open on, as [call, ms after the
+        # open started, ms it took].
         resources = self.driver.execute_script(
+            "const open = performance.getEntriesByName('vm-open').pop();"
             "return performance.getEntriesByType('resource')"
-            ".filter(e => /\\/api\\/(open|reports\\/[^/]+\\/pages\\/1$)/.test(e.name))"
-            ".map(e => [e.name.replace(/.*\\/api\\//, ''), Math.round(e.duration)])")
+            ".filter(e => open && e.startTime >= open.startTime)"
+            ".map(e => [e.name.replace(/.*\\/api\\//, '').replace(/[0-9a-f]{32}/, 'H'),"
+            " Math.round(e.startTime - open.startTime), Math.round(e.duration)])")
         self.assertIsNotNone(duration, "the page did not measure its first page")
         print(f"\npage 1 of a {LARGE_PAGES}-page report shown {duration:.0f} ms after the open "
               f"(requests: {resources})", file=sys.stderr)

@@ -335,6 +335,22 @@ TEST_P(AuditTest, BatchIndexerWritesNothing) {
     EXPECT_EQ(db->eventCount(1), 0);
 }
 
+TEST_P(AuditTest, ACheckAlreadyAuditedWritesNoSecondRow) {
+    db->addRule(kUser, "INC", -999, -999, -999, "*");
+    db->addRule(kUser, "EXC", -999, -999, -999, "ESTOQUE");
+    AccessControl& check = control();
+    const auto vendas = report("VENDAS");
+    EXPECT_TRUE(check.check(vendas).allowed);
+    EXPECT_EQ(db->eventCount(1), 1);
+    // The decision is taken all the same, only not recorded.
+    EXPECT_TRUE(check.check(vendas, AuditRow::kAlreadyWritten).allowed);
+    const auto estoque = report("ESTOQUE", 1, 20, 200);
+    EXPECT_FALSE(check.check(estoque, AuditRow::kAlreadyWritten).allowed);
+    EXPECT_EQ(db->eventCount(1), 1);
+    EXPECT_TRUE(check.check(vendas).allowed);
+    EXPECT_EQ(db->eventCount(1), 2);
+}
+
 TEST_P(AuditTest, EightConcurrentWritersLoseNoRowAndNeverFail) {
     constexpr int kWriters = 8;
     constexpr int kRowsEach = 60;
