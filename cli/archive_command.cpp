@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/cli_interaction.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/usage_error.h"
 #include "core/common/cp1252.h"
@@ -75,73 +76,73 @@ std::optional<store::IndexField> fieldSpec(std::string_view text) {
 }  // namespace
 
 int runArchive(const Arguments& args) {
-    std::optional<std::string> spoolPath;
-    std::optional<std::string> out;
     std::optional<store::IndexFormat> index;
     store::ArchiveOptions options;
     store::SpoolLayout layout;
     bool needsDefinition = false;
     store::ReportDefinition& definition = options.definition;
 
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        auto value = [&]() -> std::optional<std::string> {
-            if (i + 1 >= args.size()) return std::nullopt;
-            return args[++i];
-        };
-        auto number = [&]() -> std::optional<std::int32_t> {
-            auto text = value();
-            return text ? integer(*text) : std::nullopt;
-        };
-        if (arg == "--out") {
-            if (!(out = value())) return usage("--out needs a path");
-        } else if (arg == "--lines-per-page") {
-            auto n = number();
-            if (!n || *n < 1) return usage("--lines-per-page needs a positive number");
-            layout.linesPerPage = *n;
-        } else if (arg == "--carriage-control") {
-            options.carriageControl = layout.carriageControl = needsDefinition = true;
-        } else if (arg == "--no-blank-compression") {
-            options.blankCompression = false;
-            needsDefinition = true;
-        } else if (arg == "--index") {
-            auto kind = value();
-            if (kind == "iap")
-                index = store::IndexFormat::kIap;
-            else if (kind == "iaps")
-                index = store::IndexFormat::kIaps;
-            else if (kind == "iapx")
-                index = store::IndexFormat::kIapx;
-            else
-                return usage("--index takes iap, iaps or iapx");
-        } else if (arg == "--code") {
-            auto code = value();
-            if (!code) return usage("--code needs a report code");
-            definition.reportCode = common::utf8ToCp1252(*code);
-            needsDefinition = true;
-        } else if (arg == "--system" || arg == "--group" || arg == "--subgroup") {
-            auto n = number();
-            if (!n) return usage(arg + " needs a number");
-            (arg == "--system"  ? definition.systemCode
-             : arg == "--group" ? definition.headerGroupCode
-                                : definition.headerSubgroupCode) = *n;
-            needsDefinition = true;
-        } else if (arg == "--access") {
-            auto onOff = value();
-            if (onOff != "on" && onOff != "off") return usage("--access takes on or off");
-            definition.accessChecking = onOff == "on";
-            needsDefinition = true;
-        } else if (arg == "--field") {
-            auto spec = value();
-            auto field = spec ? fieldSpec(*spec) : std::nullopt;
-            if (!field) return usage("--field takes NAME:FIRST-LAST:COL:WIDTH[:TYPE]");
-            definition.indexFields.push_back(std::move(*field));
-            needsDefinition = true;
-        } else if (!arg.starts_with("--") && !spoolPath) {
-            spoolPath = arg;
-        } else {
-            return usage("unexpected argument '" + arg + "'");
-        }
+    const CommandLine line(args,
+                           {{"--out", true},
+                            {"--lines-per-page", true},
+                            {"--carriage-control"},
+                            {"--no-blank-compression"},
+                            {"--index", true},
+                            {"--code", true},
+                            {"--system", true},
+                            {"--group", true},
+                            {"--subgroup", true},
+                            {"--access", true},
+                            {"--field", true}},
+                           1);
+    const std::optional<std::string> spoolPath = line.operand(0);
+    const std::optional<std::string> out = line.value("--out");
+    if (auto text = line.value("--lines-per-page")) {
+        auto n = integer(*text);
+        if (!n || *n < 1) return usage("--lines-per-page needs a positive number");
+        layout.linesPerPage = *n;
+    }
+    if (line.has("--carriage-control")) {
+        options.carriageControl = layout.carriageControl = needsDefinition = true;
+    }
+    if (line.has("--no-blank-compression")) {
+        options.blankCompression = false;
+        needsDefinition = true;
+    }
+    if (auto kind = line.value("--index")) {
+        if (kind == "iap")
+            index = store::IndexFormat::kIap;
+        else if (kind == "iaps")
+            index = store::IndexFormat::kIaps;
+        else if (kind == "iapx")
+            index = store::IndexFormat::kIapx;
+        else
+            return usage("--index takes iap, iaps or iapx");
+    }
+    if (auto code = line.value("--code")) {
+        definition.reportCode = common::utf8ToCp1252(*code);
+        needsDefinition = true;
+    }
+    for (const auto& [option, target] : {std::pair{"--system", &definition.systemCode},
+                                         {"--group", &definition.headerGroupCode},
+                                         {"--subgroup", &definition.headerSubgroupCode}}) {
+        auto text = line.value(option);
+        if (!text) continue;
+        auto n = integer(*text);
+        if (!n) return usage(std::string(option) + " needs a number");
+        *target = *n;
+        needsDefinition = true;
+    }
+    if (auto onOff = line.value("--access")) {
+        if (onOff != "on" && onOff != "off") return usage("--access takes on or off");
+        definition.accessChecking = onOff == "on";
+        needsDefinition = true;
+    }
+    for (const std::string& spec : line.values("--field")) {
+        auto field = fieldSpec(spec);
+        if (!field) return usage("--field takes NAME:FIRST-LAST:COL:WIDTH[:TYPE]");
+        definition.indexFields.push_back(std::move(*field));
+        needsDefinition = true;
     }
     if (!spoolPath || !out) return usage("a spool file and --out are required");
     if (needsDefinition && index && *index != store::IndexFormat::kIapx) {

@@ -1,22 +1,16 @@
 #include "cli/assisted_open_command.h"
 
+#include "cli/command_line.h"
 #include "cli/usage_error.h"
 
 namespace vellumark::cli {
 
 AssistedOpenOptions assistedOpenOptions(const Arguments& args, std::size_t operandCount) {
+    const CommandLine line(args, {{"--unfiltered"}, {"--archive", true}}, CommandLine::kAnyCount);
     AssistedOpenOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--unfiltered") {
-            options.filtered = false;
-        } else if (args[i] == "--archive" && i + 1 < args.size()) {
-            options.archive = args[++i];
-        } else if (args[i].starts_with("--")) {
-            rejectArgument(args, i);
-        } else {
-            options.operands.push_back(args[i]);
-        }
-    }
+    options.filtered = !line.has("--unfiltered");
+    if (auto archive = line.value("--archive")) options.archive = *archive;
+    options.operands = line.operands();
     if (options.operands.size() > operandCount) {
         throw UsageError("unexpected argument '" + options.operands[operandCount] + "'");
     }

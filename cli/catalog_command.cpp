@@ -8,6 +8,7 @@
 
 #include "cli/cli_interaction.h"
 #include "cli/command_catalogue.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/usage_error.h"
 #include "core/annotations/demo_annotations.h"
@@ -105,17 +106,13 @@ bool initialise(catalog::DatabaseConnections& databases, const catalog::NewSqlit
 int runCatalog(const Arguments& args) {
     requireUsage(!args.empty(), "missing the action: init or demo");
     const std::string& action = args[0];
-    fs::path archive = catalog::defaultArchiveRoot();
+    const Arguments options(args.begin() + 1, args.end());
+    std::vector<OptionSpec> known = {{"--group", true}};
+    if (action == "demo") known.push_back({"--archive", true});
+    const CommandLine line(options, known, 0);
+    const fs::path archive = line.value("--archive").value_or(catalog::defaultArchiveRoot());
     catalog::NewSqliteFile access;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--archive" && i + 1 < args.size() && action == "demo") {
-            archive = args[++i];
-        } else if (args[i] == "--group" && i + 1 < args.size()) {
-            access.group = args[++i];
-        } else {
-            rejectArgument(args, i);
-        }
-    }
+    if (auto group = line.value("--group")) access.group = *group;
     requireUsage(action == "init" || action == "demo",
                  "unknown action '" + action + "' (init or demo)");
 

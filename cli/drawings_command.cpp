@@ -4,6 +4,7 @@
 
 #include "cli/annotated_report.h"
 #include "cli/cli_interaction.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/page_range.h"
 #include "cli/usage_error.h"
@@ -45,26 +46,17 @@ bool writePng(const std::filesystem::path& path, const annotations::Bitmap& pict
 }  // namespace
 
 int runDrawings(const Arguments& args) {
-    std::optional<std::string> report;
+    const CommandLine line(args, {{"--page", true}, {"--export", true}, {"--replace", false, 1}},
+                           1);
     std::optional<std::int32_t> page;
-    std::optional<std::filesystem::path> exportTo;
-    bool replace = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--page" && i + 1 < args.size()) {
-            page = pageNumber(args[++i]);
-            requireUsage(page.has_value(),
-                         "--page takes a page number from 1, not '" + args[i] + "'");
-        } else if (arg == "--export" && i + 1 < args.size()) {
-            exportTo = common::pathFromOutside(args[++i]);
-        } else if (arg == "--replace" && !replace) {
-            replace = true;
-        } else if (!report && !arg.starts_with("--")) {
-            report = arg;
-        } else {
-            rejectArgument(args, i);
-        }
+    if (auto typed = line.value("--page")) {
+        page = pageNumber(*typed);
+        requireUsage(page.has_value(), "--page takes a page number from 1, not '" + *typed + "'");
     }
+    std::optional<std::filesystem::path> exportTo;
+    if (auto folder = line.value("--export")) exportTo = common::pathFromOutside(*folder);
+    const bool replace = line.has("--replace");
+    const std::optional<std::string> report = line.operand(0);
     requireUsage(report.has_value(), "missing REPORT");
     requireUsage(!replace || exportTo, "--replace goes with --export DIR");
 

@@ -2,10 +2,12 @@
 #include <optional>
 
 #include "cli/cli_interaction.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/export_target.h"
 #include "cli/open_report.h"
 #include "cli/page_range.h"
+#include "cli/page_scope.h"
 #include "cli/saved_query.h"
 #include "cli/usage_error.h"
 #include "core/common/output_path.h"
@@ -24,10 +26,8 @@ struct ExportOptions {
     std::optional<std::string> report;
     std::optional<ExportTarget> target;
     std::optional<std::string> out;
-    std::optional<std::string> scope;  // "page", "pages", "all" or "query"
-    std::string scopeValue;
+    PageScopeOption scope;
     std::optional<std::string> templateFile;
-    bool hitLines = false;
     bool removeBlankLines = false;
     bool original = false;
     bool replace = false;
@@ -35,63 +35,39 @@ struct ExportOptions {
     bool verbose = false;
 };
 
-constexpr const char* kOneScope =
-    "give one of --page N, --pages FIRST-LAST, --all, --query QUERY.sql";
-
 // A UsageError for arguments that do not fit.
 ExportOptions parse(const Arguments& args) {
+    const CommandLine line(args,
+                           withPageScopeOptions({{"--to", true},
+                                                 {"--out", true},
+                                                 {"--template", true},
+                                                 {"--remove-blank-lines"},
+                                                 {"--orig"},
+                                                 {"--replace"},
+                                                 {"--append"},
+                                                 {"--verbose"}}),
+                           1);
     ExportOptions o;
-    auto setScope = [&](const std::string& scope, std::string value) {
-        requireUsage(!o.scope, kOneScope);
-        o.scope = scope;
-        o.scopeValue = std::move(value);
-    };
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--to" && hasValue) {
-            o.target = exportTargetNamed(args[++i]);
-            requireUsage(o.target.has_value(),
-                         "--to takes txt, docx, xlsx or pdf, not '" + args[i] + "'");
-        } else if (arg == "--out" && hasValue) {
-            o.out = args[++i];
-        } else if ((arg == "--page" || arg == "--pages" || arg == "--query") && hasValue) {
-            setScope(arg.substr(2), args[++i]);
-        } else if (arg == "--all") {
-            setScope("all", "");
-        } else if (arg == "--template" && hasValue) {
-            o.templateFile = args[++i];
-        } else if (arg == "--hit-lines") {
-            o.hitLines = true;
-        } else if (arg == "--remove-blank-lines") {
-            o.removeBlankLines = true;
-        } else if (arg == "--orig") {
-            o.original = true;
-        } else if (arg == "--replace") {
-            o.replace = true;
-        } else if (arg == "--append") {
-            o.append = true;
-        } else if (arg == "--verbose") {
-            o.verbose = true;
-        } else if (!arg.starts_with("--") && !o.report) {
-            o.report = arg;
-        } else {
-            rejectArgument(args, i);
-        }
+    if (auto to = line.value("--to")) {
+        o.target = exportTargetNamed(*to);
+        requireUsage(o.target.has_value(), "--to takes txt, docx, xlsx or pdf, not '" + *to + "'");
     }
+    o.report = line.operand(0);
+    o.out = line.value("--out");
+    o.templateFile = line.value("--template");
+    o.removeBlankLines = line.has("--remove-blank-lines");
+    o.original = line.has("--orig");
+    o.replace = line.has("--replace");
+    o.append = line.has("--append");
+    o.verbose = line.has("--verbose");
     requireUsage(o.report.has_value(), "missing REPORT");
     requireUsage(o.target.has_value(), "missing --to txt|docx|xlsx|pdf");
     requireUsage(o.out.has_value(), "missing --out FILE");
-    requireUsage(o.scope.has_value(), kOneScope);
+    o.scope = pageScopeOption(line);
     requireUsage(!o.replace || !o.append, "--replace and --append exclude each other");
-    requireUsage(!o.hitLines || *o.scope == "query", "--hit-lines goes with --query QUERY.sql");
     const bool text = *o.target == ExportTarget::kTextFile;
     requireUsage(!o.append || text, "--append goes with --to txt only");
     requireUsage(*o.out != "-" || text, "--out - (stdout) goes with --to txt only");
-    requireUsage(*o.scope != "pages" || o.scopeValue.find('-') != std::string::npos,
-                 "--pages takes FIRST-LAST, not '" + o.scopeValue + "'");
-    requireUsage(*o.scope != "page" || pageNumber(o.scopeValue),
-                 "--page takes a page number from 1, not '" + o.scopeValue + "'");
     return o;
 }
 
@@ -99,8 +75,8 @@ ExportOptions parse(const Arguments& args) {
 std::optional<ExportScope> scopeFor(const ExportOptions& o, std::int32_t pages,
                                     common::Interaction& interaction) {
     ExportScope scope;
-    if (*o.scope == "page") {
-        auto page = pageNumber(o.scopeValue);
+    if (o.scope.kind == PageScopeOption::Kind::kPage) {
+        auto page = pageNumber(o.scope.value);
         if (!page) return std::nullopt;
         if (!pageIsInReport(*page, pages, interaction)) return std::nullopt;
         scope.first = *page;
@@ -108,11 +84,11 @@ std::optional<ExportScope> scopeFor(const ExportOptions& o, std::int32_t pages,
     }
     scope.kind = ExportScope::Kind::kRange;
     scope.last = pages;
-    if (*o.scope == "pages") {
-        const std::size_t dash = o.scopeValue.find('-');
+    if (o.scope.kind == PageScopeOption::Kind::kPages) {
+        const std::string& typed = o.scope.value;
+        const std::size_t dash = typed.find('-');
         auto range = exporting::pageRangeFromEdits(
-            o.scopeValue.substr(0, dash),
-            dash == std::string::npos ? "" : o.scopeValue.substr(dash + 1), pages);
+            typed.substr(0, dash), dash == std::string::npos ? "" : typed.substr(dash + 1), pages);
         if (!range) {
             interaction.showMessage(range.error().message);
             return std::nullopt;
@@ -133,30 +109,29 @@ int runExport(const Arguments& args) {
                         *options.target == ExportTarget::kTextFile
                             ? "--replace replaces it, --append adds to it"
                             : "--replace replaces it");
-    auto session = startSessionForCommand(interaction);
-    if (!session) return kExitFailure;
-    auto document =
-        openReportForCommand(*options.report, *session, interaction, PageTextUse::kExported);
-    if (!document) return kExitFailure;
+    auto opened = openReportForCommand(*options.report, interaction, PageTextUse::kExported);
+    if (!opened) return kExitFailure;
+    store::ReportDocument& document = opened->document;
     // The hit pages come as the window holds them: the hit list and its search-result file.
     std::optional<search::HitList> hitList;
     std::optional<exporting::SearchResultHits> hits;
     std::optional<ExportScope> scope;
-    if (*options.scope == "query") {
-        hitList = runSavedQuery(options.scopeValue, *document, *session,
+    if (options.scope.kind == PageScopeOption::Kind::kQuery) {
+        hitList = runSavedQuery(options.scope.value, document, opened->session,
                                 search::DateFormat::dayMonthYear(), {}, interaction);
         if (!hitList) return kExitFailure;
-        const auto& file = document->workFiles().searchResultFile();
+        const auto& file = document.workFiles().searchResultFile();
         const auto records = search::searchResultRecords(*hitList);
         if (auto written = search::writeSearchResultFile(file, records); !written) {
             interaction.showMessage(written.error().message);
             return kExitFailure;
         }
         hits.emplace(*hitList, file, static_cast<std::int64_t>(records.size()));
-        scope = ExportScope{
-            .kind = ExportScope::Kind::kHits, .hits = &*hits, .onlyHitLines = options.hitLines};
+        scope = ExportScope{.kind = ExportScope::Kind::kHits,
+                            .hits = &*hits,
+                            .onlyHitLines = options.scope.hitLines};
     } else {
-        scope = scopeFor(options, document->Paginas(), interaction);
+        scope = scopeFor(options, document.Paginas(), interaction);
     }
     if (!scope) return kExitFailure;
 
@@ -180,7 +155,7 @@ int runExport(const Arguments& args) {
         request.exportTemplate = std::move(read).value();
     }
 
-    exporting::ExportContext context(*document, interaction, session->workDirectory());
+    exporting::ExportContext context(document, interaction, opened->session.workDirectory());
     const exporting::ExportResult result = exporting::runExport(context, request);
     std::cout.flush();
     if (result.outcome != exporting::ExportOutcome::kFinished || result.pageErrors > 0) {

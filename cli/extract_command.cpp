@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "cli/cli_interaction.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/page_range.h"
@@ -34,28 +35,19 @@ std::optional<std::pair<std::int32_t, std::int32_t>> pagesTyped(const std::strin
 
 // A UsageError for arguments that do not fit.
 ExtractOptions parse(const Arguments& args) {
+    const CommandLine line(
+        args, {{"--out", true, 1}, {"--pages", true, 2}, {"--replace"}, {"--append"}}, 2);
     ExtractOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--out" && hasValue && !o.out) {
-            o.out = args[++i];
-        } else if (arg == "--pages" && hasValue && !o.pages) {
-            o.pages = pagesTyped(args[++i]);
-            requireUsage(o.pages.has_value(),
-                         "--pages takes FIRST-LAST (pages from 1), not '" + args[i] + "'");
-        } else if (arg == "--replace") {
-            o.replace = true;
-        } else if (arg == "--append") {
-            o.append = true;
-        } else if (!arg.starts_with("--") && !o.report) {
-            o.report = arg;
-        } else if (!arg.starts_with("--") && !o.script) {
-            o.script = arg;
-        } else {
-            rejectArgument(args, i);
-        }
+    if (auto pages = line.value("--pages")) {
+        o.pages = pagesTyped(*pages);
+        requireUsage(o.pages.has_value(),
+                     "--pages takes FIRST-LAST (pages from 1), not '" + *pages + "'");
     }
+    o.out = line.value("--out");
+    o.replace = line.has("--replace");
+    o.append = line.has("--append");
+    o.report = line.operand(0);
+    o.script = line.operand(1);
     requireUsage(o.report.has_value(), "missing REPORT");
     requireUsage(o.script.has_value(), "missing SCRIPT.xtr");
     requireUsage(o.out.has_value(), "missing --out FILE");
@@ -76,11 +68,8 @@ int runExtract(const Arguments& args) {
         interaction.showMessage(script.error().message);
         return kExitFailure;
     }
-    auto session = startSessionForCommand(interaction);
-    if (!session) return kExitFailure;
-    auto document =
-        openReportForCommand(*options.report, *session, interaction, PageTextUse::kExtracted);
-    if (!document) return kExitFailure;
+    auto opened = openReportForCommand(*options.report, interaction, PageTextUse::kExtracted);
+    if (!opened) return kExitFailure;
 
     exporting::ExtractionRequest request;
     request.script = std::move(*script);
@@ -91,7 +80,7 @@ int runExtract(const Arguments& args) {
                            : options.append ? exporting::ExistingFilePolicy::kAppend
                                             : exporting::ExistingFilePolicy::kRefuse;
     request.announceEnd = false;
-    exporting::ExtractionContext context(*document, interaction);
+    exporting::ExtractionContext context(opened->document, interaction);
     const exporting::ExtractionResult result = exporting::runExtraction(context, request);
     std::cout.flush();
     if (result.outcome != exporting::ExtractionOutcome::kFinished || result.pageErrors > 0) {

@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "cli/cli_interaction.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/saved_query.h"
@@ -21,65 +22,52 @@ void rangeBoxes(const std::string& text, std::string& first, std::string& last) 
 }  // namespace
 
 int runFind(const Arguments& args) {
-    std::optional<std::string> report, text, queryFile, dateFormat;
+    const CommandLine line(args,
+                           {{"--all"},
+                            {"--ignore-case"},
+                            {"--pages", true},
+                            {"--lines", true},
+                            {"--column", true},
+                            {"--query", true},
+                            {"--date-format", true}},
+                           2);
+    const bool all = line.has("--all");
+    const bool ignoreCase = line.has("--ignore-case");
+    const std::optional<std::string> report = line.operand(0);
+    const std::optional<std::string> text = line.operand(1);
+    const std::optional<std::string> queryFile = line.value("--query");
     search::FindBoxes boxes;
-    bool all = false;
-    bool ignoreCase = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--all") {
-            all = true;
-        } else if (arg == "--ignore-case") {
-            ignoreCase = true;
-        } else if (arg == "--pages" && hasValue) {
-            rangeBoxes(args[++i], boxes.firstPage, boxes.lastPage);
-        } else if (arg == "--lines" && hasValue) {
-            rangeBoxes(args[++i], boxes.firstLine, boxes.lastLine);
-        } else if (arg == "--column" && hasValue) {
-            boxes.column = args[++i];
-        } else if (arg == "--query" && hasValue) {
-            queryFile = args[++i];
-        } else if (arg == "--date-format" && hasValue) {
-            dateFormat = args[++i];
-        } else if (!arg.starts_with("--") && !report) {
-            report = arg;
-        } else if (!arg.starts_with("--") && !text) {
-            text = arg;
-        } else {
-            rejectArgument(args, i);
-        }
-    }
+    if (auto pages = line.value("--pages")) rangeBoxes(*pages, boxes.firstPage, boxes.lastPage);
+    if (auto lines = line.value("--lines")) rangeBoxes(*lines, boxes.firstLine, boxes.lastLine);
+    boxes.column = line.value("--column").value_or(boxes.column);
     requireUsage(report.has_value(), "missing REPORT");
     requireUsage(text.has_value(), "missing TEXT");
     boxes.text = common::utf8ToCp1252(*text);
     if (ignoreCase) common::upperCaseCp1252InPlace(boxes.text);
 
     CliInteraction interaction;
-    const search::DateFormat dates = dateFormatForCommand(dateFormat);
-    auto session = startSessionForCommand(interaction);
-    if (!session) return kExitFailure;
-    render::FieldBlocker blocker;
-    auto document =
-        openReportForCommand(*report, *session, interaction, PageTextUse::kShown, &blocker);
-    if (!document) return kExitFailure;
+    const search::DateFormat dates = dateFormatForCommand(line.value("--date-format"));
+    auto opened = openReportForCommand(*report, interaction, PageTextUse::kShown);
+    if (!opened) return kExitFailure;
+    store::ReportDocument& document = opened->document;
 
     // Results mode: the hit pages of the query, as the window holds them.
     std::optional<std::vector<search::TgRegPsq>> hitPages;
     if (queryFile) {
-        auto hits = runSavedQuery(*queryFile, *document, *session, dates, blocker, interaction);
+        auto hits = runSavedQuery(*queryFile, document, opened->session, dates, opened->blocker,
+                                  interaction);
         if (!hits) return kExitFailure;
         hitPages = search::searchResultRecords(*hits);
     }
 
     search::TextFind finder;
     const search::FindPageReader readPage = search::documentPageReader(
-        *document, render::displayLineOptionsFor(document->flags(), std::move(blocker)),
+        document, render::displayLineOptionsFor(document.flags(), std::move(opened->blocker)),
         store::PageRangeOptions::defaultThreads(), {boxes.text, ignoreCase});
     bool found = false;
     for (bool fresh = true;; fresh = false) {
         search::FindOutcome outcome =
-            finder.search(boxes, fresh, document->Paginas(), hitPages ? &*hitPages : nullptr,
+            finder.search(boxes, fresh, document.Paginas(), hitPages ? &*hitPages : nullptr,
                           readPage, interaction);
         if (outcome.kind != search::FindOutcome::Kind::kFound) {
             if (outcome.kind == search::FindOutcome::Kind::kInvalid || !found) {

@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "cli/cli_interaction.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/usage_error.h"
@@ -10,22 +11,19 @@ namespace vellumark::cli {
 
 int runInfo(const Arguments& args) {
     // REPORT alone: no option, nothing after it.
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (i > 0 || args[i].starts_with("--")) rejectArgument(args, i);
-    }
-    requireUsage(!args.empty(), "missing REPORT");
+    const CommandLine line(args, {}, 1);
+    requireUsage(line.operandCount() == 1, "missing REPORT");
     CliInteraction interaction;
-    auto session = startSessionForCommand(interaction);
-    if (!session) return kExitFailure;
-    auto report = openReportForCommand(args[0], *session, interaction, PageTextUse::kNone);
-    if (!report) return kExitFailure;
+    auto opened = openReportForCommand(*line.operand(0), interaction, PageTextUse::kNone);
+    if (!opened) return kExitFailure;
+    const store::ReportDocument& report = opened->document;
 
-    const store::ReportFlags& flags = report->flags();
-    std::cout << "pages: " << report->Paginas() << '\n'
+    const store::ReportFlags& flags = report.flags();
+    std::cout << "pages: " << report.Paginas() << '\n'
               << "index: " << (flags.pagina64 ? 64 : 32) << '\n'
               << "carriage-control: " << (flags.report133CC ? "yes" : "no") << '\n'
               << "blank-compression: " << (flags.comprimeBrancos ? "yes" : "no") << '\n';
-    const store::DefChave& fields = report->defChave();
+    const store::DefChave& fields = report.defChave();
     for (std::size_t row = 1; row <= fields.fieldCount(); ++row) {
         std::cout << "field: "
                   << common::cp1252ToUtf8(fields.cell(row, store::DefChave::kColumnName)) << '\t'

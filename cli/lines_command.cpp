@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "cli/cli_interaction.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/page_range.h"
@@ -12,38 +13,25 @@
 namespace vellumark::cli {
 
 int runLines(const Arguments& args) {
-    std::optional<std::string> report;
-    std::optional<std::int32_t> page;
-    bool raw = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--raw") {
-            raw = true;
-        } else if (!arg.starts_with("--") && !report) {
-            report = arg;
-        } else if (!arg.starts_with("--") && !page) {
-            page = pageNumber(arg);
-            requireUsage(page.has_value(), "page '" + arg + "' is not a page number from 1");
-        } else {
-            rejectArgument(args, i);
-        }
-    }
+    const CommandLine line(args, {{"--raw"}}, 2);
+    const bool raw = line.has("--raw");
+    const std::optional<std::string> report = line.operand(0);
     requireUsage(report.has_value(), "missing REPORT");
-    requireUsage(page.has_value(), "missing the page number N");
+    const std::optional<std::string> pageText = line.operand(1);
+    requireUsage(pageText.has_value(), "missing the page number N");
+    const std::optional<std::int32_t> page = pageNumber(*pageText);
+    requireUsage(page.has_value(), "page '" + *pageText + "' is not a page number from 1");
 
     CliInteraction interaction;
-    auto session = startSessionForCommand(interaction);
-    if (!session) return kExitFailure;
-    render::FieldBlocker blocker;
-    auto document =
-        openReportForCommand(*report, *session, interaction, PageTextUse::kShown, &blocker);
-    if (!document) return kExitFailure;
-    if (!pageIsInReport(*page, document->Paginas(), interaction)) return kExitFailure;
+    auto opened = openReportForCommand(*report, interaction, PageTextUse::kShown);
+    if (!opened) return kExitFailure;
+    store::ReportDocument& document = opened->document;
+    if (!pageIsInReport(*page, document.Paginas(), interaction)) return kExitFailure;
     std::string bytes;
     render::PageDisplayLines lines;
-    if (auto read = render::readPageLines(*document, *page,
-                                          render::displayLineOptionsFor(document->flags(), blocker),
-                                          bytes, lines);
+    if (auto read = render::readPageLines(
+            document, *page, render::displayLineOptionsFor(document.flags(), opened->blocker),
+            bytes, lines);
         !read) {
         interaction.showMessage(read.error().message);
         return kExitFailure;

@@ -4,6 +4,7 @@
 
 #include "cli/annotated_report.h"
 #include "cli/cli_interaction.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/page_range.h"
 #include "cli/usage_error.h"
@@ -41,32 +42,25 @@ std::optional<std::int64_t> noteId(std::string_view text) {
 }  // namespace
 
 int runNotes(const Arguments& args) {
-    std::optional<std::string> report, text;
+    const CommandLine line(args, {{"--page", true}, {"--delete", true}, {"--add"}, {"--private"}},
+                           2);
     std::optional<std::int32_t> page;
-    std::optional<std::int64_t> deleteId;
-    bool add = false, isPrivate = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--page" && i + 1 < args.size()) {
-            page = pageNumber(args[++i]);
-            requireUsage(page.has_value(),
-                         "--page takes a page number from 1, not '" + args[i] + "'");
-        } else if (arg == "--delete" && i + 1 < args.size()) {
-            deleteId = noteId(args[++i]);
-            requireUsage(deleteId.has_value(),
-                         "--delete takes a note number from 1, not '" + args[i] + "'");
-        } else if (arg == "--add") {
-            add = true;
-        } else if (arg == "--private") {
-            isPrivate = true;
-        } else if (!report && !arg.starts_with("--")) {
-            report = arg;
-        } else if (add && !text && !arg.starts_with("--")) {
-            text = arg;
-        } else {
-            rejectArgument(args, i);
-        }
+    if (auto typed = line.value("--page")) {
+        page = pageNumber(*typed);
+        requireUsage(page.has_value(), "--page takes a page number from 1, not '" + *typed + "'");
     }
+    std::optional<std::int64_t> deleteId;
+    if (auto typed = line.value("--delete")) {
+        deleteId = noteId(*typed);
+        requireUsage(deleteId.has_value(),
+                     "--delete takes a note number from 1, not '" + *typed + "'");
+    }
+    const bool add = line.has("--add");
+    const bool isPrivate = line.has("--private");
+    // The note's text follows the report only for --add.
+    if (!add && line.operandCount() > 1) line.rejectOperand(1);
+    const std::optional<std::string> report = line.operand(0);
+    const std::optional<std::string> text = line.operand(1);
     requireUsage(report.has_value(), "missing REPORT");
     requireUsage(!add || !deleteId, "--add and --delete exclude each other");
     requireUsage(!add || page, "--add needs --page N");

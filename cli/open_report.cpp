@@ -5,23 +5,23 @@
 
 namespace vellumark::cli {
 
-std::optional<store::ReportDocument> openReportForCommand(const std::string& path,
-                                                          store::StoreSession& session,
-                                                          common::Interaction& interaction,
-                                                          PageTextUse use,
-                                                          render::FieldBlocker* blocker) {
+std::optional<CommandReport> openReportForCommand(const std::string& path,
+                                                  common::Interaction& interaction,
+                                                  PageTextUse use) {
+    auto session = startSessionForCommand(interaction);
+    if (!session) return std::nullopt;
     std::filesystem::path file = common::pathFromOutside(path);
     auto catalogue = CommandCatalogue::start(interaction);
     if (!catalogue) return std::nullopt;
     auto opened = catalog::openCheckedReport(catalogue->access().check(file),
-                                             catalog::ReportSource::local(file), session,
+                                             catalog::ReportSource::local(file), *session,
                                              interaction, {.use = use});
     if (!opened) {
         interaction.showMessage(opened.error().message);
         return std::nullopt;
     }
-    if (blocker != nullptr) *blocker = std::move(opened->blocker);
-    return std::move(opened->document);
+    return CommandReport{std::move(*session), std::move(opened->document),
+                         std::move(opened->blocker)};
 }
 
 std::optional<store::StoreSession> startSessionForCommand(common::Interaction& interaction) {

@@ -1,6 +1,6 @@
 #pragma once
-// How a command opens the report named on its command line: the user's access check, then
-// the checked open every program shares.
+// How a command opens the report named on its command line: a work session, the user's
+// access check, then the checked open every program shares.
 #include <optional>
 #include <string>
 
@@ -14,14 +14,19 @@ namespace vellumark::cli {
 
 using catalog::PageTextUse;
 
-// Opens the report named on the command line; on failure or refusal shows the system's
-// message through `interaction` and returns nothing. With kShown, `blocker` receives the
-// user's field blocker (empty when no rule applies).
-std::optional<store::ReportDocument> openReportForCommand(const std::string& path,
-                                                          store::StoreSession& session,
-                                                          common::Interaction& interaction,
-                                                          PageTextUse use,
-                                                          render::FieldBlocker* blocker = nullptr);
+// A command's report: its work session, the report opened through the user's access check,
+// and the user's field blocker (empty when no rule applies).
+struct CommandReport {
+    store::StoreSession session;
+    store::ReportDocument document;
+    render::FieldBlocker blocker;
+};
+
+// Starts a work session and opens the report named on the command line; on failure or refusal
+// shows the system's message through `interaction` and returns nothing.
+std::optional<CommandReport> openReportForCommand(const std::string& path,
+                                                  common::Interaction& interaction,
+                                                  PageTextUse use);
 
 // A work session for one command; shows the message and returns nothing on failure.
 std::optional<store::StoreSession> startSessionForCommand(common::Interaction& interaction);

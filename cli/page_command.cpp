@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cli/cli_interaction.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/page_range.h"
@@ -54,30 +55,18 @@ class BlockOutput {
 }  // namespace
 
 int runPage(const Arguments& args) {
-    std::optional<std::string> report;
-    std::optional<std::string> pages;
-    bool orig = false;
-    bool raw = false;
+    const CommandLine line(args, {{"--orig"}, {"--raw"}, {"--threads", true}}, 2);
+    const bool orig = line.has("--orig");
+    const bool raw = line.has("--raw");
     store::PageRangeOptions reading;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--orig") {
-            orig = true;
-        } else if (arg == "--raw") {
-            raw = true;
-        } else if (arg == "--threads" && i + 1 < args.size()) {
-            auto threads = pageNumber(args[++i]);
-            requireUsage(threads || args[i] == "0",
-                         "--threads takes a whole number, not '" + args[i] + "'");
-            reading.threads = threads ? static_cast<unsigned>(std::min(*threads, 64)) : 0;
-        } else if (!arg.starts_with("--") && !report) {
-            report = arg;
-        } else if (!arg.starts_with("--") && !pages) {
-            pages = arg;
-        } else {
-            rejectArgument(args, i);
-        }
+    if (const std::optional<std::string> text = line.value("--threads")) {
+        auto threads = pageNumber(*text);
+        requireUsage(threads || *text == "0",
+                     "--threads takes a whole number, not '" + *text + "'");
+        reading.threads = threads ? static_cast<unsigned>(std::min(*threads, 64)) : 0;
     }
+    const std::optional<std::string> report = line.operand(0);
+    const std::optional<std::string> pages = line.operand(1);
     requireUsage(report.has_value(), "missing REPORT");
     requireUsage(pages.has_value(), "missing the pages (N, FIRST-LAST or all)");
     // The syntax is checked before the report is opened.
@@ -85,21 +74,19 @@ int runPage(const Arguments& args) {
                  "pages '" + *pages + "' are not N, FIRST-LAST or all (pages count from 1)");
 
     CliInteraction interaction;
-    auto session = startSessionForCommand(interaction);
-    if (!session) return kExitFailure;
     // The page as stored, or its bytes as they are, would carry blocked columns: while rules
     // apply they are refused like an export.
-    render::FieldBlocker blocker;
-    auto document =
-        openReportForCommand(*report, *session, interaction,
-                             orig || raw ? PageTextUse::kExported : PageTextUse::kShown, &blocker);
-    if (!document) return kExitFailure;
-    auto range = pageRange(*pages, document->Paginas());
-    if (!pageIsInReport(range->second, document->Paginas(), interaction)) return kExitFailure;
+    auto opened = openReportForCommand(*report, interaction,
+                                       orig || raw ? PageTextUse::kExported : PageTextUse::kShown);
+    if (!opened) return kExitFailure;
+    store::ReportDocument& document = opened->document;
+    auto range = pageRange(*pages, document.Paginas());
+    if (!pageIsInReport(range->second, document.Paginas(), interaction)) return kExitFailure;
 
-    const store::ReportFlags flags = document->flags();
-    const render::DisplayLineOptions options = render::displayLineOptionsFor(flags, blocker);
-    if (blocker) {
+    const store::ReportFlags flags = document.flags();
+    const render::DisplayLineOptions options =
+        render::displayLineOptionsFor(flags, opened->blocker);
+    if (opened->blocker) {
         // The masked display lines, numbered as the window numbers them: what the screen
         // shows, and nothing else.
         reading.prepare = [&options](store::RangePage& page) -> common::Status {
@@ -126,7 +113,7 @@ int runPage(const Arguments& args) {
 
     int status = kExitSuccess;
     BlockOutput out;
-    store::readPageRange(*document, range->first, range->second, reading,
+    store::readPageRange(document, range->first, range->second, reading,
                          [&](store::RangePage& page) {
                              // A page that cannot be read gives its message and no text.
                              if (!page.status) {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "cli/cli_interaction.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/page_range.h"
@@ -17,41 +18,27 @@
 namespace vellumark::cli {
 
 int runPdf(const Arguments& args) {
-    std::optional<std::string> report;
-    std::optional<std::string> out;
-    std::string pages = "all";
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if ((arg == "--out" || arg == "--pages") && i + 1 < args.size()) {
-            if (arg == "--out") {
-                out = args[++i];
-            } else {
-                pages = args[++i];
-            }
-        } else if (!arg.starts_with("--") && !report) {
-            report = arg;
-        } else {
-            rejectArgument(args, i);
-        }
-    }
+    const CommandLine line(args, {{"--out", true}, {"--pages", true}}, 1);
+    const std::optional<std::string> report = line.operand(0);
+    const std::optional<std::string> out = line.value("--out");
+    const std::string pages = line.value("--pages").value_or("all");
     requireUsage(report.has_value(), "missing REPORT");
     requireUsage(out.has_value(), "missing --out FILE.pdf");
     requireUsage(pageRange(pages, std::numeric_limits<std::int32_t>::max()).has_value(),
                  "--pages takes FIRST-LAST (pages from 1), not '" + pages + "'");
 
     CliInteraction interaction;
-    auto session = startSessionForCommand(interaction);
-    if (!session) return kExitFailure;
-    auto document = openReportForCommand(*report, *session, interaction, PageTextUse::kExported);
-    if (!document) return kExitFailure;
-    auto range = pageRange(pages, document->Paginas());
-    if (!pageIsInReport(range->second, document->Paginas(), interaction)) return kExitFailure;
+    auto opened = openReportForCommand(*report, interaction, PageTextUse::kExported);
+    if (!opened) return kExitFailure;
+    store::ReportDocument& document = opened->document;
+    auto range = pageRange(pages, document.Paginas());
+    if (!pageIsInReport(range->second, document.Paginas(), interaction)) return kExitFailure;
 
-    const render::DisplayLineOptions options = render::displayLineOptionsFor(document->flags());
+    const render::DisplayLineOptions options = render::displayLineOptionsFor(document.flags());
     const render::FixedPitchFontMetrics metrics;
     exporting::TDF6toPDFConverter writer(metrics);
     int status = kExitSuccess;
-    store::readPageRange(*document, range->first, range->second, {}, [&](store::RangePage& page) {
+    store::readPageRange(document, range->first, range->second, {}, [&](store::RangePage& page) {
         // A page that cannot be read is written empty, as the window would show it.
         if (!page.status) {
             interaction.showMessage(page.status.error().message);

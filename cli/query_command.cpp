@@ -2,6 +2,7 @@
 #include <optional>
 
 #include "cli/cli_interaction.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/saved_query.h"
@@ -11,35 +12,20 @@
 namespace vellumark::cli {
 
 int runQuery(const Arguments& args) {
-    std::optional<std::string> report, queryFile, dateFormat;
-    bool pagesOnly = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--pages") {
-            pagesOnly = true;
-        } else if (arg == "--date-format" && i + 1 < args.size()) {
-            dateFormat = args[++i];
-        } else if (!arg.starts_with("--") && !report) {
-            report = arg;
-        } else if (!arg.starts_with("--") && !queryFile) {
-            queryFile = arg;
-        } else {
-            rejectArgument(args, i);
-        }
-    }
+    const CommandLine line(args, {{"--pages"}, {"--date-format", true}}, 2);
+    const bool pagesOnly = line.has("--pages");
+    const std::optional<std::string> report = line.operand(0);
+    const std::optional<std::string> queryFile = line.operand(1);
     requireUsage(report.has_value(), "missing REPORT");
     requireUsage(queryFile.has_value(), "missing QUERY.sql");
 
     CliInteraction interaction;
-    const search::DateFormat dates = dateFormatForCommand(dateFormat);
-    auto session = startSessionForCommand(interaction);
-    if (!session) return kExitFailure;
-    render::FieldBlocker blocker;
-    auto document =
-        openReportForCommand(*report, *session, interaction, PageTextUse::kShown, &blocker);
-    if (!document) return kExitFailure;
-    auto hits =
-        runSavedQuery(*queryFile, *document, *session, dates, std::move(blocker), interaction);
+    const search::DateFormat dates = dateFormatForCommand(line.value("--date-format"));
+    auto opened = openReportForCommand(*report, interaction, PageTextUse::kShown);
+    if (!opened) return kExitFailure;
+    const store::ReportDocument& document = opened->document;
+    auto hits = runSavedQuery(*queryFile, document, opened->session, dates,
+                              std::move(opened->blocker), interaction);
     if (!hits) return kExitFailure;
     if (!pagesOnly) {
         for (const search::TPesquisa& hit : *hits) {
@@ -50,7 +36,7 @@ int runQuery(const Arguments& args) {
         return kExitSuccess;
     }
     // The hit pages as the window pages through them: from the search-result file.
-    const auto& file = document->workFiles().searchResultFile();
+    const auto& file = document.workFiles().searchResultFile();
     const auto records = search::searchResultRecords(*hits);
     if (auto written = search::writeSearchResultFile(file, records); !written) {
         interaction.showMessage(written.error().message);

@@ -11,6 +11,7 @@
 
 #include "cli/cli_interaction.h"
 #include "cli/command_catalogue.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/open_report.h"
 #include "cli/page_range.h"
@@ -43,22 +44,15 @@ struct RemoteOptions {
 
 // A UsageError for arguments that do not fit.
 RemoteOptions parseRemoteOptions(const Arguments& args) {
+    const CommandLine line(
+        args, {{"--url", true}, {"--user", true}, {"--ca-file", true}, {"--date-format", true}},
+        CommandLine::kAnyCount);
     RemoteOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if ((a == "--url" || a == "--user" || a == "--ca-file" || a == "--date-format") &&
-            i + 1 < args.size()) {
-            const std::string& v = args[++i];
-            if (a == "--url") o.url = v;
-            if (a == "--user") o.user = v;
-            if (a == "--ca-file") o.caFile = v;
-            if (a == "--date-format") o.dateFormat = v;
-        } else if (a.starts_with("--")) {
-            rejectArgument(args, i);
-        } else {
-            o.operands.push_back(a);
-        }
-    }
+    o.url = line.value("--url");
+    o.user = line.value("--user");
+    o.caFile = line.value("--ca-file").value_or("");
+    o.dateFormat = line.value("--date-format");
+    o.operands = line.operands();
     // Each action with its operands.
     static const std::map<std::string, std::string, std::less<>> kActions = {
         {"login", ""},    {"tree", ""},       {"runs", "CODREL GROUP"},

@@ -5,6 +5,7 @@
 
 #include "cli/cli_interaction.h"
 #include "cli/command_catalogue.h"
+#include "cli/command_line.h"
 #include "cli/commands.h"
 #include "cli/export_target.h"
 #include "cli/open_report.h"
@@ -61,55 +62,43 @@ constexpr const char* kOneAction = "give one of --list, --export";
 
 // A UsageError for arguments that do not fit.
 SpecialOptions parse(const Arguments& args) {
+    std::vector<OptionSpec> known = {
+        {"--periods", true, 1}, {"--list"},           {"--export"},    {"--to", true},
+        {"--out", true},        {"--template", true}, {"--hit-lines"}, {"--replace", false, 3}};
+#ifdef VELLUMARK_PRINT
+    known.insert(known.end(),
+                 {{"--print"}, {"--printer", true, 2}, {"--pdf", true, 2}, {"--mode", true, 4}});
+#endif
+    const CommandLine line(args, known, 2);
     SpecialOptions o;
-    bool exportMode = false;
+    if (auto periods = line.value("--periods")) o.periods = commaSeparated(*periods);
+    if (auto to = line.value("--to")) {
+        o.target = exportTargetNamed(*to);
+        requireUsage(o.target.has_value(), "--to takes txt, docx, xlsx or pdf, not '" + *to + "'");
+    }
+    o.list = line.has("--list");
+    o.out = line.value("--out");
+    o.templateFile = line.value("--template");
+    o.hitLines = line.has("--hit-lines");
+    o.script = line.operand(0);
+    o.query = line.operand(1);
+    const bool exportMode = line.has("--export");
+    const bool replace = line.has("--replace");
     bool printMode = false;
     bool printOptions = false;
-    bool replace = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        const bool hasValue = i + 1 < args.size();
-        if (arg == "--periods" && hasValue && !o.periods) {
-            o.periods = commaSeparated(args[++i]);
-        } else if (arg == "--list") {
-            o.list = true;
-        } else if (arg == "--export") {
-            exportMode = true;
-        } else if (arg == "--to" && hasValue) {
-            o.target = exportTargetNamed(args[++i]);
-            requireUsage(o.target.has_value(),
-                         "--to takes txt, docx, xlsx or pdf, not '" + args[i] + "'");
-        } else if (arg == "--out" && hasValue) {
-            o.out = args[++i];
-        } else if (arg == "--template" && hasValue) {
-            o.templateFile = args[++i];
-        } else if (arg == "--hit-lines") {
-            o.hitLines = true;
 #ifdef VELLUMARK_PRINT
-        } else if (arg == "--print") {
-            printMode = true;
-        } else if (arg == "--printer" && hasValue && !o.printTarget) {
-            o.printTarget = PrinterTarget{.printer = args[++i], .pdf = std::nullopt};
-        } else if (arg == "--pdf" && hasValue && !o.printTarget) {
-            o.printTarget = PrinterTarget{.printer = std::nullopt, .pdf = args[++i]};
-        } else if (arg == "--replace" && !replace) {
-            replace = true;
-        } else if (arg == "--mode" && hasValue && !printOptions) {
-            auto mode = printModeNamed(args[++i]);
-            requireUsage(mode.has_value(),
-                         "--mode takes text, graphic or image, not '" + args[i] + "'");
-            o.printMode = *mode;
-            printOptions = true;
-#endif
-        } else if (!arg.starts_with("--") && !o.script) {
-            o.script = arg;
-        } else if (!arg.starts_with("--") && !o.query) {
-            o.query = arg;
-        } else {
-            rejectArgument(args, i);
-        }
+    printMode = line.has("--print");
+    if (auto mode = line.value("--mode")) {
+        auto named = printModeNamed(*mode);
+        requireUsage(named.has_value(), "--mode takes text, graphic or image, not '" + *mode + "'");
+        o.printMode = *named;
+        printOptions = true;
     }
-#ifdef VELLUMARK_PRINT
+    if (auto printer = line.value("--printer")) {
+        o.printTarget = PrinterTarget{.printer = *printer, .pdf = std::nullopt};
+    } else if (auto pdf = line.value("--pdf")) {
+        o.printTarget = PrinterTarget{.printer = std::nullopt, .pdf = *pdf};
+    }
     printOptions = printOptions || o.printTarget;
     // Only the print's PDF file may replace one already there.
     requireUsage(!replace || (o.printTarget && o.printTarget->pdf),

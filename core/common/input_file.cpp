@@ -10,7 +10,8 @@
 
 namespace vellumark::common {
 
-InputFile::InputFile(InputFile&& other) noexcept : fd_(other.fd_), size_(other.size_) {
+InputFile::InputFile(InputFile&& other) noexcept
+    : fd_(other.fd_), size_(other.size_), permissions_(other.permissions_) {
     other.fd_ = -1;
 }
 
@@ -19,6 +20,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
         if (fd_ >= 0) ::close(fd_);
         fd_ = other.fd_;
         size_ = other.size_;
+        permissions_ = other.permissions_;
         other.fd_ = -1;
     }
     return *this;
@@ -51,30 +53,34 @@ Result<std::string> InputFile::readAll(std::uint64_t maxBytes) const {
     return bytes;
 }
 
-Result<InputFile> openInputFile(const std::filesystem::path& path, int* errorNumber) {
+int checkRegularDescriptor(int fd, struct stat& info) {
+    if (::fstat(fd, &info) != 0) return errno;
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return errno;
+    return 0;
+}
+
+Result<InputFile> openInputFile(const std::filesystem::path& path, int* errorNumber, Links links) {
     auto fail = [&](int code, std::string message) -> Result<InputFile> {
         if (errorNumber != nullptr) *errorNumber = code;
         return makeError(ErrorCode::kIo, std::move(message));
     };
     // Non-blocking until checked: opening a FIFO without a writer would wait forever.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    const int flags =
+        O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (links == Links::kRefuse ? O_NOFOLLOW : 0);
+    InputFile file(::open(path.c_str(), flags));
+    if (file.fd_ < 0) {
         const int code = errno;
         return fail(code, std::strerror(code));
     }
-    InputFile file(fd, 0);
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        const int code = errno;
-        return fail(code, std::strerror(code));
-    }
-    if (!S_ISREG(info.st_mode)) return fail(EINVAL, std::string(kNotRegularFileMessage));
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const int code = errno;
-        return fail(code, std::strerror(code));
+    if (const int code = checkRegularDescriptor(file.fd_, info); code != 0) {
+        return fail(code, code == EINVAL ? std::string(kNotRegularFileMessage)
+                                         : std::string(std::strerror(code)));
     }
     file.size_ = static_cast<std::int64_t>(info.st_size);
+    file.permissions_ = static_cast<unsigned>(info.st_mode & 07777);
     return file;
 }
 

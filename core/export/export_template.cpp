@@ -1,8 +1,9 @@
 #include "core/export/export_template.h"
 
+#include <cerrno>
 #include <fstream>
-#include <iterator>
-#include <system_error>
+
+#include "core/common/input_file.h"
 
 namespace vellumark::exporting {
 
@@ -84,27 +85,25 @@ std::string templateFileText(const ExportTemplate& exportTemplate) {
 }
 
 common::Result<ExportTemplate> readTemplateFile(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error || !std::filesystem::exists(status)) {
-        return common::makeError(common::ErrorCode::kIo,
-                                 "Arquivo de template não encontrado: " + path.string());
+    int code = 0;
+    auto file = common::openInputFile(path, &code);
+    const std::string unreadable = "Arquivo de template não pode ser lido: " + path.string();
+    if (!file) {
+        if (code == EINVAL) {
+            return formatError("Template inválido: " + path.string() +
+                               " não é um arquivo comum...");
+        }
+        const bool missing = code == ENOENT || code == ENOTDIR || code == ELOOP;
+        return common::makeError(
+            common::ErrorCode::kIo,
+            missing ? "Arquivo de template não encontrado: " + path.string() : unreadable);
     }
-    if (!std::filesystem::is_regular_file(status)) {
-        return formatError("Template inválido: " + path.string() + " não é um arquivo comum...");
+    if (static_cast<std::uintmax_t>(file->size()) > kMaxTemplateFileSize) {
+        return formatError(tooManyFieldsMessage());
     }
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxTemplateFileSize) {
-        return formatError(error ? "Arquivo de template não pode ser lido: " + path.string()
-                                 : tooManyFieldsMessage());
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad() || !in.is_open()) {
-        return common::makeError(common::ErrorCode::kIo,
-                                 "Arquivo de template não pode ser lido: " + path.string());
-    }
-    return parseTemplateText(text);
+    auto text = file->readAll(kMaxTemplateFileSize);
+    if (!text) return common::makeError(common::ErrorCode::kIo, unreadable);
+    return parseTemplateText(*text);
 }
 
 common::Status writeTemplateFile(const std::filesystem::path& path,

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/render/regular_file.h"
+#include "core/common/small_file.h"
 
 namespace vellumark::exporting {
 namespace {
@@ -165,7 +165,7 @@ std::string scriptFileText(const ExtractScript& script) {
 }
 
 common::Result<ExtractScript> readScriptFile(const std::filesystem::path& path) {
-    auto read = render::readRegularFile(path, kMaxScriptFileBytes);
+    auto read = common::readSmallFile(path, kMaxScriptFileBytes);
     if (!read) return read.error();
     if (!*read) {
         return common::makeError(common::ErrorCode::kIo,
@@ -180,7 +180,7 @@ common::Result<ExtractScript> readScriptFile(const std::filesystem::path& path) 
 }
 
 common::Status writeScriptFile(const std::filesystem::path& path, const ExtractScript& script) {
-    return render::writeRegularFile(path, scriptFileText(script));
+    return common::writeSmallFile(path, scriptFileText(script));
 }
 
 }  // namespace vellumark::exporting

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "core/common/paths.h"
-#include "core/render/regular_file.h"
+#include "core/common/small_file.h"
 
 namespace vellumark::remote {
 namespace {
@@ -14,14 +14,14 @@ constexpr std::size_t kMaxControlFileBytes = 4096;
 // lend its password the owner-only rule.
 struct ControlFile {
     std::filesystem::path path;
-    render::RegularFile content;
+    common::SmallFile content;
 };
 
 std::optional<ControlFile> readControlFile(const std::filesystem::path& programDirectory,
                                            std::string_view name) {
     auto found = common::findConfigurationFile(programDirectory, name);
     if (!found) return std::nullopt;
-    auto read = render::readRegularFile(*found, kMaxControlFileBytes, render::Links::kRefuse);
+    auto read = common::readSmallFile(*found, kMaxControlFileBytes, common::Links::kRefuse);
     if (!read || !*read) return std::nullopt;
     return ControlFile{*found, std::move(**read)};
 }

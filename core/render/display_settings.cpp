@@ -1,6 +1,6 @@
 #include "core/render/display_settings.h"
 
-#include "core/render/regular_file.h"
+#include "core/common/small_file.h"
 
 #include <charconv>
 #include <system_error>
@@ -41,7 +41,7 @@ std::optional<Number> parseDecimal(std::string_view text) {
 // Settings files are never followed through a symbolic link, and a FIFO or device in their
 // place is refused instead of blocking the program.
 common::Status writeWholeFile(const std::filesystem::path& file, const std::string& bytes) {
-    if (!writeRegularFile(file, bytes, Links::kRefuse)) {
+    if (!common::writeSmallFile(file, bytes, common::Links::kRefuse)) {
         return common::makeError(common::ErrorCode::kIo,
                                  "Não foi possível gravar " + file.string());
     }
@@ -53,7 +53,7 @@ template <typename Parse, typename Format>
 common::Status loadOrCreate(const std::filesystem::path& file, Parse parse, Format format) {
     // Settings files are a few lines; anything larger than this is not one of ours.
     constexpr std::size_t kLimit = std::size_t{64} * 1024;
-    auto read = readRegularFile(file, kLimit, Links::kRefuse);
+    auto read = common::readSmallFile(file, kLimit, common::Links::kRefuse);
     if (!read)
         return common::makeError(common::ErrorCode::kIo, "Não foi possível ler " + file.string());
     if (*read && !(*read)->bytes.empty()) {

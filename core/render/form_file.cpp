@@ -11,8 +11,8 @@
 #include <sstream>
 
 #include "core/common/cp1252.h"
+#include "core/common/small_file.h"
 #include "core/common/zlib_stream.h"
-#include "core/render/regular_file.h"
 
 namespace vellumark::render {
 namespace {
@@ -358,7 +358,7 @@ Result<Page> readForm(std::string_view xml) {
 }
 
 Result<Page> loadFormFile(const std::filesystem::path& path) {
-    auto file = readRegularFile(path, kMaxFormFileBytes);
+    auto file = common::readSmallFile(path, kMaxFormFileBytes);
     if (!file || !*file)
         return common::makeError(ErrorCode::kIo,
                                  "Não foi possível abrir o formulário " + path.string());

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <map>
 
-#include "core/render/regular_file.h"
+#include "core/common/small_file.h"
 
 namespace vellumark::gui {
 namespace {
@@ -16,7 +16,7 @@ using Folders = std::map<std::string, std::string, std::less<>>;
 
 Folders readFolders(const std::filesystem::path& file) {
     Folders folders;
-    auto read = render::readRegularFile(file, kLargestFile, render::Links::kRefuse);
+    auto read = common::readSmallFile(file, kLargestFile, common::Links::kRefuse);
     if (!read || !*read) return folders;
     std::string_view bytes = (*read)->bytes;
     while (!bytes.empty()) {
@@ -68,7 +68,7 @@ void rememberFolder(const std::filesystem::path& file, std::string_view kind,
     for (const auto& [name, path] : folders) bytes += name + "=" + path + "\r\n";
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    (void)render::writeRegularFile(file, bytes, render::Links::kRefuse);
+    (void)common::writeSmallFile(file, bytes, common::Links::kRefuse);
 }
 
 }  // namespace vellumark::gui

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "core/render/regular_file.h"
+#include "core/common/small_file.h"
 
 namespace vellumark::gui {
 namespace {
@@ -39,7 +39,7 @@ std::string formatFrameSize(QSize size) {
 
 QSize initialFrameSize(const std::filesystem::path& file, QSize available) {
     QSize size = kDefaultFrameSize;
-    auto read = render::readRegularFile(file, 256, render::Links::kRefuse);
+    auto read = common::readSmallFile(file, 256, common::Links::kRefuse);
     if (read && *read) size = parseFrameSize((*read)->bytes).value_or(kDefaultFrameSize);
     return available.isValid() ? size.boundedTo(available) : size;
 }
@@ -47,7 +47,7 @@ QSize initialFrameSize(const std::filesystem::path& file, QSize available) {
 void saveFrameSize(const std::filesystem::path& file, QSize size) {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    (void)render::writeRegularFile(file, formatFrameSize(size), render::Links::kRefuse);
+    (void)common::writeSmallFile(file, formatFrameSize(size), common::Links::kRefuse);
 }
 
 }  // namespace vellumark::gui

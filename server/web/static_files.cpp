@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <utility>
 #include <vector>
 
+#include "core/common/input_file.h"
 #include "server/archive_path.h"
 
 namespace vellumark::server::web {
@@ -14,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::uintmax_t kMaxStaticBytes = std::uintmax_t{8} * 1024 * 1024;
+constexpr std::size_t kMaxStaticBytes = std::size_t{8} * 1024 * 1024;
 
 constexpr std::array<std::pair<const char*, const char*>, 10> kTypes{{
     {".html", "text/html; charset=utf-8"},
@@ -58,12 +57,9 @@ std::optional<StaticFile> readStaticFile(const fs::path& folder, const std::stri
     auto type = std::find_if(kTypes.begin(), kTypes.end(),
                              [&](const auto& t) { return extension == t.first; });
     if (type == kTypes.end()) return std::nullopt;
-    if (fs::file_size(*file, ec) > kMaxStaticBytes || ec) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return std::nullopt;
-    StaticFile out{std::string(std::istreambuf_iterator<char>(in), {}), type->second};
-    if (in.bad()) return std::nullopt;
-    return out;
+    auto bytes = common::readInputFile(*file, kMaxStaticBytes);
+    if (!bytes) return std::nullopt;
+    return StaticFile{std::move(*bytes), type->second};
 }
 
 fs::path defaultWebFolder() {

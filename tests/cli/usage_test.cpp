@@ -65,6 +65,15 @@ TEST_F(Usage, EachErrorNamesItsProblemAndShowsTheCommandsUsage) {
         {{"extract", "R.DAT"}, "missing SCRIPT.xtr"},
         {{"extract", "R.DAT", "s.xtr", "--out", "o", "--replace", "--append"},
          "--replace and --append exclude each other"},
+        {{"extract", "R.DAT", "s.xtr", "--out", "o", "--out", "p"},
+         "option --out is given twice or does not go with the others"},
+        {{"archive", "spool.txt", "--out"}, "option --out needs a value (DIR/NAME.DAT)"},
+        {{"archive", "spool.txt", "--bogus"}, "unknown option '--bogus'"},
+        {{"archive", "spool.txt", "--out", "R.DAT", "--index", "iapz"},
+         "--index takes iap, iaps or iapx"},
+        {{"notes", "R.DAT", "text"}, "unexpected argument 'text'"},
+        {{"export", "R.DAT", "--to", "txt", "--out", "o", "--pages", "3"},
+         "--pages takes FIRST-LAST, not '3'"},
         {{"notes"}, "missing REPORT"},
         {{"notes", "R.DAT", "--add", "text"}, "--add needs --page N"},
         {{"notes", "R.DAT", "--delete", "x"}, "--delete takes a note number"},
@@ -86,6 +95,8 @@ TEST_F(Usage, EachErrorNamesItsProblemAndShowsTheCommandsUsage) {
         {{"print", "R.DAT", "--all", "--pdf", "o.pdf", "--mode", "ink"}, "--mode takes"},
         {{"print", "R.DAT", "--all", "--printer", "lp", "--replace"},
          "--replace goes with --pdf FILE"},
+        {{"print", "R.DAT", "--all", "--pdf", "a.pdf", "--hit-lines"},
+         "--hit-lines goes with --query QUERY.sql"},
 #endif
     };
     for (const UsageCase& c : cases) {

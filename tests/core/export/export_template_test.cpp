@@ -1,5 +1,6 @@
 // Column export templates: the ".exp" file, the filter parsers, validation and the row rules.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -78,8 +79,18 @@ TEST(TemplateFile, RefusesDamagedFiles) {
     EXPECT_FALSE(parseTemplateText(std::string(5000, 'x')).ok());
     EXPECT_FALSE(parseTemplateText(std::string("1\r\n\0\x01\r\n", 7)).ok());
     store::TempFolder folder;
-    EXPECT_FALSE(readTemplateFile(folder.path()).ok());
-    EXPECT_FALSE(readTemplateFile(folder.path() / "missing.exp").ok());
+    const auto fifo = folder.path() / "fifo.exp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string notAFile = " não é um arquivo comum...";
+    for (const auto& [path, message] :
+         {std::pair{folder.path(), "Template inválido: " + folder.path().string() + notAFile},
+          {fifo, "Template inválido: " + fifo.string() + notAFile},
+          {folder.path() / "missing.exp",
+           "Arquivo de template não encontrado: " + (folder.path() / "missing.exp").string()}}) {
+        auto read = readTemplateFile(path);
+        ASSERT_FALSE(read.ok()) << path;
+        EXPECT_EQ(read.error().message, message);
+    }
 }
 
 TEST(CharacterFilter, ParsesItemsAndRanges) {
