@@ -337,6 +337,8 @@ std::optional<int> TEditForm::showOnForm(const std::filesystem::path& formPath,
     input.report133CC = document_->flags().report133CC;
     input.screenFont = screenFont;
     input.viewHeight = scrollBox_->viewport()->height();
+    input.metrics = &metrics_;
+    input.tintBlanked = true;
     auto placed = render::placeLinesOnForm(*lines_, *form_, input);
     if (!placed) {
         showMessage(placed.error().message);
@@ -344,6 +346,7 @@ std::optional<int> TEditForm::showOnForm(const std::filesystem::path& formPath,
     }
     for (const std::string& message : placed->messages) showMessage(message);
     pageDisplay_->setPage(std::move(placed->page));
+    blankedOnDisplay_ = std::move(placed->blankedAreas);
     return placed->verticalScroll;
 }
 
@@ -488,6 +491,8 @@ void TEditForm::FastImageReload() {
 
 QSize TEditForm::MoveDFActiveParaImage1() {
     const QImage image = renderPage(pageDisplay_->page(), 1.0);
+    // At 1:1 the drawn page's blanked fields lie where they lie on the display.
+    blankedOnBitmap_ = blankedOnDisplay_;
     pageBitmap_->setPixmap(QPixmap::fromImage(image));
     pageBitmap_->move(0, 0);
     pageBitmap_->resize(image.size());
@@ -557,7 +562,7 @@ bool TEditForm::showBlockedFieldHint(QObject* watched, const QHelpEvent& event) 
             return area.contains(static_cast<int>(at.x()), static_cast<int>(at.y()));
         });
     };
-    if (watched == pageDisplay_ && !Mascara) {
+    if (watched == pageDisplay_) {
         blanked = anyContains(blankedOnDisplay_, QPointF(event.pos()) / pageDisplay_->scale());
     } else if (watched == pageBitmap_) {
         blanked = anyContains(blankedOnBitmap_, QPointF(event.pos()));

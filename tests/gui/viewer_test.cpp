@@ -836,6 +836,72 @@ class ViewerTest : public QObject {
         QCOMPARE(copied.value(1).trimmed(), QStringLiteral("SALARIO      MENSAL"));
     }
 
+    void blankedFieldsAreTintedAndNamedOnTheDesignedForm() {
+        render::Page form;
+        form.PaperSize = render::PaperKind::dfCustomPaper;
+        form.customWidth = 600;
+        form.customHeight = 200;
+        for (int n = 1; n <= 2; ++n) {
+            render::Field field;
+            field.Name = "Field" + std::to_string(n);
+            field.Left = 50 * n;
+            field.Top = 60 * n;
+            field.Width = 400;
+            field.Height = 24;
+            field.Font = render::makeFont("Courier New", 14);
+            form.fields.push_back(field);
+        }
+        QVERIFY(render::saveFormFile(form, dir() / "FOLHA.dfb"));
+        catalog::TgArrBloqCampos salary;
+        salary.LINHAI = 2;
+        salary.LINHAF = 2;
+        salary.COLUNA = 9;
+        salary.TAMANHO = 4;
+        TEditForm& window = openAlone(
+            archiveReport(dir(), "FOLHA", {{"NOME JOSE DA SILVA", "SALARIO 9999 MENSAL"}}),
+            catalog::fieldBlockerFor({salary}));
+        QVERIFY(window.isFormShown());
+        const QRgb tint = toQColor(render::kBlankedTint).rgb();
+
+        // The tint lies on the second field's line, over columns 9 to 12 and nowhere else.
+        const auto& frames = window.shownPage().frames;
+        QCOMPARE(std::count_if(
+                     frames.begin(), frames.end(),
+                     [](const render::Frame& f) { return f.BrushColor == render::kBlankedTint; }),
+                 1);
+        const auto field = std::find_if(frames.begin(), frames.end(), [](const render::Frame& f) {
+            return f.BrushColor == render::kBlankedTint;
+        });
+        QCOMPARE(field->Top, 120);
+        QVERIFY(field->Left > 100 && field->Width > 0);
+        const QImage page = window.shownPageImage();
+        savePicture(page, QStringLiteral("form-blanked.png"));
+        const QPoint inside(field->Left + field->Width / 2, field->Top + field->Height / 2);
+        const QPoint salaryWord(100 + 2, inside.y());
+        const QPoint firstLine(inside.x(), 60 + 12);
+        QCOMPARE(page.pixel(inside), tint);
+        QVERIFY(page.pixel(salaryWord) != tint);
+        QVERIFY(page.pixel(firstLine) != tint);
+
+        auto* display = window.pageCanvas().findChild<PageView*>();
+        QVERIFY(display);
+        auto askTip = [display](QPoint at) {
+            QHelpEvent event(QEvent::ToolTip, at, display->mapToGlobal(at));
+            QApplication::sendEvent(display, &event);
+            return QToolTip::text();
+        };
+        const double scale = display->scale();
+        QCOMPARE(askTip((QPointF(firstLine) * scale).toPoint()), QString());
+        QCOMPARE(askTip((QPointF(inside) * scale).toPoint()),
+                 QStringLiteral("Campo bloqueado para o seu usuário"));
+        QToolTip::hideText();
+
+        // The text placed on the form is blank there, as everywhere else.
+        const auto& texts = window.shownPage().texts;
+        QCOMPARE(static_cast<int>(texts.size()), 2);
+        QCOMPARE(texts[1].Text.substr(0, 19), std::string("SALARIO      MENSAL"));
+    }
+
     void maskedUserLeavesNoClearTextInTheWorkFolder() {
         std::vector<PageLines> pages;
         for (int p = 1; p <= 3; ++p)
