@@ -304,19 +304,22 @@ class ExtractWindowTest : public QObject {
         TFrmExtract window(ui, {});
         struct Case {
             const char* first;
+            const char* last;
             const char* firstLine;
             const char* column;
             std::string message;
         };
+        // Each message names the field or box it is about.
         const Case cases[] = {
-            {"1", "1", "x", "Campo DATA: Coluna inválida"},
-            {"", "1", "1", "Valor Inicial Inválido "},
-            {"1", "0", "1", "Linha inicial inválida"},
+            {"1", "*", "1", "x", "Campo DATA: Coluna inválida"},
+            {"", "*", "1", "1", "Campo Página Inicial: Valor Inicial Inválido "},
+            {"1", "x", "1", "1", "Campo Página final: Valor Final Inválido "},
+            {"1", "*", "0", "1", "Linha inicial inválida"},
         };
         ui.fileToSave = dir() / "ruim";
         for (const Case& c : cases) {
             ui.messages.clear();
-            setRange(window, c.first, "*", c.firstLine, "*");
+            setRange(window, c.first, c.last, c.firstLine, "*");
             setFields(window, {{"DATA", c.column, "*", "8", "0", "0", "N", "C", "", ""}});
             QTest::mouseClick(window.SalvarButton, Qt::LeftButton);
             QCOMPARE(ui.messages, std::vector<std::string>{c.message});
@@ -338,6 +341,18 @@ class ExtractWindowTest : public QObject {
         QCOMPARE(interaction_->messages,
                  std::vector<std::string>{
                      "Campo DATA: Erro na conversão da data... (página 1, linha 1)"});
+    }
+
+    void aRunPastTheReportsEndNamesThePageBox() {
+        openReport(numberedPages(2, 2));
+        TFrmExtract& window = extractor();
+        setRange(window, "1", "9", "1", "*");
+        setFields(window, {{"NOME", "1", "*", "6", "0", "0", "N", "C", "", ""}});
+        interaction_->fileToSave = dir() / "alem.txt";
+        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+        QCOMPARE(interaction_->messages,
+                 std::vector<std::string>{"Campo Página final: Valor Final Inválido "});
+        QVERIFY(!fs::exists(dir() / "alem.txt"));
     }
 
     void badCellsAndBlockedUsersWriteNothing() {
