@@ -62,7 +62,7 @@ void tintPiece(FormOverlay& out, const PieceTint& piece, const std::string& text
                const FontSpec& font, const FontMetrics* metrics, int left, int top, int height) {
     const ColumnRuler ruler(font, metrics);
     const auto pieceFirst = static_cast<long long>(piece.offset) + 1;
-    const auto pieceLast = static_cast<long long>(piece.offset + piece.length);
+    const auto pieceLast = pieceFirst - 1 + static_cast<long long>(piece.length);
     for (const ColumnSpan& span : piece.blanked) {
         const long long first = std::max<long long>(span.first, pieceFirst);
         const long long last = std::min<long long>(span.first + span.count - 1LL, pieceLast);

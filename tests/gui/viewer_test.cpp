@@ -80,6 +80,28 @@ render::FieldBlocker hideColumnsOfLine2() {
     };
 }
 
+// Columns 9 to 12 of line 2 blanked by a rule of the catalogue, as a salary field would be.
+render::FieldBlocker salaryRuleOfLine2() {
+    catalog::TgArrBloqCampos salary;
+    salary.LINHAI = 2;
+    salary.LINHAF = 2;
+    salary.COLUNA = 9;
+    salary.TAMANHO = 4;
+    return catalog::fieldBlockerFor({salary});
+}
+
+// Field `n` of a designed form, in Courier New of `points`.
+render::Field formField(int n, int left, int top, int width, int height, int points) {
+    render::Field field;
+    field.Name = "Field" + std::to_string(n);
+    field.Left = left;
+    field.Top = top;
+    field.Width = width;
+    field.Height = height;
+    field.Font = render::makeFont("Courier New", points);
+    return field;
+}
+
 // Every file under `folder` whose bytes contain `value`.
 QStringList filesHolding(const std::filesystem::path& folder, const std::string& value) {
     QStringList found;
@@ -547,16 +569,8 @@ class ViewerTest : public QObject {
         box.Height = 280;
         box.BrushColor = render::rgb(0xFF, 0xF4, 0xD0);
         form.frames.push_back(box);
-        for (int n = 1; n <= 3; ++n) {
-            render::Field field;
-            field.Name = "Field" + std::to_string(n);
-            field.Left = 40 + 20 * n;
-            field.Top = 40 * n;
-            field.Width = 300;
-            field.Height = 20;
-            field.Font = render::makeFont("Courier New", 10);
-            form.fields.push_back(field);
-        }
+        for (int n = 1; n <= 3; ++n)
+            form.fields.push_back(formField(n, 40 + 20 * n, 40 * n, 300, 20, 10));
         QVERIFY(render::saveFormFile(form, dir() / "FATURA.dfb"));
 
         TEditForm& window = open(data);
@@ -775,14 +789,9 @@ class ViewerTest : public QObject {
     }
 
     void blankedFieldsAreTintedAndNamedInEveryMode() {
-        catalog::TgArrBloqCampos salary;
-        salary.LINHAI = 2;
-        salary.LINHAF = 2;
-        salary.COLUNA = 9;
-        salary.TAMANHO = 4;
         TEditForm& window =
             openAlone(archiveReport(dir(), "R", {{"NOME JOSE DA SILVA", "SALARIO 9999 MENSAL"}}),
-                      catalog::fieldBlockerFor({salary}));
+                      salaryRuleOfLine2());
         const QString hint = QStringLiteral("Campo bloqueado para o seu usuário");
         const QRgb tint = toQColor(render::kBlankedTint).rgb();
         auto askTip = [](QWidget& widget, QPoint at) {
@@ -841,25 +850,12 @@ class ViewerTest : public QObject {
         form.PaperSize = render::PaperKind::dfCustomPaper;
         form.customWidth = 600;
         form.customHeight = 200;
-        for (int n = 1; n <= 2; ++n) {
-            render::Field field;
-            field.Name = "Field" + std::to_string(n);
-            field.Left = 50 * n;
-            field.Top = 60 * n;
-            field.Width = 400;
-            field.Height = 24;
-            field.Font = render::makeFont("Courier New", 14);
-            form.fields.push_back(field);
-        }
+        for (int n = 1; n <= 2; ++n)
+            form.fields.push_back(formField(n, 50 * n, 60 * n, 400, 24, 14));
         QVERIFY(render::saveFormFile(form, dir() / "FOLHA.dfb"));
-        catalog::TgArrBloqCampos salary;
-        salary.LINHAI = 2;
-        salary.LINHAF = 2;
-        salary.COLUNA = 9;
-        salary.TAMANHO = 4;
         TEditForm& window = openAlone(
             archiveReport(dir(), "FOLHA", {{"NOME JOSE DA SILVA", "SALARIO 9999 MENSAL"}}),
-            catalog::fieldBlockerFor({salary}));
+            salaryRuleOfLine2());
         QVERIFY(window.isFormShown());
         const QRgb tint = toQColor(render::kBlankedTint).rgb();
 

@@ -343,27 +343,28 @@ class ExtractWindowTest : public QObject {
                      "Campo DATA: Erro na conversão da data... (página 1, linha 1)"});
     }
 
-    void aRunPastTheReportsEndNamesThePageBox() {
-        openReport(numberedPages(2, 2));
-        TFrmExtract& window = extractor();
-        setRange(window, "1", "9", "1", "*");
-        setFields(window, {{"NOME", "1", "*", "6", "0", "0", "N", "C", "", ""}});
-        interaction_->fileToSave = dir() / "alem.txt";
-        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
-        QCOMPARE(interaction_->messages,
-                 std::vector<std::string>{"Campo Página final: Valor Final Inválido "});
-        QVERIFY(!fs::exists(dir() / "alem.txt"));
-    }
-
     void badCellsAndBlockedUsersWriteNothing() {
         openReport(numberedPages(2, 2));
         TFrmExtract& window = extractor();
-        setRange(window, "1", "*", "1", "*");
-        setFields(window, {{"NOME", "x", "*", "6", "0", "0", "N", "C", "", ""}});
+        // Each refusal names the field or the box it is about.
+        struct Case {
+            const char* last;
+            const char* column;
+            std::string message;
+        };
+        const Case cases[] = {
+            {"*", "x", "Campo NOME: Coluna inválida"},
+            {"9", "1", "Campo Página final: Valor Final Inválido "},  // past the report's end
+        };
         interaction_->fileToSave = dir() / "nada.txt";
-        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
-        QCOMPARE(interaction_->messages, std::vector<std::string>{"Campo NOME: Coluna inválida"});
-        QVERIFY(!fs::exists(dir() / "nada.txt"));
+        for (const Case& c : cases) {
+            interaction_->messages.clear();
+            setRange(window, "1", c.last, "1", "*");
+            setFields(window, {{"NOME", c.column, "*", "6", "0", "0", "N", "C", "", ""}});
+            QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+            QCOMPARE(interaction_->messages, std::vector<std::string>{c.message});
+            QVERIFY(!fs::exists(dir() / "nada.txt"));
+        }
 
         // The window's blocker: refused before the output is even asked for.
         interaction_->messages.clear();
