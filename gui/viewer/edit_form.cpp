@@ -223,6 +223,12 @@ void TEditForm::CarregaImagem(bool marca, int pagAtu) {
     options.marca = marca;
     if (marca) options.hits = pageHits_;
     *lines_ = render::buildDisplayLines(bytes, options);
+    if (serviceBlanks_ && !context_.blocker) {
+        const std::vector<std::vector<render::ColumnSpan>> blanked = serviceBlanks_(pagAtu);
+        const std::size_t count =
+            std::min(blanked.size(), static_cast<std::size_t>(lines_->lineCount()));
+        for (std::size_t i = 0; i < count; ++i) lines_->ArrPag[i].blanked = blanked[i];
+    }
     MarcaAtu = lines_->MarcaAtu;
     if (lines_->lineLimitExceeded) showMessage(std::string(render::kLineLimitMessage));
     if (lines_->budgetExceeded) showMessage(render::pageBudgetMessage(pagAtu));
@@ -424,6 +430,11 @@ void TEditForm::setScreenFont(const render::FontSetting& font) {
 void TEditForm::setFormMode(bool on) {
     formCommand_->setChecked(on);
     popupFormCommand_->setChecked(on);
+    redraw();
+}
+
+void TEditForm::setServiceBlanks(ServiceBlanks blanks) {
+    serviceBlanks_ = std::move(blanks);
     redraw();
 }
 
