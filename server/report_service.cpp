@@ -169,7 +169,7 @@ common::Result<remote::SoapMessage> ReportService::getRelatorio(const remote::So
     // The catalogue folder: names separated by "\", each one a plain folder name.
     fs::path folder = root_;
     bool safe = true;
-    std::string folderText = call.text("FullPaths");
+    const std::string& folderText = call.text("FullPaths");
     std::size_t start = 0;
     std::string lastName;
     while (safe && start < folderText.size()) {
@@ -273,6 +273,7 @@ common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapM
     }
     std::string stored;
     if (auto read = (*fileSet)->readCompressedPage(page, stored); !read) return read.error();
+    std::string blanked;  // the result text: which columns of the masked page are blanked
     if (grant.hasBlockingRules()) {
         std::string inflated;
         if (auto s = common::inflateZlib(stored, inflated); !s) {
@@ -282,6 +283,8 @@ common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapM
         }
         auto masked = remote::maskedPageBytes(inflated, (*fileSet)->flags(), grant.blocker, page);
         if (!masked) return masked.error();
+        blanked =
+            remote::maskedPageBlankedColumns(inflated, *masked, (*fileSet)->flags(), grant.blocker);
         stored = common::deflateZlib(*masked, 6);
         outcome.status = "masked";
     }
@@ -289,7 +292,7 @@ common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapM
     std::string hex = common::encodeHexBytes(stored);
     set(out, "QtdBytes", std::to_string(hex.size()));
     set(out, "Pagina", std::move(hex));
-    set(out, remote::kResultName, "");
+    set(out, remote::kResultName, std::move(blanked));
     return out;
 }
 

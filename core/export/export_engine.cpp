@@ -23,8 +23,6 @@ constexpr std::string_view kPdfWithHitLinesMessage =
     "PDF não pode ser gerado com estes parâmetros...";
 constexpr std::string_view kNoSearchMessage = "Nenhuma pesquisa realizada???";
 constexpr std::string_view kSeekErrorMessage = "Erro de Seek Prn";
-constexpr std::string_view kFirstPageMessage = "Valor Inicial Inválido ";
-constexpr std::string_view kLastPageMessage = "Valor Final Inválido ";
 // Report lines a hit-line selection can hold, as the system's line set did.
 constexpr int kMaxSelectableHitLine = 255;
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/common/interaction.h"
@@ -122,8 +123,12 @@ ExportResult runExport(ExportContext& context, const ExportRequest& request);
 // The error carries the system's message.
 common::Status checkExportScope(const ExportRequest& request, std::int32_t pageCount);
 
+// What a bad first or last page of a range says.
+inline constexpr std::string_view kFirstPageMessage = "Valor Inicial Inválido ";
+inline constexpr std::string_view kLastPageMessage = "Valor Final Inválido ";
+
 // Pages FIRST to LAST typed in the dialog's edits, checked against `pageCount` with the
-// system's messages ("Valor Inicial Inválido ", "Valor Final Inválido ").
+// messages above.
 common::Result<std::pair<std::int32_t, std::int32_t>> pageRangeFromEdits(const std::string& first,
                                                                          const std::string& last,
                                                                          std::int32_t pageCount);

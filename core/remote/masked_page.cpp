@@ -1,5 +1,8 @@
 #include "core/remote/masked_page.h"
 
+#include <memory>
+
+#include "core/remote/blanked_columns.h"
 #include "core/render/page_lines.h"
 #include "core/render/page_text.h"
 #include "core/store/page_decoder.h"
@@ -22,6 +25,17 @@ store::ReportFlags maskedPageFlags(const store::ReportFlags& reportFlags) {
     flags.report133CC = false;
     flags.comprimeBrancos = false;
     return flags;
+}
+
+std::string maskedPageBlankedColumns(std::string_view inflated, std::string_view masked,
+                                     const store::ReportFlags& flags,
+                                     const render::FieldBlocker& blocker) {
+    // Display lines of a whole page are large: they go on the heap.
+    const auto built = std::make_unique<render::PageDisplayLines>(
+        render::buildDisplayLines(inflated, render::displayLineOptionsFor(flags, blocker)));
+    const auto shown = std::make_unique<render::PageDisplayLines>(render::buildDisplayLines(
+        masked, render::displayLineOptionsFor(maskedPageFlags(flags), {})));
+    return writeBlankedColumns(*built, *shown);
 }
 
 }  // namespace vellumark::remote

@@ -22,4 +22,10 @@ common::Result<std::string> maskedPageBytes(std::string_view inflated,
 // The flags a user with blocking rules is given for a report, whatever its own flags.
 store::ReportFlags maskedPageFlags(const store::ReportFlags& reportFlags);
 
+// The blanked columns of the wire page `masked` (maskedPageBytes of `inflated`) in the text
+// of blanked_columns.h: those of the lines the viewer will show as the masking built them.
+std::string maskedPageBlankedColumns(std::string_view inflated, std::string_view masked,
+                                     const store::ReportFlags& flags,
+                                     const render::FieldBlocker& blocker);
+
 }  // namespace vellumark::remote

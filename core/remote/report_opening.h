@@ -32,6 +32,7 @@ struct OpenedReport {
 struct FetchedPage {
     std::int32_t QtdBytes = 0;
     std::string Pagina;
+    std::string blankedColumns;  // the result text: see blanked_columns.h
 };
 
 // Calls GetPagina for one page (from 1); a transport or service error is the message to show.

@@ -156,6 +156,7 @@ common::Result<FetchedPage> ServiceClient::GetPagina(const std::string& path, st
     FetchedPage fetched;
     fetched.QtdBytes = static_cast<std::int32_t>(out->number("QtdBytes"));
     fetched.Pagina = std::move(out->values["Pagina"]);
+    fetched.blankedColumns = out->text(kResultName);
     return fetched;
 }
 

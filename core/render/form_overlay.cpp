@@ -1,9 +1,10 @@
 #include "core/render/form_overlay.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
-#include "core/render/graphic_page.h"
+#include "core/render/column_ruler.h"
 
 namespace vellumark::render {
 namespace {
@@ -42,6 +43,43 @@ TextObject textLike(const Field& style, int left, int top, int width, int height
     t.Visible = style.Visible;
     t.Text = std::move(text);
     return t;
+}
+
+int clampedSide(long long pixels) {
+    return static_cast<int>(std::clamp<long long>(pixels, 0, kMaxGraphicPageSide));
+}
+
+// The blanked columns of a line and the piece of it drawn in one place: `length` columns
+// after the first `offset`.
+struct PieceTint {
+    const std::vector<ColumnSpan>& blanked;
+    std::size_t offset = 0;
+    std::size_t length = 0;
+};
+
+// Tints the blanked columns that fall in the piece, drawn as `text` in `font` from `left`.
+void tintPiece(FormOverlay& out, const PieceTint& piece, const std::string& text,
+               const FontSpec& font, const FontMetrics* metrics, int left, int top, int height) {
+    const ColumnRuler ruler(font, metrics);
+    const auto pieceFirst = static_cast<long long>(piece.offset) + 1;
+    const auto pieceLast = pieceFirst - 1 + static_cast<long long>(piece.length);
+    for (const ColumnSpan& span : piece.blanked) {
+        const long long first = std::max<long long>(span.first, pieceFirst);
+        const long long last = std::min<long long>(span.first + span.count - 1LL, pieceLast);
+        if (first > last) continue;
+        const int column = static_cast<int>(first - static_cast<long long>(piece.offset));
+        const int count = static_cast<int>(last - first + 1);
+        const Frame& tint = out.page.frames.emplace_back(
+            blankedTintFrame(clampedSide(left + ruler.left(text, column)), top,
+                             clampedSide(ruler.span(text, column, count)), height));
+        out.blankedAreas.push_back({tint.Left, tint.Top, tint.Width, tint.Height});
+    }
+}
+
+// A field drawn without a height still shows its text one font line high.
+int tintHeight(const Field& field, const FontSpec& font) {
+    if (field.Height > 0) return field.Height;
+    return font.height != 0 ? std::abs(font.height) : pixelHeightOfPoints(font.size);
 }
 
 common::Error placementError(std::string message) {
@@ -129,12 +167,20 @@ common::Result<FormOverlay> placeLinesOnForm(const PageDisplayLines& lines, cons
                 const std::size_t width = static_cast<std::size_t>((*widths)[p]);
                 std::string part = at < text.size() ? text.substr(at, width) : std::string();
                 at += width;
+                if (input.tintBlanked) {
+                    tintPiece(out, {line.blanked, at - width, width}, part, style.Font,
+                              input.metrics, left, field.Top, tintHeight(field, style.Font));
+                }
                 TextObject t = textLike(style, left, field.Top, textWidth, field.Height,
                                         withoutTrailingBlanks(std::move(part)));
                 t.AutoSize = true;
                 page.texts.push_back(std::move(t));
             }
         } else {
+            if (input.tintBlanked) {
+                tintPiece(out, {line.blanked, 0, text.size()}, text, field.Font, input.metrics,
+                          field.Left, field.Top, tintHeight(field, field.Font));
+            }
             TextObject t = textLike(field, field.Left, field.Top, textWidth, field.Height, text);
             t.AutoSize = false;
             page.texts.push_back(std::move(t));

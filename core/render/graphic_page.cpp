@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/render/column_ruler.h"
+
 namespace vellumark::render {
 namespace {
 
@@ -21,36 +23,6 @@ Frame solidFrame(int left, int top, int width, int height, Colour colour) {
     return f;
 }
 
-// Horizontal positions of text columns: measured with the metrics when given, else estimated.
-class ColumnRuler {
-  public:
-    explicit ColumnRuler(const GraphicPageInput& input)
-        : font_(input.screenFont), metrics_(input.metrics), advance_(font_.size - 1) {}
-
-    long long width(const std::string& text, std::size_t from, std::size_t length) const {
-        if (!metrics_) return static_cast<long long>(advance_) * static_cast<long long>(length);
-        if (from >= text.size()) return 0;
-        return metrics_->textWidth(font_, std::string_view(text).substr(from, length));
-    }
-    // The left edge of column `column` (from 1) of `text`.
-    long long left(const std::string& text, int column) const {
-        const std::size_t before = static_cast<std::size_t>(std::max(column - 1, 0));
-        if (!metrics_) return static_cast<long long>(advance_) * static_cast<long long>(before);
-        // Columns past the text continue at the width of a blank.
-        const std::size_t inside = std::min(before, text.size());
-        return width(text, 0, inside) +
-               static_cast<long long>(before - inside) * metrics_->textWidth(font_, " ");
-    }
-    long long span(const std::string& text, int column, int length) const {
-        return left(text, column + std::max(length, 0)) - left(text, column);
-    }
-
-  private:
-    const FontSpec& font_;
-    const FontMetrics* metrics_;
-    int advance_;
-};
-
 int clampedSide(long long pixels) {
     return static_cast<int>(std::clamp<long long>(pixels, 0, kMaxGraphicPageSide));
 }
@@ -64,6 +36,10 @@ Frame markFrame(const ColumnRuler& ruler, const std::string& text, int column, i
 
 }  // namespace
 
+Frame blankedTintFrame(int left, int top, int width, int height) {
+    return solidFrame(left, top, width, height, kBlankedTint);
+}
+
 int scrollPositionFor(std::optional<int> scrollTarget, int viewHeight) {
     if (!scrollTarget || *scrollTarget <= viewHeight) return 0;
     return *scrollTarget - viewHeight + 200;
@@ -73,7 +49,7 @@ GraphicPage buildGraphicPage(const PageDisplayLines& lines, const GraphicPageInp
                              std::optional<FindMark>& findMark) {
     const FontSpec& font = input.screenFont;
     const int H = std::abs(font.height);
-    const ColumnRuler ruler(input);
+    const ColumnRuler ruler(font, input.metrics);
     const int count = std::clamp(lines.ILinha + 1, 0, kMaxDisplayLines);
 
     long long estimatedWidth = 0;
@@ -101,10 +77,9 @@ GraphicPage buildGraphicPage(const PageDisplayLines& lines, const GraphicPageInp
         page.frames.push_back(solidFrame(0, T + 2, width, H - 2, line.CorDeFundo));
         if (input.tintBlanked) {
             for (const ColumnSpan& span : line.blanked) {
-                const Frame& tint = page.frames.emplace_back(
-                    solidFrame(clampedSide(ruler.left(line.LinhaRel, span.first)), T + 2,
-                               clampedSide(ruler.span(line.LinhaRel, span.first, span.count)),
-                               H - 2, kBlankedTint));
+                const Frame& tint = page.frames.emplace_back(blankedTintFrame(
+                    clampedSide(ruler.left(line.LinhaRel, span.first)), T + 2,
+                    clampedSide(ruler.span(line.LinhaRel, span.first, span.count)), H - 2));
                 out.blankedAreas.push_back({tint.Left, T, tint.Width, H});
             }
         }

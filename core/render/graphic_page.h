@@ -43,6 +43,9 @@ struct GraphicPageInput {
 // The tint of blanked columns on screen: a grey-violet no band colour or mark uses.
 inline constexpr Colour kBlankedTint = rgb(0xC8, 0xC0, 0xDC);
 
+// A solid rectangle in that tint, pixels.
+Frame blankedTintFrame(int left, int top, int width, int height);
+
 // A rectangle of the drawn page, pixels.
 struct PageArea {
     int left = 0;

@@ -18,8 +18,8 @@
 
 #include "core/common/paths.h"
 #include "core/export/template_rows.h"
-#include "gui/export/saved_path_edit.h"
 #include "gui/paint/dialog_interaction.h"
+#include "gui/paint/saved_path_edit.h"
 
 namespace vellumark::gui {
 namespace {

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/common/cp1252.h"
+#include "core/export/export_engine.h"
 #include "gui/export/extract_cell_help.h"
 #include "gui/paint/dialog_interaction.h"
 #include "gui/search/cell_line_delegate.h"
@@ -30,6 +31,29 @@ constexpr int kRows = static_cast<int>(kScriptRows);
 constexpr const char* kScriptFilter = "*.xtr (*.xtr)";
 constexpr const char* kOutputFilter = "*.txt (*.txt)";
 constexpr const char* kCaption = "Extrator de Dados";
+constexpr const char* kFirstPageCaption = "Página Inicial";
+constexpr const char* kLastPageCaption = "Página final";
+
+// The page boxes are named in their messages, as the fields are ("Campo DATA: ...").
+std::string namedForItsBox(const std::string& message) {
+    if (message == exporting::kFirstPageMessage)
+        return std::string("Campo ") + kFirstPageCaption + ": " + message;
+    if (message == exporting::kLastPageMessage)
+        return std::string("Campo ") + kLastPageCaption + ": " + message;
+    return message;
+}
+
+// What a run started from the window says reaches the person with its box named.
+class NamingBoxes final : public common::ForwardingInteraction {
+  public:
+    using ForwardingInteraction::ForwardingInteraction;
+    void showMessage(const std::string& text) override {
+        ForwardingInteraction::showMessage(namedForItsBox(text));
+    }
+    void showMessageBox(const std::string& text) override {
+        ForwardingInteraction::showMessageBox(namedForItsBox(text));
+    }
+};
 
 QString fromScript(const std::string& cp1252) {
     return QString::fromStdString(common::cp1252ToUtf8(cp1252));
@@ -113,8 +137,8 @@ TFrmExtract::TFrmExtract(common::Interaction& interaction, SourceProvider source
     rules->addLayout(titled("Regras de página", StringGrid1, this));
     rules->addLayout(titled("Regras de linha", StringGrid2, this));
     auto* ranges = new QGridLayout;
-    const std::pair<const char*, QLineEdit*> edits[] = {{"Página Inicial", Edit1},
-                                                        {"Página final", Edit2},
+    const std::pair<const char*, QLineEdit*> edits[] = {{kFirstPageCaption, Edit1},
+                                                        {kLastPageCaption, Edit2},
                                                         {"Linha inicial", Edit3},
                                                         {"Linha final", Edit4}};
     for (int i = 0; i < 4; ++i) {
@@ -285,7 +309,7 @@ void TFrmExtract::SalvarButtonClick() {
     }
     // A script saved with a cell the run refuses would only fail later, far from the mistake.
     if (common::Status valid = exporting::checkScript(currentScript()); !valid) {
-        interaction_.showMessage(valid.error().message);
+        interaction_.showMessage(namedForItsBox(valid.error().message));
         return;
     }
     auto chosen = interaction_.chooseFileToSave(kCaption, kScriptFilter);
@@ -334,7 +358,8 @@ void TFrmExtract::ExecutarButtonClick() {
     exporting::ExtractionRequest request;
     request.script = currentScript();
     request.output = *chosen;
-    DialogInteraction progress(interaction_, *ProgressBar1, cancel_);
+    NamingBoxes named(interaction_);
+    DialogInteraction progress(named, *ProgressBar1, cancel_);
     exporting::ExtractionContext context(*source->document, progress);
     setRunning(true);
     lastResult_ = exporting::runExtraction(context, request);

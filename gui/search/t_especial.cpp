@@ -13,8 +13,8 @@
 #include <algorithm>
 
 #include "core/common/paths.h"
+#include "gui/paint/saved_path_edit.h"
 #include "gui/search/cell_line_delegate.h"
-#include "gui/search/elided_path_label.h"
 #include "gui/search/grid_headings.h"
 
 namespace vellumark::gui {
@@ -47,7 +47,7 @@ TEspecial::TEspecial(common::Interaction& interaction, QWidget* parent)
       SalvarBut(new QPushButton("Salvar", this)),
       AbrirBut(new QPushButton("Abrir", this)),
       ExecutarBut(new QPushButton("Executar", this)),
-      Label3(new ElidedPathLabel(this)),
+      Label3(new SavedPathEdit(this)),
       interaction_(interaction),
       scriptFolder_(common::userDataDirectory()) {
     setWindowTitle("Montar Pesquisa Especial");
@@ -64,6 +64,7 @@ TEspecial::TEspecial(common::Interaction& interaction, QWidget* parent)
     StringGrid1->setWordWrap(false);
     StringGrid1->setItemDelegate(new CellLineDelegate(StringGrid1));
     StringGrid1->verticalHeader()->setSectionsMovable(true);
+    Label3->setDisplayOnly();
     DimensionarBut->setDefault(true);
     DimensionarBut->setAutoDefault(true);
     for (QPushButton* b : {LimparBut, SalvarBut, AbrirBut, ExecutarBut}) b->setAutoDefault(false);
@@ -164,7 +165,7 @@ void TEspecial::DimensionarButClick() {
 
 void TEspecial::LimparButClick() {
     script_.clear();
-    Label3->setPath({});
+    Label3->setText({});
     refresh();
 }
 
@@ -178,7 +179,7 @@ void TEspecial::SalvarButClick() {
     auto chosen = interaction_.chooseFileToSaveIn("Salvar", kScriptFilter, scriptDialogFolder());
     if (!chosen) return;
     if (!chosen->has_extension()) *chosen += ".pes";
-    Label3->setPath(qt(chosen->string()));
+    Label3->setText(qt(chosen->string()));
     common::Status saved = script_.save(*chosen);
     refresh();
     if (!saved) interaction_.showMessage(saved.error().message);
@@ -189,7 +190,7 @@ void TEspecial::AbrirButClick() {
     if (!chosen) return;
     if (!chosen->has_extension()) *chosen += ".pes";
     LimparButClick();
-    Label3->setPath(qt(chosen->string()));
+    Label3->setText(qt(chosen->string()));
     auto read = search::SpecialScript::read(*chosen);
     if (!read) {
         interaction_.showMessage(read.error().message);

@@ -17,7 +17,7 @@ class QTableWidget;
 
 namespace vellumark::gui {
 
-class ElidedPathLabel;
+class SavedPathEdit;
 
 class TEspecial : public QDialog {
     Q_OBJECT
@@ -44,7 +44,7 @@ class TEspecial : public QDialog {
     QPushButton* SalvarBut;
     QPushButton* AbrirBut;
     QPushButton* ExecutarBut;
-    ElidedPathLabel* Label3;  // the script file saved or opened
+    SavedPathEdit* Label3;  // the script file saved or opened
 
     // The handlers, as the buttons and the grid call them. Rows and columns as the script
     // counts them (the headings are row 0 and the labels column 0).

@@ -223,6 +223,12 @@ void TEditForm::CarregaImagem(bool marca, int pagAtu) {
     options.marca = marca;
     if (marca) options.hits = pageHits_;
     *lines_ = render::buildDisplayLines(bytes, options);
+    if (serviceBlanks_ && !context_.blocker) {
+        const std::vector<std::vector<render::ColumnSpan>> blanked = serviceBlanks_(pagAtu);
+        const std::size_t count =
+            std::min(blanked.size(), static_cast<std::size_t>(lines_->lineCount()));
+        for (std::size_t i = 0; i < count; ++i) lines_->ArrPag[i].blanked = blanked[i];
+    }
     MarcaAtu = lines_->MarcaAtu;
     if (lines_->lineLimitExceeded) showMessage(std::string(render::kLineLimitMessage));
     if (lines_->budgetExceeded) showMessage(render::pageBudgetMessage(pagAtu));
@@ -337,6 +343,8 @@ std::optional<int> TEditForm::showOnForm(const std::filesystem::path& formPath,
     input.report133CC = document_->flags().report133CC;
     input.screenFont = screenFont;
     input.viewHeight = scrollBox_->viewport()->height();
+    input.metrics = &metrics_;
+    input.tintBlanked = true;
     auto placed = render::placeLinesOnForm(*lines_, *form_, input);
     if (!placed) {
         showMessage(placed.error().message);
@@ -344,6 +352,7 @@ std::optional<int> TEditForm::showOnForm(const std::filesystem::path& formPath,
     }
     for (const std::string& message : placed->messages) showMessage(message);
     pageDisplay_->setPage(std::move(placed->page));
+    blankedOnDisplay_ = std::move(placed->blankedAreas);
     return placed->verticalScroll;
 }
 
@@ -424,6 +433,11 @@ void TEditForm::setFormMode(bool on) {
     redraw();
 }
 
+void TEditForm::setServiceBlanks(ServiceBlanks blanks) {
+    serviceBlanks_ = std::move(blanks);
+    redraw();
+}
+
 void TEditForm::setFindMark(const render::FindMark& mark) {
     findMark_ = mark;
 }
@@ -488,6 +502,8 @@ void TEditForm::FastImageReload() {
 
 QSize TEditForm::MoveDFActiveParaImage1() {
     const QImage image = renderPage(pageDisplay_->page(), 1.0);
+    // At 1:1 the drawn page's blanked fields lie where they lie on the display.
+    blankedOnBitmap_ = blankedOnDisplay_;
     pageBitmap_->setPixmap(QPixmap::fromImage(image));
     pageBitmap_->move(0, 0);
     pageBitmap_->resize(image.size());
@@ -557,7 +573,7 @@ bool TEditForm::showBlockedFieldHint(QObject* watched, const QHelpEvent& event) 
             return area.contains(static_cast<int>(at.x()), static_cast<int>(at.y()));
         });
     };
-    if (watched == pageDisplay_ && !Mascara) {
+    if (watched == pageDisplay_) {
         blanked = anyContains(blankedOnDisplay_, QPointF(event.pos()) / pageDisplay_->scale());
     } else if (watched == pageBitmap_) {
         blanked = anyContains(blankedOnBitmap_, QPointF(event.pos()));

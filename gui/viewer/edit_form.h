@@ -9,6 +9,7 @@
 // only, so the clear page never reaches the disk.
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -82,6 +83,10 @@ class TEditForm : public QWidget {
     void setTextMode(bool text);
     void setScreenFont(const render::FontSetting& font);
     void setFormMode(bool on);
+    // For a report the service masked: the columns it blanked on each page (from 1), tinted
+    // and named as the window's own masking is. Redraws the page shown.
+    using ServiceBlanks = std::function<std::vector<std::vector<render::ColumnSpan>>(int page)>;
+    void setServiceBlanks(ServiceBlanks blanks);
     // A free-text find mark for the next drawing; drawn once.
     void setFindMark(const render::FindMark& mark);
     // The search hits of the page and the columns of their fields, for pages shown with marks.
@@ -198,6 +203,7 @@ class TEditForm : public QWidget {
     std::optional<std::filesystem::path> formPath_;
     std::optional<render::Page> form_;
     QtFontMetrics metrics_;
+    ServiceBlanks serviceBlanks_;
 
     // Window state of the report system, kept under its own names.
     int PaginaAtu = 0;

@@ -4,12 +4,14 @@
 #include <QTimer>
 
 #include "core/common/user_name.h"
+#include "core/remote/blanked_columns.h"
 #include "core/remote/query_dates.h"
 #include "core/remote/remote_assistant.h"
 #include "core/store/report_document.h"
 #include "gui/catalog/assis_abre_form.h"
 #include "gui/remote/assis_abre_remoto_form.h"
 #include "gui/remote/log_in_remoto_form.h"
+#include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_form.h"
 #include "gui/viewer/qt_interaction.h"
 
@@ -42,8 +44,13 @@ void FrameRemote::AbrirRemoto1Click() {
 
 void FrameRemote::openRun(const std::string& path, const remote::OpenedReport& opened) {
     std::shared_ptr<remote::ServiceClient> service = assistant_->service();
-    auto source = remote::RemotePageSource::create(
-        opened, [service, path](std::int32_t page) { return service->GetPagina(path, page); });
+    auto blanks = std::make_shared<remote::ServiceBlanks>();
+    auto source =
+        remote::RemotePageSource::create(opened, [service, path, blanks](std::int32_t page) {
+            auto fetched = service->GetPagina(path, page);
+            if (fetched) blanks->record(page, fetched->blankedColumns);
+            return fetched;
+        });
     if (!source) {
         frame_.interaction().showMessage(source.error().message);
         return;
@@ -52,7 +59,13 @@ void FrameRemote::openRun(const std::string& path, const remote::OpenedReport& o
     common::Status shown =
         frame_.openReport(catalog::AccessGrant::checkedByService(),
                           catalog::ReportSource::remote(path, std::move(*source)));
-    if (!shown) frame_.interaction().showMessage(shown.error().message);
+    if (!shown) {
+        frame_.interaction().showMessage(shown.error().message);
+        return;
+    }
+    if (TEditForm* window = frame_.activeReport()) {
+        window->setServiceBlanks([blanks](int page) { return blanks->of(page); });
+    }
 }
 
 common::Result<search::HitList> FrameRemote::runEasyQuery(const search::EasyQuery& query,

@@ -80,6 +80,28 @@ render::FieldBlocker hideColumnsOfLine2() {
     };
 }
 
+// Columns 9 to 12 of line 2 blanked by a rule of the catalogue, as a salary field would be.
+render::FieldBlocker salaryRuleOfLine2() {
+    catalog::TgArrBloqCampos salary;
+    salary.LINHAI = 2;
+    salary.LINHAF = 2;
+    salary.COLUNA = 9;
+    salary.TAMANHO = 4;
+    return catalog::fieldBlockerFor({salary});
+}
+
+// Field `n` of a designed form, in Courier New of `points`.
+render::Field formField(int n, int left, int top, int width, int height, int points) {
+    render::Field field;
+    field.Name = "Field" + std::to_string(n);
+    field.Left = left;
+    field.Top = top;
+    field.Width = width;
+    field.Height = height;
+    field.Font = render::makeFont("Courier New", points);
+    return field;
+}
+
 // Every file under `folder` whose bytes contain `value`.
 QStringList filesHolding(const std::filesystem::path& folder, const std::string& value) {
     QStringList found;
@@ -547,16 +569,8 @@ class ViewerTest : public QObject {
         box.Height = 280;
         box.BrushColor = render::rgb(0xFF, 0xF4, 0xD0);
         form.frames.push_back(box);
-        for (int n = 1; n <= 3; ++n) {
-            render::Field field;
-            field.Name = "Field" + std::to_string(n);
-            field.Left = 40 + 20 * n;
-            field.Top = 40 * n;
-            field.Width = 300;
-            field.Height = 20;
-            field.Font = render::makeFont("Courier New", 10);
-            form.fields.push_back(field);
-        }
+        for (int n = 1; n <= 3; ++n)
+            form.fields.push_back(formField(n, 40 + 20 * n, 40 * n, 300, 20, 10));
         QVERIFY(render::saveFormFile(form, dir() / "FATURA.dfb"));
 
         TEditForm& window = open(data);
@@ -775,14 +789,9 @@ class ViewerTest : public QObject {
     }
 
     void blankedFieldsAreTintedAndNamedInEveryMode() {
-        catalog::TgArrBloqCampos salary;
-        salary.LINHAI = 2;
-        salary.LINHAF = 2;
-        salary.COLUNA = 9;
-        salary.TAMANHO = 4;
         TEditForm& window =
             openAlone(archiveReport(dir(), "R", {{"NOME JOSE DA SILVA", "SALARIO 9999 MENSAL"}}),
-                      catalog::fieldBlockerFor({salary}));
+                      salaryRuleOfLine2());
         const QString hint = QStringLiteral("Campo bloqueado para o seu usuário");
         const QRgb tint = toQColor(render::kBlankedTint).rgb();
         auto askTip = [](QWidget& widget, QPoint at) {
@@ -834,6 +843,59 @@ class ViewerTest : public QObject {
         window.copyPage();
         const QStringList copied = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
         QCOMPARE(copied.value(1).trimmed(), QStringLiteral("SALARIO      MENSAL"));
+    }
+
+    void blankedFieldsAreTintedAndNamedOnTheDesignedForm() {
+        render::Page form;
+        form.PaperSize = render::PaperKind::dfCustomPaper;
+        form.customWidth = 600;
+        form.customHeight = 200;
+        for (int n = 1; n <= 2; ++n)
+            form.fields.push_back(formField(n, 50 * n, 60 * n, 400, 24, 14));
+        QVERIFY(render::saveFormFile(form, dir() / "FOLHA.dfb"));
+        TEditForm& window = openAlone(
+            archiveReport(dir(), "FOLHA", {{"NOME JOSE DA SILVA", "SALARIO 9999 MENSAL"}}),
+            salaryRuleOfLine2());
+        QVERIFY(window.isFormShown());
+        const QRgb tint = toQColor(render::kBlankedTint).rgb();
+
+        // The tint lies on the second field's line, over columns 9 to 12 and nowhere else.
+        const auto& frames = window.shownPage().frames;
+        QCOMPARE(std::count_if(
+                     frames.begin(), frames.end(),
+                     [](const render::Frame& f) { return f.BrushColor == render::kBlankedTint; }),
+                 1);
+        const auto field = std::find_if(frames.begin(), frames.end(), [](const render::Frame& f) {
+            return f.BrushColor == render::kBlankedTint;
+        });
+        QCOMPARE(field->Top, 120);
+        QVERIFY(field->Left > 100 && field->Width > 0);
+        const QImage page = window.shownPageImage();
+        savePicture(page, QStringLiteral("form-blanked.png"));
+        const QPoint inside(field->Left + field->Width / 2, field->Top + field->Height / 2);
+        const QPoint salaryWord(100 + 2, inside.y());
+        const QPoint firstLine(inside.x(), 60 + 12);
+        QCOMPARE(page.pixel(inside), tint);
+        QVERIFY(page.pixel(salaryWord) != tint);
+        QVERIFY(page.pixel(firstLine) != tint);
+
+        auto* display = window.pageCanvas().findChild<PageView*>();
+        QVERIFY(display);
+        auto askTip = [display](QPoint at) {
+            QHelpEvent event(QEvent::ToolTip, at, display->mapToGlobal(at));
+            QApplication::sendEvent(display, &event);
+            return QToolTip::text();
+        };
+        const double scale = display->scale();
+        QCOMPARE(askTip((QPointF(firstLine) * scale).toPoint()), QString());
+        QCOMPARE(askTip((QPointF(inside) * scale).toPoint()),
+                 QStringLiteral("Campo bloqueado para o seu usuário"));
+        QToolTip::hideText();
+
+        // The text placed on the form is blank there, as everywhere else.
+        const auto& texts = window.shownPage().texts;
+        QCOMPARE(static_cast<int>(texts.size()), 2);
+        QCOMPARE(texts[1].Text.substr(0, 19), std::string("SALARIO      MENSAL"));
     }
 
     void maskedUserLeavesNoClearTextInTheWorkFolder() {

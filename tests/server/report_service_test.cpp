@@ -191,6 +191,8 @@ TEST_F(ReportServiceTest, BlockedColumnsNeverLeaveTheServer) {
     std::string wire = remote::unpackText(fetched->Pagina);
     // The page as stored, blanked in place: not padded to the window's width.
     EXPECT_EQ(wire, "PAGINA 2      " + std::string(8, ' ') + "\r\nlinha dois\r\n");
+    // Beside it, where it is blank: the result text the viewer tints by.
+    EXPECT_EQ(fetched->blankedColumns, "1:15+8");
     std::string page = remotePage(client, report.string(), 2);
     EXPECT_TRUE(page.starts_with("PAGINA 2      " + std::string(8, ' '))) << page;
     EXPECT_NE(page.find("linha dois"), std::string::npos);

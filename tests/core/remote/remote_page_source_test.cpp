@@ -74,7 +74,8 @@ TEST_F(RemotePageSourceTest, AShortCountOrDamagedDigitsFailToInflateWithTheMessa
     auto cut = [this](std::int32_t page) -> common::Result<FetchedPage> {
         std::string bytes;
         EXPECT_TRUE(local_->readCompressedPage(page, bytes).ok());
-        return FetchedPage{static_cast<std::int32_t>(bytes.size()), common::encodeHexBytes(bytes)};
+        return FetchedPage{
+            static_cast<std::int32_t>(bytes.size()), common::encodeHexBytes(bytes), {}};
     };
     auto document = store::ReportDocument::open(
         "/srv/REL.DAT", RemotePageSource::create(opened, cut).value(), session);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/render/form_file.h"
 
 namespace vellumark::render {
@@ -116,6 +118,46 @@ TEST(FormOverlay, FirstMarkedLineSetsTheScrollTarget) {
     ASSERT_TRUE(placed.ok());
     EXPECT_EQ(placed->scrollTarget, 11 + 900 + 4);
     EXPECT_EQ(placed->verticalScroll, 915 - 500 + 200);
+}
+
+// Blanked columns are tinted where they land: inside a whole line's field, and split between
+// the pieces of a width list. Prints ask for no tint and get none.
+TEST(FormOverlay, BlankedColumnsAreTintedWhereTheyLand) {
+    const std::string size = "font-size=\"11\" ";  // 10 pixels a column without metrics
+    const Page f = form(field(1, 10, size) + field(2, 40, size + "expression=\"5,5\"") +
+                        "<field name=\"Field2_1\" left=\"200\"/>");
+    PageDisplayLines lines = linesOf("SALARIO 9999 MENSAL\r\nABCDEFGHIJ\r\n");
+    lines.ArrPag[0].blanked = {{9, 4}};
+    lines.ArrPag[1].blanked = {{4, 4}};
+    FormOverlayInput input;
+    input.tintBlanked = true;
+    auto placed = placeLinesOnForm(lines, f, input);
+    ASSERT_TRUE(placed.ok()) << placed.error().message;
+    const std::vector<PageArea> expected = {
+        {10 + 80, 10, 40, 14},  // columns 9 to 12 of field 1
+        {20 + 30, 40, 20, 14},  // columns 4 and 5, in the first piece
+        {200, 40, 20, 14},      // columns 6 and 7 start the second piece
+    };
+    ASSERT_EQ(placed->blankedAreas.size(), expected.size());
+    std::vector<Frame> tints;
+    for (const Frame& frame : placed->page.frames)
+        if (frame.BrushColor == kBlankedTint) tints.push_back(frame);
+    ASSERT_EQ(tints.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const PageArea& a = placed->blankedAreas[i];
+        EXPECT_EQ(
+            std::tie(a.left, a.top, a.width, a.height),
+            std::tie(expected[i].left, expected[i].top, expected[i].width, expected[i].height))
+            << i;
+        EXPECT_EQ(std::tie(tints[i].Left, tints[i].Top, tints[i].Width, tints[i].Height),
+                  std::tie(a.left, a.top, a.width, a.height))
+            << i;
+    }
+
+    auto plain = placeLinesOnForm(lines, f, {});
+    ASSERT_TRUE(plain.ok());
+    EXPECT_TRUE(plain->blankedAreas.empty());
+    EXPECT_EQ(plain->page.frames.size(), f.frames.size());
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 #include "core/common/private_directory.h"
 #include "core/export/template_rows.h"
 #include "core/store/store_session.h"
-#include "gui/export/saved_path_edit.h"
 #include "gui/export/t_frm_descom.h"
 #include "gui/export/t_frm_template.h"
+#include "gui/paint/saved_path_edit.h"
 #include "tests/gui/report_fixtures.h"
 
 namespace vellumark::gui {

@@ -22,8 +22,10 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <QtTest>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -35,6 +37,7 @@
 #include "gui/catalog/assis_abre_form.h"
 #include "gui/export/t_frm_descom.h"
 #include "gui/export/t_frm_extract.h"
+#include "gui/paint/qt_conversions.h"
 #include "gui/print/t_frm_imprim.h"
 #include "gui/remote/assis_abre_remoto_form.h"
 #include "gui/remote/log_in_remoto_form.h"
@@ -48,6 +51,7 @@
 #include "gui/viewer/frame_print.h"
 #include "gui/viewer/frame_remote.h"
 #include "gui/viewer/frame_search.h"
+#include "gui/viewer/page_view.h"
 #include "gui/viewer/position_controls.h"
 #include "tests/gui/catalog/catalogue_fixture.h"
 #include "tests/gui/pdf_reading.h"
@@ -543,6 +547,26 @@ class RemoteWindowsTest : public QObject {
         const QString salary = QString::fromLatin1(kSalary);
         QVERIFY(pageText(window).contains(QStringLiteral("FUNCIONARIO 5")));
         QVERIFY(!pageText(window).contains(salary));
+
+        // The server says where it blanked: the salary columns are tinted and named.
+        const std::vector<render::ColumnSpan> salaryColumns = {
+            {53, static_cast<int>(std::strlen(kSalary))}};
+        QCOMPARE(window.displayLines().ArrPag[3].blanked, salaryColumns);
+        QVERIFY(window.displayLines().ArrPag[0].blanked.empty());
+        const auto& frames = window.shownPage().frames;
+        const auto tinted = std::find_if(frames.begin(), frames.end(), [](const render::Frame& f) {
+            return f.BrushColor == render::kBlankedTint;
+        });
+        QVERIFY(tinted != frames.end());
+        const QPoint inside(tinted->Left + tinted->Width / 2, tinted->Top + tinted->Height / 2);
+        QCOMPARE(window.shownPageImage().pixel(inside), toQColor(render::kBlankedTint).rgb());
+        auto* display = window.pageCanvas().findChild<PageView*>();
+        QVERIFY(display);
+        const QPoint at = (QPointF(inside) * display->scale()).toPoint();
+        QHelpEvent tip(QEvent::ToolTip, at, display->mapToGlobal(at));
+        QApplication::sendEvent(display, &tip);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Campo bloqueado para o seu usuário"));
+        QToolTip::hideText();
 
         frame_->actions().copiarPagina->trigger();
         const QString copied = QApplication::clipboard()->text();

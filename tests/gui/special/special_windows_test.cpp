@@ -14,7 +14,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "gui/search/elided_path_label.h"
+#include "gui/paint/saved_path_edit.h"
 #include "gui/search/t_especial.h"
 #include "gui/search/t_executar_especial.h"
 #include "gui/search/t_status_form.h"
@@ -127,7 +127,7 @@ class SpecialWindowsTest : public QObject {
         QCOMPARE(header(grid, Qt::Vertical, 0), QString::fromUtf8("Relatório 1"));
         QCOMPARE(grid.verticalHeader()->logicalIndex(0), 0);
 
-        window.Label3->setPath("x.pes");
+        window.Label3->setText("x.pes");
         window.IndicesEdit->setText("5");
         window.ArquivosEdit->setText("9");
         window.DimensionarBut->click();
@@ -163,7 +163,7 @@ class SpecialWindowsTest : public QObject {
         QCOMPARE(window.IndicesEdit->text(), QString("1"));
         QCOMPARE(grid.rowCount(), 2);
         QCOMPARE(grid.columnCount(), 3);
-        QCOMPARE(window.Label3->path(), QString::fromStdString(saved.string()));
+        QCOMPARE(window.Label3->text(), QString::fromStdString(saved.string()));
         QCOMPARE(answers.folders.back(), scripts);
         QCOMPARE(answers.filters.back(), std::string("*.pes (*.pes)"));
         QVERIFY(answers.messages.empty());
@@ -182,7 +182,7 @@ class SpecialWindowsTest : public QObject {
         std::ofstream(script, std::ios::binary) << "jan\t/r/jan.dat\ti1\ti2\ti3\tresto\r\n"
                                                    "fev\t/r/fev.dat\t\t\t\t\r\n"
                                                    "mar\t/r/mar.dat\t\t\t\t\r\n";
-        window.Label3->setPath("antigo");
+        window.Label3->setText("antigo");
         answers.fileToChoose = script;
         window.AbrirBut->click();
         QVERIFY(answers.messages.empty());
@@ -193,7 +193,7 @@ class SpecialWindowsTest : public QObject {
         QCOMPARE(grid.columnCount(), 5);
         QCOMPARE(grid.item(0, 4)->text(), QString("i3"));
         QCOMPARE(grid.item(2, 1)->text(), QString("/r/mar.dat"));
-        QCOMPARE(window.Label3->path(), QString::fromStdString(script.string()));
+        QCOMPARE(window.Label3->text(), QString::fromStdString(script.string()));
 
         // A file that is not a script leaves the cleared grid and says why.
         const fs::path binary = dir() / "binario.pes";
@@ -276,9 +276,9 @@ class SpecialWindowsTest : public QObject {
         answers.fileToChoose = deep / "periodos.pes";
         window.SalvarBut->click();
         window.resize(640, window.height());
-        QTRY_VERIFY(window.Label3->text().size() < window.Label3->path().size());
-        QVERIFY(window.Label3->text().endsWith("periodos.pes"));
-        QVERIFY(window.Label3->text().contains(QChar(0x2026)));
+        QCOMPARE(window.Label3->text(), QString::fromStdString((deep / "periodos.pes").string()));
+        QCOMPARE(window.Label3->shownText(), QStringLiteral("periodos.pes"));
+        QVERIFY(window.Label3->isReadOnly());
         QCOMPARE(window.Label3->toolTip(),
                  QString::fromStdString((deep / "periodos.pes").string()));
     }

@@ -304,19 +304,22 @@ class ExtractWindowTest : public QObject {
         TFrmExtract window(ui, {});
         struct Case {
             const char* first;
+            const char* last;
             const char* firstLine;
             const char* column;
             std::string message;
         };
+        // Each message names the field or box it is about.
         const Case cases[] = {
-            {"1", "1", "x", "Campo DATA: Coluna inválida"},
-            {"", "1", "1", "Valor Inicial Inválido "},
-            {"1", "0", "1", "Linha inicial inválida"},
+            {"1", "*", "1", "x", "Campo DATA: Coluna inválida"},
+            {"", "*", "1", "1", "Campo Página Inicial: Valor Inicial Inválido "},
+            {"1", "x", "1", "1", "Campo Página final: Valor Final Inválido "},
+            {"1", "*", "0", "1", "Linha inicial inválida"},
         };
         ui.fileToSave = dir() / "ruim";
         for (const Case& c : cases) {
             ui.messages.clear();
-            setRange(window, c.first, "*", c.firstLine, "*");
+            setRange(window, c.first, c.last, c.firstLine, "*");
             setFields(window, {{"DATA", c.column, "*", "8", "0", "0", "N", "C", "", ""}});
             QTest::mouseClick(window.SalvarButton, Qt::LeftButton);
             QCOMPARE(ui.messages, std::vector<std::string>{c.message});
@@ -343,12 +346,25 @@ class ExtractWindowTest : public QObject {
     void badCellsAndBlockedUsersWriteNothing() {
         openReport(numberedPages(2, 2));
         TFrmExtract& window = extractor();
-        setRange(window, "1", "*", "1", "*");
-        setFields(window, {{"NOME", "x", "*", "6", "0", "0", "N", "C", "", ""}});
+        // Each refusal names the field or the box it is about.
+        struct Case {
+            const char* last;
+            const char* column;
+            std::string message;
+        };
+        const Case cases[] = {
+            {"*", "x", "Campo NOME: Coluna inválida"},
+            {"9", "1", "Campo Página final: Valor Final Inválido "},  // past the report's end
+        };
         interaction_->fileToSave = dir() / "nada.txt";
-        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
-        QCOMPARE(interaction_->messages, std::vector<std::string>{"Campo NOME: Coluna inválida"});
-        QVERIFY(!fs::exists(dir() / "nada.txt"));
+        for (const Case& c : cases) {
+            interaction_->messages.clear();
+            setRange(window, "1", c.last, "1", "*");
+            setFields(window, {{"NOME", c.column, "*", "6", "0", "0", "N", "C", "", ""}});
+            QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+            QCOMPARE(interaction_->messages, std::vector<std::string>{c.message});
+            QVERIFY(!fs::exists(dir() / "nada.txt"));
+        }
 
         // The window's blocker: refused before the output is even asked for.
         interaction_->messages.clear();

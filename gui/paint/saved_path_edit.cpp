@@ -1,4 +1,4 @@
-#include "gui/export/saved_path_edit.h"
+#include "gui/paint/saved_path_edit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +23,15 @@ QString SavedPathEdit::shownText() const {
         QFileInfo(QString(text()).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
     if (name.isEmpty()) name = text();
     return fontMetrics().elidedText(name, Qt::ElideMiddle, std::max(width, 0));
+}
+
+void SavedPathEdit::setDisplayOnly() {
+    setReadOnly(true);
+    setFrame(false);
+    setFocusPolicy(Qt::NoFocus);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, colours.color(QPalette::Window));
+    setPalette(colours);
 }
 
 void SavedPathEdit::paintEvent(QPaintEvent* event) {
