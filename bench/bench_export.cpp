@@ -1,5 +1,6 @@
 // Export figures, each against a reference measured in this run: whole-report text export of
-// a 100 000-page report against `vellumark-cli page REPORT all --raw` to the same disk; DOCX
+// a 100 000-page report against `vellumark-cli page REPORT all --raw` to the same disk, and
+// against the C loop bench_zlib_loop (inflating every page), both as processes in turns; DOCX
 // and XLSX of 10 000 pages with their peak memory, against LibreOffice headless converting
 // the same lines (when it is installed); and the PDF rate.
 // Usage: bench_export DATA_FOLDER (the reports are made there once).
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/cli_run.h"
 #include "bench/output_check.h"
 #include "bench/statement_report.h"
 #include "core/store/report_document.h"
@@ -139,6 +141,23 @@ int main(int argc, char** argv) {
                   << reference.seconds / text.seconds << " (goal >= 0.8)\n";
     } else {
         std::cout << ", page all --raw failed: no reference\n";
+    }
+    const fs::path home = out / "home";
+    const bench::PairedRatio againstLoop = bench::pairedRatio(
+        [&] { return bench::runProgram(VELLUMARK_ZLIB_LOOP_PATH, {large.string()}, home); },
+        [&] {
+            const Run run =
+                measured(cli() + " export " + quoted(large) + " --to txt --all --replace --out " +
+                             quoted(out / "export.txt"),
+                         out / "export.txt", bench::OutputKind::kAny);
+            return bench::CliRun{run.seconds, static_cast<long>(run.peakMegabytes * 1024),
+                                 run.ok ? 0 : 1, run.ok};
+        });
+    if (againstLoop.ratio == 0) {
+        std::cout << "text export against the C zlib loop: a run failed, no ratio\n";
+    } else {
+        std::cout << "text export against the C zlib loop (median of 3 pairs): speed ratio "
+                  << againstLoop.ratio << " (goal >= 1.6)\n";
     }
 
     const bool office = haveLibreOffice();

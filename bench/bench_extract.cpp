@@ -1,6 +1,7 @@
-// Extractor figures, as ratios against a reference measured in this run: `vellumark-cli
+// Extractor figures, as ratios against references measured in this run: `vellumark-cli
 // extract` taking 5 fields from every line of a large report against `vellumark-cli page
-// REPORT all --raw` over the same report, with both programs' peak memory.
+// REPORT all --raw` over the same report, with both programs' peak memory, and against the
+// C loop bench_zlib_loop (inflating every page), both run as processes in turns.
 // Usage: bench_extract DATA_FOLDER (the report is made there once and reused).
 // BENCH_EXTRACT_PAGES sets the report's pages (default 100 000).
 #include <cstdio>
@@ -114,5 +115,20 @@ int main(int argc, char** argv) {
         std::cout << "  ratio page/extract " << page.seconds / extract.seconds
                   << " (goal >= 0.5), peak goal < 64 MB\n";
     }
-    return page.ok && extracted ? 0 : 1;
+    const bench::PairedRatio againstLoop = bench::pairedRatio(
+        [&] { return bench::runProgram(VELLUMARK_ZLIB_LOOP_PATH, {dat.string()}, home.path()); },
+        [&] {
+            bench::removeStale(out);
+            CliRun run = runCli({"extract", dat.string(), script.string(), "--out", out.string()},
+                                home.path());
+            run.ok = run.ok && bench::producedOutput(out, bench::OutputKind::kAny);
+            return run;
+        });
+    if (againstLoop.ratio == 0) {
+        std::cout << "  against the C zlib loop: a run failed, no ratio\n";
+    } else {
+        std::cout << "  against the C zlib loop (median of 3 pairs) " << againstLoop.ratio
+                  << " (goal >= 1.0)\n";
+    }
+    return page.ok && extracted && againstLoop.ratio > 0 ? 0 : 1;
 }

@@ -2,7 +2,8 @@
 //  - a one-condition equality query over a 1 000 000-row index table, and A AND B over two
 //    such tables, against a plain shapelib scan reading all four columns of every record;
 //  - finding a text that is in no page of a 100 000-page report against a single-thread loop
-//    that inflates each page with zlib and searches it with memmem;
+//    that inflates each page with zlib and searches it with memmem: in this process, and
+//    `vellumark-cli find` run as a process against the C loop bench_memmem_loop run as one;
 //  - peak memory after each.
 // Usage: bench_search DATA_FOLDER (the tables and the report are made there once and reused).
 #include <shapefil.h>
@@ -13,9 +14,12 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 
+#include "bench/cli_run.h"
 #include "core/common/interaction.h"
+#include "core/common/private_directory.h"
 #include "core/render/page_lines.h"
 #include "core/search/index_table.h"
 #include "core/search/query_runner.h"
@@ -179,11 +183,11 @@ int main(int argc, char** argv) {
     auto timeFind = [&](unsigned threads, std::string& message) {
         search::TextFind finder;
         const auto begin = Clock::now();
-        auto outcome =
-            finder.search({"XYZZY"}, true, document.Paginas(), nullptr,
-                          search::documentPageReader(
-                              document, render::displayLineOptionsFor(document.flags()), threads),
-                          quiet);
+        auto outcome = finder.search(
+            {"XYZZY"}, true, document.Paginas(), nullptr,
+            search::documentPageReader(document, render::displayLineOptionsFor(document.flags()),
+                                       threads, {"XYZZY", false}),
+            quiet);
         message = outcome.message;
         return seconds(begin);
     };
@@ -197,5 +201,30 @@ int main(int argc, char** argv) {
               << " page-range workers: speed " << reference / parallel
               << " of the loop (target >= 1.5 on 2 cores)\n"
               << "peak memory: " << peakMegabytes() << " MB (target < 64)\n";
+
+    // As the user runs it: the command against the C loop, both as processes, in turns.
+    const common::PrivateDirectory home = common::PrivateDirectory::create().value();
+    const fs::path errors = home.path() / "find.err";
+    auto loop = [&] {
+        return bench::runProgram(VELLUMARK_MEMMEM_LOOP_PATH, {dat.string(), "XYZZY"}, home.path());
+    };
+    // A find of a text in no page ends in failure, saying that the search is through.
+    auto find = [&] {
+        bench::CliRun run = bench::runCli({"find", dat.string(), "XYZZY"}, home.path(), &errors);
+        std::ifstream said(errors);
+        const std::string message((std::istreambuf_iterator<char>(said)),
+                                  std::istreambuf_iterator<char>());
+        run.ok = run.exitCode == 1 && message.find("Fim da pesquisa") != std::string::npos;
+        return run;
+    };
+    const bench::PairedRatio process = bench::pairedRatio(loop, find);
+    std::cout << "vellumark-cli find as a process, against the C loop as a process (median of 3 "
+                 "pairs): ";
+    if (process.ratio == 0) {
+        std::cout << "a run failed, no ratio\n";
+        return 1;
+    }
+    std::cout << "speed " << process.ratio << " (goal >= 2.0), peak "
+              << process.command.peakKb / 1024.0 << " MB (goal < 64)\n";
     return 0;
 }

@@ -5,7 +5,8 @@
 //    the same zlib streams (one page at a time, as the window reads; then through the
 //    page-range reader on one thread and on its pool);
 //  - `vellumark-cli page REPORT all --raw` end to end, on one thread and on the pool, against
-//    the same zlib loop, with the program's peak memory.
+//    the same zlib loop, with the program's peak memory; and as processes against the C loop
+//    bench_zlib_loop run as one, in turns.
 // Usage: bench_store DATA_FOLDER (the large report is made there once and reused).
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -281,5 +282,19 @@ int main(int argc, char** argv) {
               << "  page all --raw, pool     ratio " << ratio(cliPool.seconds) << ", peak "
               << cliPool.peakKb / 1024.0 << " MB" << (cliPool.ok ? "" : " (FAILED)")
               << " (goal >= 1.5, <= 64 MB)\n";
-    return cliOne.ok && cliPool.ok ? 0 : 1;
+    auto loop = [&] { return bench::runProgram(VELLUMARK_ZLIB_LOOP_PATH, {report}, home.path()); };
+    const bench::PairedRatio processOne = bench::pairedRatio(loop, [&] {
+        return runCli({"page", report, "all", "--raw", "--threads", "0"}, home.path());
+    });
+    const bench::PairedRatio processPool = bench::pairedRatio(loop, [&] {
+        return runCli({"page", report, "all", "--raw"}, home.path());
+    });
+    auto processRatio = [](const bench::PairedRatio& paired) {
+        return paired.ratio == 0 ? std::string("a run failed, no ratio")
+                                 : "ratio " + std::to_string(paired.ratio);
+    };
+    std::cout << "processes against the C zlib loop (median of 3 pairs):\n"
+              << "  page all --raw, 1 thread " << processRatio(processOne) << " (goal >= 1.3)\n"
+              << "  page all --raw, pool     " << processRatio(processPool) << " (goal >= 2.0)\n";
+    return cliOne.ok && cliPool.ok && processOne.ratio > 0 && processPool.ratio > 0 ? 0 : 1;
 }

@@ -18,35 +18,6 @@ void rangeBoxes(const std::string& text, std::string& first, std::string& last) 
     if (!search::splitRange(text, first, last)) first = last = text;
 }
 
-// Windows-1252 upper case, byte for byte so columns stay where they were.
-char upperCase(char c) {
-    const auto u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) {
-        return static_cast<char>(u - 0x20);
-    }
-    if (u == 0x9A || u == 0x9C || u == 0x9E) return static_cast<char>(u - 0x10);  // š œ ž
-    if (u == 0xFF) return static_cast<char>(0x9F);                                // ÿ
-    return c;
-}
-
-void upperCaseInPlace(std::string& text) {
-    for (char& c : text) c = upperCase(c);
-}
-
-// The pages of `read` in upper case, for a find that ignores case.
-search::FindPageReader upperCasePages(search::FindPageReader read) {
-    return [read = std::move(read)](std::int32_t first, std::int32_t last,
-                                    const search::FindPageConsumer& consume) {
-        read(first, last,
-             [&](std::int32_t page, const common::Status& status,
-                 const render::DisplayLineTexts& lines) {
-                 render::DisplayLineTexts upper = lines;
-                 for (std::string& line : upper.lines) upperCaseInPlace(line);
-                 return consume(page, status, upper);
-             });
-    };
-}
-
 }  // namespace
 
 int runFind(const Arguments& args) {
@@ -82,7 +53,7 @@ int runFind(const Arguments& args) {
     requireUsage(report.has_value(), "missing REPORT");
     requireUsage(text.has_value(), "missing TEXT");
     boxes.text = common::utf8ToCp1252(*text);
-    if (ignoreCase) upperCaseInPlace(boxes.text);
+    if (ignoreCase) common::upperCaseCp1252InPlace(boxes.text);
 
     CliInteraction interaction;
     const search::DateFormat dates = dateFormatForCommand(dateFormat);
@@ -102,9 +73,9 @@ int runFind(const Arguments& args) {
     }
 
     search::TextFind finder;
-    search::FindPageReader readPage = search::documentPageReader(
-        *document, render::displayLineOptionsFor(document->flags(), std::move(blocker)));
-    if (ignoreCase) readPage = upperCasePages(std::move(readPage));
+    const search::FindPageReader readPage = search::documentPageReader(
+        *document, render::displayLineOptionsFor(document->flags(), std::move(blocker)),
+        store::PageRangeOptions::defaultThreads(), {boxes.text, ignoreCase});
     bool found = false;
     for (bool fresh = true;; fresh = false) {
         search::FindOutcome outcome =

@@ -1,12 +1,16 @@
-// Page bytes come from report files: any bytes must parse into at most 513 lines, and the
-// texts-only layout readers search must be exactly the display lines.
+// Page bytes come from report files: any bytes must parse into at most 513 lines, the
+// texts-only layout readers search must be exactly the display lines, and the screens that
+// spare a find the layout must never rule out what the layout shows.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "core/render/display_lines.h"
 #include "core/render/graphic_page.h"
+#include "core/render/line_screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
@@ -30,6 +34,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (texts.lines[static_cast<std::size_t>(i)] !=
             lines.ArrPag[static_cast<std::size_t>(i)].LinhaRel)
             std::abort();
+    }
+    if (texts.budgetExceeded && !mayPassOutputBudget(bytes, options)) std::abort();
+    // A blank-free piece of each line must pass the screen.
+    static std::string scratch;
+    for (int i = 0; i < texts.lineCount; ++i) {
+        const std::string& line = texts.lines[static_cast<std::size_t>(i)];
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos) continue;
+        const std::size_t end = std::min(line.find(' ', start), start + 4);
+        const std::string_view piece = std::string_view(line).substr(start, end - start);
+        if (!mayShowPiece(bytes, options, piece, nullptr, scratch)) std::abort();
     }
     return 0;
 }

@@ -35,23 +35,11 @@ bool isStar(const std::string& box) {
 }  // namespace
 
 FindPageReader documentPageReader(store::ReportDocument& document,
-                                  render::DisplayLineOptions options, unsigned threads) {
-    return [&document, options = std::move(options), threads](std::int32_t first, std::int32_t last,
-                                                              const FindPageConsumer& consume) {
-        store::PageRangeOptions reading;
-        reading.threads = threads;
-        // Laid out on the workers; the lines travel in `text`, one '\n' after each (no
-        // display line holds one).
-        reading.prepare = [&options](store::RangePage& page) {
-            thread_local render::DisplayLineTexts lines;
-            render::buildDisplayLineTexts(page.bytes, options, lines);
-            page.text.clear();
-            for (int i = 0; i < lines.lineCount; ++i) {
-                page.text += lines.lines[static_cast<std::size_t>(i)];
-                page.text += '\n';
-            }
-            return lines.budgetExceeded ? pageTooLarge(page.page) : common::Status(common::Ok{});
-        };
+                                  render::DisplayLineOptions options, unsigned threads,
+                                  FindTarget target) {
+    return [&document, options = std::move(options), threads, target = std::move(target)](
+               std::int32_t first, std::int32_t last, const FindPageConsumer& consume) {
+        const FindScreen screen(target, options);
         render::DisplayLineTexts lines;
         if (first < 1 || last > document.Paginas()) {
             // Pages the report does not have fail one by one with the reader's own message.
@@ -59,10 +47,30 @@ FindPageReader documentPageReader(store::ReportDocument& document,
             for (std::int32_t page = first; page <= last; ++page) {
                 const common::Status status =
                     render::readPageLineTexts(document, page, options, bytes, lines);
+                screen.linesMayHold(lines);
                 if (!consume(page, status, lines)) return;
             }
             return;
         }
+        store::PageRangeOptions reading;
+        reading.threads = threads;
+        // Screened and, when it may hold the text, laid out on the workers; the lines travel
+        // in `text`, one '\n' after each (no display line holds one). A page left without
+        // text is searched as one empty line, where a text that is not empty is never found.
+        reading.prepare = [&screen, &options](store::RangePage& page) {
+            thread_local std::string scratch;
+            thread_local render::DisplayLineTexts laidOut;
+            page.text.clear();
+            if (!screen.needsLayout(page.bytes, scratch)) return common::Status(common::Ok{});
+            render::buildDisplayLineTexts(page.bytes, options, laidOut);
+            if (laidOut.budgetExceeded) return pageTooLarge(page.page);
+            if (!screen.linesMayHold(laidOut)) return common::Status(common::Ok{});
+            for (int i = 0; i < laidOut.lineCount; ++i) {
+                page.text += laidOut.lines[static_cast<std::size_t>(i)];
+                page.text += '\n';
+            }
+            return common::Status(common::Ok{});
+        };
         store::readPageRange(document, first, last, reading, [&](store::RangePage& page) {
             lines.lineCount = 0;
             std::string_view rest = page.text;
@@ -72,7 +80,6 @@ FindPageReader documentPageReader(store::ReportDocument& document,
                 if (lines.lines.size() <= slot) lines.lines.resize(slot + 1);
                 lines.lines[slot].assign(rest.substr(0, end));
             }
-            // A failed page is searched as one empty line, as the screen shows it.
             if (lines.lineCount == 0) {
                 lines.lineCount = 1;
                 if (lines.lines.empty()) lines.lines.resize(1);

@@ -13,6 +13,7 @@
 #include "core/common/interaction.h"
 #include "core/common/result.h"
 #include "core/render/display_lines.h"
+#include "core/search/find_screen.h"
 #include "core/search/search_results.h"
 #include "core/store/page_range_reader.h"
 #include "core/store/report_document.h"
@@ -48,7 +49,8 @@ struct FindOutcome {
 };
 
 // One page handed to the find: the texts of its display lines, masked for the user, or the
-// error that left it empty (its message is shown and the page searched as empty). Returning
+// error that left it empty (its message is shown and the page searched as empty); a reader
+// that screens pages hands one empty line for a page that cannot hold the text. Returning
 // false ends the walk.
 using FindPageConsumer = std::function<bool(std::int32_t page, const common::Status& status,
                                             const render::DisplayLineTexts& lines)>;
@@ -56,11 +58,15 @@ using FindPageConsumer = std::function<bool(std::int32_t page, const common::Sta
 using FindPageReader =
     std::function<void(std::int32_t first, std::int32_t last, const FindPageConsumer& consume)>;
 
-// The report's pages laid out with `options` (which carry the user's blocker), read and laid
-// out ahead on `threads` workers (0: on the calling thread) while the find searches.
+// The report's pages laid out with `options` (which carry the user's blocker), read ahead on
+// `threads` workers (0: on the calling thread) while the find searches. Pages are screened
+// for `target` on the workers: one that surely does not hold it comes as one empty line,
+// without being laid out; the pages that may hold it come whole, in upper case when the
+// target says so. The finds given this reader must look for `target`.
 FindPageReader documentPageReader(store::ReportDocument& document,
                                   render::DisplayLineOptions options,
-                                  unsigned threads = store::PageRangeOptions::defaultThreads());
+                                  unsigned threads = store::PageRangeOptions::defaultThreads(),
+                                  FindTarget target = {});
 
 // Pages one at a time from `read`, for pages that come from elsewhere.
 FindPageReader pageByPageReader(

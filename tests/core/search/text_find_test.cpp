@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "core/common/cp1252.h"
 #include "core/common/private_directory.h"
 #include "core/render/page_lines.h"
 #include "core/search/text_find.h"
@@ -227,6 +228,88 @@ TEST(FindLineTexts, DocumentReaderWalksThePagesAsTheScreenShowsThem) {
                 return true;
             });
         EXPECT_EQ(missing, (std::vector<std::int32_t>{41, 42}));
+    }
+}
+
+// Pages screened on the workers give the hits that laying out every page gives, one by one.
+TEST(FindLineTexts, ScreenedPagesGiveTheHitsOfLaidOutPages) {
+    auto folder = common::PrivateDirectory::create().value();
+    const auto data = folder.path() / "R.DAT";
+    auto writer = store::ReportWriter::create(data, store::ArchiveOptions{}).value();
+    const std::vector<std::vector<std::string>> pages = {
+        {"BANCO DEMONSTRACAO      PAGINA 1", "CONTA 123          SALDO 10,00",
+         "conta 456 saldo 7,00"},
+        {"NADA AQUI"},
+        {"CONTA 999 SECRETO 42", "TOTAL", "Conta 999 secreto 43"},
+    };
+    for (const auto& page : pages) {
+        for (const std::string& line : page) ASSERT_TRUE(writer->addLine(line).ok());
+        ASSERT_TRUE(writer->endPage().ok());
+    }
+    ASSERT_TRUE(writer->finish().ok());
+    auto session = store::StoreSession::create(folder.path()).value();
+    auto document = store::ReportDocument::open(data, session).value();
+    // Columns 11 to 17 blanked.
+    const render::FieldBlocker blankSecret = [](const std::string& line, int) {
+        std::string out = line;
+        if (out.size() >= 17) out.replace(10, 7, 7, ' ');
+        return out;
+    };
+
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ignoreCase, masked;
+        std::string column;
+        std::size_t hits;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "SALDO", false, false, "*", 1},
+        {"ignoring case", "saldo", true, false, "*", 2},
+        {"after a blank run, at its column", "10,00", false, false, "26", 1},
+        {"across a masked column", "999         42", false, true, "*", 1},
+        {"across a masked column, ignoring case", "999         4", true, true, "*", 2},
+        {"masked text", "SECRETO", false, true, "*", 0},
+        {"unmasked, ignoring case", "Secreto", true, false, "*", 2},
+        {"in no page", "XYZZY", false, false, "*", 0},
+        {"blanks alone", "   ", false, false, "*", 7},
+    };
+    for (const Case& c : cases) {
+        FindBoxes boxes{c.text};
+        boxes.column = c.column;
+        if (c.ignoreCase) common::upperCaseCp1252InPlace(boxes.text);
+        const render::DisplayLineOptions options = render::displayLineOptionsFor(
+            document.flags(), c.masked ? blankSecret : render::FieldBlocker{});
+        auto allHits = [&](const FindPageReader& reader) {
+            std::vector<std::string> hits;
+            TextFind finder;
+            ScriptedAnswers interaction;
+            for (bool fresh = true;; fresh = false) {
+                const FindOutcome o =
+                    finder.search(boxes, fresh, document.Paginas(), nullptr, reader, interaction);
+                if (o.kind != FindOutcome::Kind::kFound) return hits;
+                hits.push_back(std::to_string(o.page) + ":" + std::to_string(o.lineIndex + 1) +
+                               ":" + std::to_string(o.column));
+            }
+        };
+        // Every page laid out and compared as the window compares.
+        std::string scratch;
+        const std::vector<std::string> laidOut =
+            allHits(pageByPageReader([&](std::int32_t page, render::DisplayLineTexts& out) {
+                const common::Status read =
+                    render::readPageLineTexts(document, page, options, scratch, out);
+                if (c.ignoreCase) {
+                    for (std::string& line : out.lines) common::upperCaseCp1252InPlace(line);
+                }
+                return read;
+            }));
+        EXPECT_EQ(laidOut.size(), c.hits) << c.name;
+        for (unsigned threads : {0u, 2u}) {
+            EXPECT_EQ(
+                allHits(documentPageReader(document, options, threads, {boxes.text, c.ignoreCase})),
+                laidOut)
+                << c.name << ", " << threads << " threads";
+        }
     }
 }
 
