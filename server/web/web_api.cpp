@@ -409,6 +409,7 @@ void WebApi::page(Call& call) {
         }
     }
     if (auto inflated = work.inflater.inflate(work.stored, work.bytes); !inflated) {
+        std::lock_guard lock(report->mutex);
         return call.fail(422, document.inflateErrorMessage(n, inflated.error().message));
     }
     work.lines = render::buildDisplayLines(work.bytes, options);
