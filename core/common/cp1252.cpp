@@ -49,8 +49,21 @@ char cp1252Of(char32_t cp) {
 std::string cp1252ToUtf8(std::string_view cp1252) {
     std::string out;
     out.reserve(cp1252.size() + cp1252.size() / 8);
-    for (char c : cp1252) appendUtf8(out, codePointOf(static_cast<unsigned char>(c)));
+    appendCp1252AsUtf8(out, cp1252);
     return out;
+}
+
+void appendCp1252AsUtf8(std::string& out, std::string_view cp1252) {
+    // Report text is mostly ASCII, which is the same bytes in UTF-8: copied a run at a time.
+    std::size_t i = 0;
+    while (i < cp1252.size()) {
+        std::size_t ascii = i;
+        while (ascii < cp1252.size() && static_cast<unsigned char>(cp1252[ascii]) < 0x80) ++ascii;
+        out.append(cp1252, i, ascii - i);
+        if (ascii == cp1252.size()) break;
+        appendUtf8(out, codePointOf(static_cast<unsigned char>(cp1252[ascii])));
+        i = ascii + 1;
+    }
 }
 
 std::string utf8ToCp1252(std::string_view utf8) {

@@ -6,6 +6,8 @@
 namespace vellumark::common {
 
 std::string cp1252ToUtf8(std::string_view cp1252);
+// As cp1252ToUtf8, onto the end of `out`.
+void appendCp1252AsUtf8(std::string& out, std::string_view cp1252);
 // Characters without a Windows-1252 form become '?'. Malformed UTF-8 bytes become '?' too.
 std::string utf8ToCp1252(std::string_view utf8);
 

@@ -3,10 +3,7 @@
 namespace vellumark::server::web {
 
 OpenHandle::OpenHandle(std::string reportPath, WebReport checked)
-    : path(std::move(reportPath)),
-      report(std::move(checked)),
-      blocker(report.grant.blocker),
-      lines(std::make_unique<render::PageDisplayLines>()) {}
+    : path(std::move(reportPath)), report(std::move(checked)), blocker(report.grant.blocker) {}
 
 std::shared_ptr<OpenHandle> OpenHandles::find(const std::string& sessionHash,
                                               const std::string& handle) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/render/display_lines.h"
 #include "core/render/field_blocker.h"
 #include "core/search/hit.h"
 #include "core/search/text_find.h"
@@ -28,8 +27,6 @@ struct OpenHandle {
     // The document reads one page at a time: every use of it or of the fields below holds
     // this lock.
     std::mutex mutex;
-    std::string scratch;
-    std::unique_ptr<render::PageDisplayLines> lines;
     search::HitList hits;  // of the last easy query on this handle
     search::TextFind find;
 };

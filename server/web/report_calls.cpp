@@ -72,8 +72,10 @@ void WebApi::find(Call& call) {
     const bool fresh = call.req.get_param_value("fresh") != "0";
     if (fresh) report->find.criteriaChanged();
     ServerInteraction ui;
+    // Pages that cannot hold the text are screened out before they are laid out.
     auto reader = search::documentPageReader(
-        document, render::displayLineOptionsFor(document.flags(), report->blocker), 0);
+        document, render::displayLineOptionsFor(document.flags(), report->blocker), 0,
+        {boxes.text, false});
     const search::FindOutcome found =
         report->find.search(boxes, fresh, document.Paginas(), nullptr, reader, ui);
     if (found.kind == search::FindOutcome::Kind::kFound) {

@@ -2,16 +2,20 @@
 
 #include <sodium.h>
 
+#include <array>
+#include <charconv>
 #include <chrono>
 
 #include "core/catalog/access_control.h"
 #include "core/catalog/assisted_open.h"
 #include "core/common/cp1252.h"
 #include "core/common/text_routines.h"
+#include "core/common/zlib_stream.h"
 #include "core/render/page_lines.h"
 #include "server/call_log.h"
 #include "server/server_interaction.h"
 #include "server/web/json_request.h"
+#include "server/web/json_text.h"
 #include "server/web/static_files.h"
 #include "server/web/web_call.h"
 
@@ -354,50 +358,104 @@ std::shared_ptr<OpenHandle> WebApi::reportOf(Call& call) {
     return *opened;
 }
 
+namespace {
+
+// One server thread's buffers for the pages it lays out, kept from call to call.
+struct PageWork {
+    std::string stored;
+    std::string bytes;
+    common::PageInflater inflater;
+    render::PageDisplayLines lines;
+    std::string body;
+};
+
+void appendNumber(std::string& out, std::int64_t value) {
+    std::array<char, 24> digits{};
+    auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    out.append(digits.data(), end);
+}
+
+}  // namespace
+
 void WebApi::page(Call& call) {
     auto report = reportOf(call);
     if (!report) return;
-    std::lock_guard lock(report->mutex);
     store::ReportDocument& document = report->report.document;
-    const std::int32_t pages = document.Paginas();
-    auto number = parseWholeNumber(call.req.matches[2].str(), 1, pages);
-    if (!number) {
-        return call.fail(404, "Página " + call.req.matches[2].str() + " fora do relatório " +
-                                  report->report.file.filename().string());
-    }
-    const auto n = static_cast<std::int32_t>(*number);
     render::DisplayLineOptions options =
         render::displayLineOptionsFor(document.flags(), report->blocker);
     // Bands alternate as the window paints them; any colour but white turns them on.
     options.bandColour = render::kYellow;
-    for (const search::TPesquisa& hit : report->hits) {
-        if (hit.Pagina != n) continue;
-        options.marca = true;
-        options.hits.push_back(render::LineHit{static_cast<char>(hit.Campo), hit.Linha});
+    thread_local PageWork work;
+    std::int32_t pages = 0;
+    std::int32_t n = 0;
+    {
+        // Only the read holds the report: calls on one report lay out and send their pages
+        // side by side.
+        std::lock_guard lock(report->mutex);
+        pages = document.Paginas();
+        auto number = parseWholeNumber(call.req.matches[2].str(), 1, pages);
+        if (!number) {
+            return call.fail(404, "Página " + call.req.matches[2].str() + " fora do relatório " +
+                                      report->report.file.filename().string());
+        }
+        n = static_cast<std::int32_t>(*number);
+        for (const search::TPesquisa& hit : report->hits) {
+            if (hit.Pagina != n) continue;
+            options.marca = true;
+            options.hits.push_back(render::LineHit{static_cast<char>(hit.Campo), hit.Linha});
+        }
+        if (auto read = document.compressedPage(n, work.stored); !read) {
+            return call.fail(422, read.error().message);
+        }
     }
-    render::PageDisplayLines& lines = *report->lines;
-    if (auto read = render::readPageLines(document, n, options, report->scratch, lines); !read) {
-        return call.fail(422, read.error().message);
+    if (auto inflated = work.inflater.inflate(work.stored, work.bytes); !inflated) {
+        std::lock_guard lock(report->mutex);
+        return call.fail(422, document.inflateErrorMessage(n, inflated.error().message));
     }
-    json out = json::array();
-    json masked = json::array();
+    work.lines = render::buildDisplayLines(work.bytes, options);
+    const render::PageDisplayLines& lines = work.lines;
+    if (lines.budgetExceeded) return call.fail(422, render::pageBudgetMessage(n));
+
+    std::string& body = work.body;
+    body.clear();
+    body += "{\"lines\":[";
     for (int i = 0; i < lines.lineCount(); ++i) {
         const render::TgArrPag& line = lines.ArrPag[static_cast<std::size_t>(i)];
-        out.push_back(json{{"text", text(line.LinhaRel)},
-                           {"band", line.CorDeFundo != render::kWhite},
-                           {"mark", line.TemPesquisa}});
+        body += i == 0 ? "{\"band\":" : ",{\"band\":";
+        body += line.CorDeFundo != render::kWhite ? "true" : "false";
+        body += line.TemPesquisa ? ",\"mark\":true,\"text\":" : ",\"mark\":false,\"text\":";
+        appendJsonText(body, line.LinhaRel);
+        body += '}';
+    }
+    body += "],\"masked\":[";
+    bool first = true;
+    for (int i = 0; i < lines.lineCount(); ++i) {
         // Where the rules blanked the line, so the page can show it; the rules' geometry,
         // never anything of the value.
         for (const catalog::TgArrBloqCampos& rule : report->report.grant.rules) {
             if (i + 1 < rule.LINHAI || i + 1 > rule.LINHAF || rule.COLUNA < 1 || rule.TAMANHO < 1)
                 continue;
-            masked.push_back(json::array({i + 1, rule.COLUNA, rule.TAMANHO}));
+            body += first ? "[" : ",[";
+            first = false;
+            appendNumber(body, i + 1);
+            body += ',';
+            appendNumber(body, rule.COLUNA);
+            body += ',';
+            appendNumber(body, rule.TAMANHO);
+            body += ']';
         }
     }
-    json body{
-        {"page", n}, {"pages", pages}, {"lines", std::move(out)}, {"masked", std::move(masked)}};
-    if (lines.lineLimitExceeded) body["message"] = std::string(render::kLineLimitMessage);
-    call.answer(200, body);
+    body += ']';
+    if (lines.lineLimitExceeded) {
+        body += ",\"message\":";
+        body += json(std::string(render::kLineLimitMessage)).dump();
+    }
+    body += ",\"page\":";
+    appendNumber(body, n);
+    body += ",\"pages\":";
+    appendNumber(body, pages);
+    body += '}';
+    sendJsonText(call.res, 200, body);
 }
 
 void WebApi::close(Call& call) {

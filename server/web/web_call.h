@@ -17,6 +17,12 @@ inline void sendJson(httplib::Response& res, int status, const nlohmann::json& b
                     "application/json; charset=utf-8");
 }
 
+// `body`, JSON already written.
+inline void sendJsonText(httplib::Response& res, int status, const std::string& body) {
+    res.status = status;
+    res.set_content(body, "application/json; charset=utf-8");
+}
+
 // UTF-8 for the browser from the archive's Windows-1252.
 inline std::string text(const std::string& cp1252) {
     return common::cp1252ToUtf8(cp1252);

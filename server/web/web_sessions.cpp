@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/catalog/query_columns.h"
 #include "server/table_time.h"
 
 namespace vellumark::server::web {
@@ -25,6 +26,17 @@ bool isHex(const std::string& text, std::size_t length) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
            });
 }
+
+// The session row, read at every call of a session: parsed and planned once per connection.
+struct SessionRowQuery : catalog::DatabaseConnection::SessionState {
+    std::string hash;
+    catalog::TextColumn user, csrf, started, lastUse;
+    soci::statement statement;
+    explicit SessionRowQuery(soci::session& sql)
+        : statement((sql.prepare << "SELECT CODUSUARIO, CSRF, INICIO, ULTIMOUSO FROM SESSOESWEB "
+                                    "WHERE HASHSESSAO = :h",
+                     user.into(), csrf.into(), started.into(), lastUse.into(), soci::use(hash))) {}
+};
 
 }  // namespace
 
@@ -81,15 +93,23 @@ common::Result<WebSession> WebSessions::find(const std::string& id) {
     std::string started, lastUse;
     bool found = false;
     catalogue_.with([&](catalog::DatabaseConnections& dbs) {
-        if (!dbs.catalogue().open()) return;
-        (void)dbs.catalogue().run([&](soci::session& sql) {
-            soci::indicator a = soci::i_ok, b = soci::i_ok, c = soci::i_ok, d = soci::i_ok;
-            sql << "SELECT CODUSUARIO, CSRF, INICIO, ULTIMOUSO FROM SESSOESWEB "
-                   "WHERE HASHSESSAO = :h",
-                soci::into(session.userCode, a), soci::into(session.csrf, b),
-                soci::into(started, c), soci::into(lastUse, d), soci::use(session.hash);
-            found = sql.got_data() && a == soci::i_ok && b == soci::i_ok && c == soci::i_ok &&
-                    d == soci::i_ok;
+        catalog::DatabaseConnection& catalogue = dbs.catalogue();
+        if (!catalogue.open()) return;
+        (void)catalogue.run([&](soci::session& sql) {
+            auto& query = catalogue.sessionState<SessionRowQuery>(
+                [&] { return std::make_unique<SessionRowQuery>(sql); });
+            query.hash = session.hash;
+            found = query.statement.execute(true) && query.user.indicator == soci::i_ok &&
+                    query.csrf.indicator == soci::i_ok && query.started.indicator == soci::i_ok &&
+                    query.lastUse.indicator == soci::i_ok;
+            // One row at most; reading to the end leaves no cursor or read lock open.
+            while (query.statement.fetch()) {
+            }
+            if (!found) return;
+            session.userCode = query.user.value;
+            session.csrf = query.csrf.value;
+            started = query.started.value;
+            lastUse = query.lastUse.value;
         });
     });
     if (!found) return makeError(ErrorCode::kRefused, kNoSession);
