@@ -20,6 +20,7 @@
 #include "core/export/template_rows.h"
 #include "gui/export/saved_path_edit.h"
 #include "gui/paint/dialog_interaction.h"
+#include "gui/paint/radio_button.h"
 
 namespace vellumark::gui {
 namespace {
@@ -152,15 +153,13 @@ TFrmDescom::TFrmDescom(common::Interaction& interaction, SourceProvider source,
         });
     }
     connect(ButtonArquivo, &QPushButton::clicked, this,
-            [this] { ButtonArquivoClick(ExportTarget::kTextFile); });
+            [this] { exportTo(ExportTarget::kTextFile); });
     connect(ButtonClipBoard, &QPushButton::clicked, this,
-            [this] { ButtonArquivoClick(ExportTarget::kClipboard); });
-    connect(ButtonWord, &QPushButton::clicked, this,
-            [this] { ButtonArquivoClick(ExportTarget::kWord); });
+            [this] { exportTo(ExportTarget::kClipboard); });
+    connect(ButtonWord, &QPushButton::clicked, this, [this] { exportTo(ExportTarget::kWord); });
     connect(ButtonExcel, &QPushButton::clicked, this,
-            [this] { ButtonArquivoClick(ExportTarget::kSpreadsheet); });
-    connect(ButtonPdf, &QPushButton::clicked, this,
-            [this] { ButtonArquivoClick(ExportTarget::kPdf); });
+            [this] { exportTo(ExportTarget::kSpreadsheet); });
+    connect(ButtonPdf, &QPushButton::clicked, this, [this] { exportTo(ExportTarget::kPdf); });
     connect(SairBut, &QPushButton::clicked, this, [this] { SairButClick(); });
 }
 
@@ -236,7 +235,7 @@ bool TFrmDescom::prepareRequest(const ExportSource& source, ExportTarget target,
     request.scope = *scope;
     request.removeBlankLines = RemLinBran->isChecked();
     request.original = CheckOrig->isChecked();
-    request.run = run;
+    request.run = run_;
     if (auto checked = exporting::checkExportScope(request, source.document->Paginas()); !checked) {
         interaction_.showMessage(checked.error().message);
         return false;
@@ -244,19 +243,19 @@ bool TFrmDescom::prepareRequest(const ExportSource& source, ExportTarget target,
     return true;
 }
 
-void TFrmDescom::ButtonArquivoClick(ExportTarget target) {
-    if (running_) return;
+bool TFrmDescom::exportTo(ExportTarget target) {
+    if (running_) return false;
     std::optional<ExportSource> source = source_();
-    if (!source || source->document == nullptr) return;
+    if (!source || source->document == nullptr) return false;
     cancel_ = false;
     exporting::ExportRequest request;
-    if (!prepareRequest(*source, target, request)) return;
+    if (!prepareRequest(*source, target, request)) return false;
     // Later reports of a run write to the output its first report opened. The export asks
     // its own question about a file that exists.
-    if (target != ExportTarget::kClipboard && !(run != nullptr && run->outputOpen())) {
+    if (target != ExportTarget::kClipboard && !(run_ != nullptr && run_->outputOpen())) {
         const TargetFile file = targetFile(target);
         auto chosen = interaction_.chooseOutputFile("Descompactar", file.filter, timestampName());
-        if (!chosen) return;
+        if (!chosen) return false;
         if (!chosen->has_extension()) *chosen += file.extension;
         request.output = *chosen;
     }
@@ -275,9 +274,24 @@ void TFrmDescom::ButtonArquivoClick(ExportTarget target) {
     Edit3->clear();
     ProgressBar1->setValue(ProgressBar1->minimum());
 
+    if (lastResult_->outcome == exporting::ExportOutcome::kStopped) return false;
     const bool document = target == ExportTarget::kWord || target == ExportTarget::kSpreadsheet;
-    if (document && run == nullptr && lastResult_->outcome != exporting::ExportOutcome::kStopped)
-        showDocument(lastResult_->written);
+    if (document && run_ == nullptr) showDocument(lastResult_->written);
+    emit exported(target);
+    return true;
+}
+
+void TFrmDescom::setSpecialMode(bool on) {
+    for (QWidget* other : {static_cast<QWidget*>(RadioPagAtu), static_cast<QWidget*>(RadioPag),
+                           static_cast<QWidget*>(RadioTudo), static_cast<QWidget*>(Edit1),
+                           static_cast<QWidget*>(Edit2)}) {
+        other->setEnabled(!on);
+    }
+    if (on) {
+        RadioPesq->setChecked(true);
+    } else {
+        uncheck(*RadioPesq);
+    }
 }
 
 void TFrmDescom::showDocument(const std::filesystem::path& written) {

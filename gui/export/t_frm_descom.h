@@ -62,17 +62,27 @@ class TFrmDescom : public QDialog {
     // The last export's result, for the frame and tests.
     const std::optional<exporting::ExportResult>& lastResult() const { return lastResult_; }
     bool running() const { return running_; }
+    // Exports the active report to `target` as that target's button does; true when the
+    // output was written.
+    bool exportTo(exporting::ExportTarget target);
     // Opens a finished document or spreadsheet with the desktop, or says where it was written.
     void showDocument(const std::filesystem::path& written);
-    // A run over several reports (the special search): the first export makes its output,
-    // later ones write to it without asking for a name, and the run finishes and shows it.
-    exporting::ExportRunState* run = nullptr;
+    // The special search: only "A Pesquisa" (chosen) while on; off gives the other scopes back
+    // and leaves none chosen.
+    void setSpecialMode(bool on);
+    // A run over several reports (the special search), null outside one: the first export
+    // makes its output, later ones write to it without asking for a name, and the run
+    // finishes and shows it.
+    void setRun(exporting::ExportRunState* run) { run_ = run; }
+
+  signals:
+    // An export to `target` was written.
+    void exported(exporting::ExportTarget target);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void ButtonArquivoClick(exporting::ExportTarget target);
     // The request from the controls, after every refusal that comes before the output name
     // (field blocking, the template, the target and scope); false once one was shown.
     bool prepareRequest(const ExportSource& source, exporting::ExportTarget target,
@@ -85,6 +95,7 @@ class TFrmDescom : public QDialog {
     DesktopOpener opener_;
     bool cancel_ = false;
     bool running_ = false;
+    exporting::ExportRunState* run_ = nullptr;
     std::optional<exporting::ExportResult> lastResult_;
 };
 

@@ -1,6 +1,7 @@
 #include "gui/print/t_frm_imprim.h"
 
 #include "gui/paint/dialog_interaction.h"
+#include "gui/paint/radio_button.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -150,6 +151,11 @@ void TFrmImprim::setSpecialMode(bool on) {
         control->setEnabled(!on);
     }
     if (on) ImpriPesqRdBut->setChecked(true);
+}
+
+void TFrmImprim::endSpecialMode() {
+    setSpecialMode(false);
+    uncheck(*ImpriPesqRdBut);
 }
 
 void TFrmImprim::SairButClick() {

@@ -13,8 +13,9 @@
 // scope asks for it only while this is clear).
 //
 // Special-search runs: `setSpecialMode(true)` leaves only "Imprimir Pesquisa" (checked);
-// `setSpecialMode(false)` gives the other scopes back. For the later reports of such a run,
-// `printWithCurrentSettings()` presses "&Imprimir" with the controls as the first report left
+// `setSpecialMode(false)` gives the other scopes back; `endSpecialMode()` does too and leaves
+// no scope chosen, as a special search that ends leaves the dialog. For the later reports of such a
+// run, `printWithCurrentSettings()` presses "&Imprimir" with the controls as the first report left
 // them, without showing the dialog.
 #include <QDialog>
 #include <cstdint>
@@ -54,6 +55,7 @@ class TFrmImprim : public QDialog {
     TFrmImprim(common::Interaction& interaction, JobMaker jobMaker, QWidget* parent = nullptr);
 
     void setSpecialMode(bool on);
+    void endSpecialMode();
     bool specialMode() const { return special_; }
     void printWithCurrentSettings() { ImprButClick(); }
 

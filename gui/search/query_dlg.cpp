@@ -219,8 +219,12 @@ void TQueryDlg::accept(bool especial) {
         const QSignalBlocker quiet(scrollBar_);
         scrollBar_->setValue(top);
     }
-    if (especial && especialAccepted) especialAccepted();
+    if (especial) emit especialChosen();
     QDialog::accept();
+}
+
+void TQueryDlg::offerEspecial(bool on) {
+    okEsp_->setEnabled(on);
 }
 
 void TQueryDlg::browseHistory(int position) {

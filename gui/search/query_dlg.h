@@ -41,9 +41,9 @@ class TQueryDlg : public QDialog {
     void setQuery(const search::EasyQuery& query);
     // True when the dialog closed through "&Especial".
     bool special() const { return special_; }
+    // Enables "&Especial", the query over many reports.
+    void offerEspecial(bool on);
 
-    // Runs before "&Especial" closes the dialog: the special search's period choice.
-    std::function<void()> especialAccepted;
     // How a picker is shown; tests replace it to click a row.
     std::function<void(PickerDialog&)> runPicker;
 
@@ -67,6 +67,10 @@ class TQueryDlg : public QDialog {
     using QDialog::accept;
     void cellDoubleClicked(int row, int column);
     void browseHistory(int position);
+
+  signals:
+    // "&Especial" was pressed on a query that is kept: sent before the dialog closes.
+    void especialChosen();
 
   protected:
     void showEvent(QShowEvent* event) override;

@@ -39,7 +39,7 @@ QtInteraction::~QtInteraction() {
 }
 
 void QtInteraction::showMessage(const std::string& text) {
-    if (noticeMode_) {
+    if (noticeRoutes_ > 0) {
         showNotice(text);
         return;
     }

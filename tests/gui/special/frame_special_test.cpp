@@ -243,7 +243,7 @@ class FrameSpecialTest : public QObject {
 
     void messagesGoToTheNoticeWindowWhileTheModeIsOn() {
         QtInteraction plain(frame_.get());
-        plain.setNoticeMode(true);
+        const QtInteraction::NoticeRoute route(plain);
         // Should a box come up after all, it is closed so the test fails instead of waiting.
         QTimer guard;
         guard.setSingleShot(true);
