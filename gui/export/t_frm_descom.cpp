@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <ctime>
+#include <utility>
 
 #include "core/common/paths.h"
 #include "core/export/template_rows.h"
@@ -110,6 +111,28 @@ TFrmDescom::TFrmDescom(common::Interaction& interaction, SourceProvider source,
     ProgressBar1->setValue(0);
     Edit3 = new QLineEdit(this);
     Edit3->setReadOnly(true);
+
+    const std::pair<QWidget*, const char*> named[] = {
+        {RadioPagAtu, "RadioPagAtu"},
+        {RadioPesq, "RadioPesq"},
+        {CheckPesq, "CheckPesq"},
+        {RadioPag, "RadioPag"},
+        {RadioTudo, "RadioTudo"},
+        {Edit1, "Edit1"},
+        {Edit2, "Edit2"},
+        {ArqTempl, "ArqTempl"},
+        {RemLinBran, "RemLinBran"},
+        {CheckOrig, "CheckOrig"},
+        {ButtonArquivo, "ButtonArquivo"},
+        {ButtonClipBoard, "ButtonClipBoard"},
+        {ButtonWord, "ButtonWord"},
+        {ButtonExcel, "ButtonExcel"},
+        {ButtonPdf, "ButtonPdf"},
+        {SairBut, "SairBut"},
+        {ProgressBar1, "ProgressBar1"},
+        {Edit3, "Edit3"},
+    };
+    for (const auto& [widget, name] : named) widget->setObjectName(QString::fromLatin1(name));
 
     auto* targets = new QHBoxLayout;
     targets->addWidget(new QLabel("Descompactar para :", this));
@@ -279,6 +302,10 @@ bool TFrmDescom::exportTo(ExportTarget target) {
     if (document && run_ == nullptr) showDocument(lastResult_->written);
     emit exported(target);
     return true;
+}
+
+void TFrmDescom::resetScope() {
+    RadioPagAtu->setChecked(true);
 }
 
 void TFrmDescom::setSpecialMode(bool on) {

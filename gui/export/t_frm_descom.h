@@ -40,25 +40,6 @@ class TFrmDescom : public QDialog {
     TFrmDescom(common::Interaction& interaction, SourceProvider source, DesktopOpener opener,
                QWidget* parent = nullptr);
 
-    QRadioButton* RadioPagAtu;
-    QRadioButton* RadioPesq;
-    QCheckBox* CheckPesq;
-    QRadioButton* RadioPag;
-    QRadioButton* RadioTudo;
-    QLineEdit* Edit1;
-    QLineEdit* Edit2;
-    QLineEdit* ArqTempl;
-    QCheckBox* RemLinBran;
-    QCheckBox* CheckOrig;
-    QPushButton* ButtonArquivo;
-    QPushButton* ButtonClipBoard;
-    QPushButton* ButtonWord;
-    QPushButton* ButtonExcel;
-    QPushButton* ButtonPdf;
-    QPushButton* SairBut;
-    QProgressBar* ProgressBar1;
-    QLineEdit* Edit3;
-
     // The last export's result, for the frame and tests.
     const std::optional<exporting::ExportResult>& lastResult() const { return lastResult_; }
     bool running() const { return running_; }
@@ -67,6 +48,8 @@ class TFrmDescom : public QDialog {
     bool exportTo(exporting::ExportTarget target);
     // Opens a finished document or spreadsheet with the desktop, or says where it was written.
     void showDocument(const std::filesystem::path& written);
+    // A new export starts on "A Página Atual".
+    void resetScope();
     // The special search: only "A Pesquisa" (chosen) while on; off gives the other scopes back
     // and leaves none chosen.
     void setSpecialMode(bool on);
@@ -90,6 +73,25 @@ class TFrmDescom : public QDialog {
     void SairButClick();
     std::optional<exporting::ExportScope> scopeFor(const ExportSource& source);
 
+    // The controls, each named as its object name.
+    QRadioButton* RadioPagAtu;
+    QRadioButton* RadioPesq;
+    QCheckBox* CheckPesq;
+    QRadioButton* RadioPag;
+    QRadioButton* RadioTudo;
+    QLineEdit* Edit1;
+    QLineEdit* Edit2;
+    QLineEdit* ArqTempl;
+    QCheckBox* RemLinBran;
+    QCheckBox* CheckOrig;
+    QPushButton* ButtonArquivo;
+    QPushButton* ButtonClipBoard;
+    QPushButton* ButtonWord;
+    QPushButton* ButtonExcel;
+    QPushButton* ButtonPdf;
+    QPushButton* SairBut;
+    QProgressBar* ProgressBar1;
+    QLineEdit* Edit3;
     common::Interaction& interaction_;
     SourceProvider source_;
     DesktopOpener opener_;

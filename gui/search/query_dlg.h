@@ -22,11 +22,18 @@ namespace vellumark::gui {
 
 class PickerDialog;
 
+// What the dialog needs of the program around it.
+struct QueryDialogContext {
+    // Answers the save and open dialogs and shows messages; outlives the dialog.
+    common::Interaction& interaction;
+    // How a picker is shown, modally; empty for the picker's own exec().
+    std::function<void(PickerDialog&)> runPicker;
+};
+
 class TQueryDlg : public QDialog {
     Q_OBJECT
   public:
-    // `interaction` answers the save and open dialogs and shows messages.
-    explicit TQueryDlg(common::Interaction& interaction, QWidget* parent = nullptr);
+    explicit TQueryDlg(QueryDialogContext context, QWidget* parent = nullptr);
     ~TQueryDlg() override;
 
     // The active report's index fields, for the field picker.
@@ -43,9 +50,6 @@ class TQueryDlg : public QDialog {
     bool special() const { return special_; }
     // Enables "&Especial", the query over many reports.
     void offerEspecial(bool on);
-
-    // How a picker is shown; tests replace it to click a row.
-    std::function<void(PickerDialog&)> runPicker;
 
     QTableWidget& GridPesq() const { return *grid_; }
     QScrollBar& ScrollBar1() const { return *scrollBar_; }
@@ -81,6 +85,7 @@ class TQueryDlg : public QDialog {
     void setCellText(int row, int column, const QString& text);
     std::filesystem::path startFolder();
 
+    QueryDialogContext context_;
     common::Interaction& interaction_;
     QTableWidget* grid_;
     QScrollBar* scrollBar_;

@@ -1,7 +1,6 @@
 #include "gui/viewer/frame_export.h"
 
 #include <QAction>
-#include <QRadioButton>
 
 #include "gui/export/t_frm_descom.h"
 #include "gui/export/t_frm_template.h"
@@ -57,7 +56,7 @@ FrameExport::FrameExport(TFrameForm& frame) : QObject(&frame), frame_(frame) {
 
 void FrameExport::DescompactarClick() {
     if (frame_.activeReport() == nullptr) return;
-    descom_->RadioPagAtu->setChecked(true);
+    descom_->resetScope();
     descom_->show();
     descom_->raise();
     descom_->activateWindow();

@@ -41,7 +41,7 @@ QString positionLabel(int position, int count) {
 FrameSearch::FrameSearch(FrameSearchContext context, QObject* parent)
     : QObject(parent),
       context_(std::move(context)),
-      queryDlg_(new TQueryDlg(context_.interaction, &context_.window)),
+      queryDlg_(new TQueryDlg({.interaction = context_.interaction}, &context_.window)),
       localizar_(new TLocalizar(context_.interaction, &context_.window)) {
     queryDlg_->offerEspecial(false);
     const FrameActions& a = context_.actions;

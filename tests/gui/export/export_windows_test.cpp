@@ -18,6 +18,7 @@
 #include "gui/export/saved_path_edit.h"
 #include "gui/export/t_frm_descom.h"
 #include "gui/export/t_frm_template.h"
+#include "tests/gui/dialog_control.h"
 #include "tests/gui/report_fixtures.h"
 
 namespace vellumark::gui {
@@ -101,21 +102,21 @@ class ExportWindowsTest : public QObject {
     }
 
     void scopeControlsFollowTheRules() {
-        QVERIFY(dialog->RadioPagAtu->isChecked());
-        dialog->Edit1->setText("2");
-        QVERIFY(dialog->RadioPag->isChecked());
-        QTest::mouseClick(dialog->CheckPesq, Qt::LeftButton);
-        QVERIFY(dialog->RadioPesq->isChecked());
-        QVERIFY(dialog->Edit1->text().isEmpty());
-        QTest::mouseClick(dialog->RadioTudo, Qt::LeftButton);
-        QVERIFY(!dialog->CheckPesq->isChecked());
-        dialog->Edit2->setText("3");
-        QTest::mouseClick(dialog->RadioPesq, Qt::LeftButton);
-        QVERIFY(dialog->Edit2->text().isEmpty());
+        QVERIFY(control<QRadioButton>(*dialog, "RadioPagAtu")->isChecked());
+        control<QLineEdit>(*dialog, "Edit1")->setText("2");
+        QVERIFY(control<QRadioButton>(*dialog, "RadioPag")->isChecked());
+        QTest::mouseClick(control<QCheckBox>(*dialog, "CheckPesq"), Qt::LeftButton);
+        QVERIFY(control<QRadioButton>(*dialog, "RadioPesq")->isChecked());
+        QVERIFY(control<QLineEdit>(*dialog, "Edit1")->text().isEmpty());
+        QTest::mouseClick(control<QRadioButton>(*dialog, "RadioTudo"), Qt::LeftButton);
+        QVERIFY(!control<QCheckBox>(*dialog, "CheckPesq")->isChecked());
+        control<QLineEdit>(*dialog, "Edit2")->setText("3");
+        QTest::mouseClick(control<QRadioButton>(*dialog, "RadioPesq"), Qt::LeftButton);
+        QVERIFY(control<QLineEdit>(*dialog, "Edit2")->text().isEmpty());
     }
 
     void templatePathShowsTheFileNameAndKeepsTheWholePath() {
-        auto* edit = dynamic_cast<SavedPathEdit*>(dialog->ArqTempl);
+        auto* edit = dynamic_cast<SavedPathEdit*>(control<QLineEdit>(*dialog, "ArqTempl"));
         QVERIFY(edit);
         const QString path =
             QStringLiteral("/srv/relatorios/modelos/de/exportacao/colunas_do_faturamento.exp");
@@ -149,45 +150,47 @@ class ExportWindowsTest : public QObject {
         struct Case {
             const char* name;
             std::function<void()> arrange;
-            QPushButton* TFrmDescom::*button;
+            const char* button;
             std::vector<std::string> events;
         };
         const std::vector<Case> cases = {
             {"blocking",
              [this] { blockingRules = true; },
-             &TFrmDescom::ButtonArquivo,
+             "ButtonArquivo",
              {"Você tem bloqueio de campos neste relatório, não poderá exportar dados..."}},
             {"template",
              [this, &badTemplate] {
                  const fs::path file = folder->path() / "ruim.exp";
                  QVERIFY(exporting::writeTemplateFile(file, badTemplate));
-                 dialog->ArqTempl->setText(QString::fromStdString(file.string()));
+                 control<QLineEdit>(*dialog, "ArqTempl")
+                     ->setText(QString::fromStdString(file.string()));
              },
-             &TFrmDescom::ButtonArquivo,
+             "ButtonArquivo",
              {templateMessage}},
             {"pdf of hit lines",
-             [this] { QTest::mouseClick(dialog->CheckPesq, Qt::LeftButton); },
-             &TFrmDescom::ButtonPdf,
+             [this] {
+                 QTest::mouseClick(control<QCheckBox>(*dialog, "CheckPesq"), Qt::LeftButton);
+             },
+             "ButtonPdf",
              {notice, "PDF não pode ser gerado com estes parâmetros..."}},
             {"no search",
-             [this] { QTest::mouseClick(dialog->RadioPesq, Qt::LeftButton); },
-             &TFrmDescom::ButtonArquivo,
+             [this] {
+                 QTest::mouseClick(control<QRadioButton>(*dialog, "RadioPesq"), Qt::LeftButton);
+             },
+             "ButtonArquivo",
              {notice, "Nenhuma pesquisa realizada???"}},
             {"range",
-             [this] { dialog->Edit1->setText("0"); },
-             &TFrmDescom::ButtonArquivo,
+             [this] { control<QLineEdit>(*dialog, "Edit1")->setText("0"); },
+             "ButtonArquivo",
              {notice, "Valor Inicial Inválido "}},
-            {"current page",
-             [] {},
-             &TFrmDescom::ButtonArquivo,
-             {notice, "arquivo", "Fim da Descompactação!"}},
+            {"current page", [] {}, "ButtonArquivo", {notice, "arquivo", "Fim da Descompactação!"}},
         };
         for (const Case& c : cases) {
             cleanup();
             init();
             interaction->fileToChoose = folder->path() / "saida.txt";
             c.arrange();
-            QTest::mouseClick((*dialog).*c.button, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(*dialog, c.button), Qt::LeftButton);
             // The case's name heads both lists, so a difference says which case it is.
             QStringList got{c.name}, expected{c.name};
             for (const std::string& e : interaction->events) got << QString::fromStdString(e);
@@ -198,22 +201,22 @@ class ExportWindowsTest : public QObject {
 
     void currentPageToAFile() {
         interaction->fileToChoose = folder->path() / "pagina";
-        QTest::mouseClick(dialog->ButtonArquivo, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*dialog, "ButtonArquivo"), Qt::LeftButton);
         QCOMPARE(interaction->lastFilter, std::string("*.txt (*.txt)"));
         const std::string text = slurp(folder->path() / "pagina.txt");
         QVERIFY(text.starts_with("PAGINA 2 LINHA 1"));
         QCOMPARE(std::count(text.begin(), text.end(), '\n'), 3L);
         QCOMPARE(interaction->messages, std::vector<std::string>{"Fim da Descompactação!"});
-        QVERIFY(dialog->Edit3->text().isEmpty());
+        QVERIFY(control<QLineEdit>(*dialog, "Edit3")->text().isEmpty());
     }
 
     void rangeMessagesAndClipboard() {
-        dialog->Edit1->setText("3");
-        dialog->Edit2->setText("9");
-        QTest::mouseClick(dialog->ButtonClipBoard, Qt::LeftButton);
+        control<QLineEdit>(*dialog, "Edit1")->setText("3");
+        control<QLineEdit>(*dialog, "Edit2")->setText("9");
+        QTest::mouseClick(control<QPushButton>(*dialog, "ButtonClipBoard"), Qt::LeftButton);
         QCOMPARE(interaction->messages, std::vector<std::string>{"Valor Final Inválido "});
-        dialog->Edit2->setText("4");
-        QTest::mouseClick(dialog->ButtonClipBoard, Qt::LeftButton);
+        control<QLineEdit>(*dialog, "Edit2")->setText("4");
+        QTest::mouseClick(control<QPushButton>(*dialog, "ButtonClipBoard"), Qt::LeftButton);
         const QString clip = QApplication::clipboard()->text();
         QVERIFY(clip.startsWith("PAGINA 3 LINHA 1"));
         QVERIFY(clip.contains("PAGINA 4 LINHA 3"));
@@ -222,12 +225,13 @@ class ExportWindowsTest : public QObject {
 
     void sairStopsBetweenPages() {
         interaction->fileToChoose = folder->path() / "tudo.txt";
-        QTest::mouseClick(dialog->RadioTudo, Qt::LeftButton);
+        QTest::mouseClick(control<QRadioButton>(*dialog, "RadioTudo"), Qt::LeftButton);
         dialog->show();
         interaction->onProgress = [this](long long current) {
-            if (current == 1) QTest::mouseClick(dialog->SairBut, Qt::LeftButton);
+            if (current == 1)
+                QTest::mouseClick(control<QPushButton>(*dialog, "SairBut"), Qt::LeftButton);
         };
-        QTest::mouseClick(dialog->ButtonArquivo, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*dialog, "ButtonArquivo"), Qt::LeftButton);
         QCOMPARE(interaction->messages, std::vector<std::string>{"Cancelado pelo usuário"});
         QVERIFY(!dialog->isVisible());
         const std::string text = slurp(folder->path() / "tudo.txt");
@@ -238,7 +242,7 @@ class ExportWindowsTest : public QObject {
     void documentsOpenOrSayWhereTheyAre() {
         interaction->fileToChoose = folder->path() / "planilha";
         openerWorks = false;
-        QTest::mouseClick(dialog->ButtonExcel, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*dialog, "ButtonExcel"), Qt::LeftButton);
         QCOMPARE(opened.size(), std::size_t{1});
         QCOMPARE(opened[0], folder->path() / "planilha.xlsx");
         QVERIFY(fs::exists(opened[0]));

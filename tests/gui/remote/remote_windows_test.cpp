@@ -50,6 +50,7 @@
 #include "gui/viewer/frame_search.h"
 #include "gui/viewer/position_controls.h"
 #include "tests/gui/catalog/catalogue_fixture.h"
+#include "tests/gui/dialog_control.h"
 #include "tests/gui/pdf_reading.h"
 #include "tests/gui/private_home.h"
 #include "tests/gui/report_fixtures.h"
@@ -636,10 +637,10 @@ class RemoteWindowsTest : public QObject {
         // The "Pesquisa" scope exports the hit lines the server found.
         frame_->actions().descompactar->trigger();
         TFrmDescom& descom = frame_->exportCommands().descom();
-        descom.CheckPesq->click();
-        QVERIFY(descom.RadioPesq->isChecked());
+        control<QCheckBox>(descom, "CheckPesq")->click();
+        QVERIFY(control<QRadioButton>(descom, "RadioPesq")->isChecked());
         interaction_->fileToSave = homeDir() / "linhas.txt";
-        QTest::mouseClick(descom.ButtonArquivo, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(descom, "ButtonArquivo"), Qt::LeftButton);
         const QString lines = QString::fromStdString(slurp(homeDir() / "linhas.txt"));
         QCOMPARE(lines.count(QStringLiteral("\r\n")), 2);
         QVERIFY(lines.contains(QStringLiteral(" CLIENTE ACME 31/01/2024")));

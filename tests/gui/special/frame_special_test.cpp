@@ -36,6 +36,7 @@
 #include "gui/viewer/frame_print.h"
 #include "gui/viewer/frame_search.h"
 #include "gui/viewer/frame_special.h"
+#include "tests/gui/dialog_control.h"
 #include "tests/gui/frame_in_folder.h"
 #include "tests/gui/pdf_reading.h"
 #include "tests/gui/private_home.h"
@@ -169,16 +170,21 @@ class FrameSpecialTest : public QObject {
     }
 
     bool narrowed() const {
-        return !descom().RadioPagAtu->isEnabled() && !descom().RadioPag->isEnabled() &&
-               !descom().RadioTudo->isEnabled() && !descom().Edit1->isEnabled() &&
-               !descom().Edit2->isEnabled() && descom().RadioPesq->isChecked();
+        return !control<QRadioButton>(descom(), "RadioPagAtu")->isEnabled() &&
+               !control<QRadioButton>(descom(), "RadioPag")->isEnabled() &&
+               !control<QRadioButton>(descom(), "RadioTudo")->isEnabled() &&
+               !control<QLineEdit>(descom(), "Edit1")->isEnabled() &&
+               !control<QLineEdit>(descom(), "Edit2")->isEnabled() &&
+               control<QRadioButton>(descom(), "RadioPesq")->isChecked();
     }
 
     bool released() const {
-        return descom().RadioPagAtu->isEnabled() && descom().RadioPag->isEnabled() &&
-               descom().RadioTudo->isEnabled() && descom().Edit1->isEnabled() &&
-               descom().Edit2->isEnabled() && !descom().RadioPesq->isChecked() &&
-               !special().running();
+        return control<QRadioButton>(descom(), "RadioPagAtu")->isEnabled() &&
+               control<QRadioButton>(descom(), "RadioPag")->isEnabled() &&
+               control<QRadioButton>(descom(), "RadioTudo")->isEnabled() &&
+               control<QLineEdit>(descom(), "Edit1")->isEnabled() &&
+               control<QLineEdit>(descom(), "Edit2")->isEnabled() &&
+               !control<QRadioButton>(descom(), "RadioPesq")->isChecked() && !special().running();
     }
 
     // Periods of "CLIENTE": jan finds ACME on page 2, fev finds nothing, mar on page 5.
@@ -364,9 +370,9 @@ class FrameSpecialTest : public QObject {
         const fs::path out = dir() / "saida.txt";
         interaction_->fileToSave = out;
         interaction_->answerExport = [](TFrmDescom& dialog) {
-            QVERIFY(dialog.RadioPesq->isChecked());
-            QVERIFY(!dialog.RadioTudo->isEnabled());
-            dialog.ButtonArquivo->click();
+            QVERIFY(control<QRadioButton>(dialog, "RadioPesq")->isChecked());
+            QVERIFY(!control<QRadioButton>(dialog, "RadioTudo")->isEnabled());
+            control<QPushButton>(dialog, "ButtonArquivo")->click();
         };
         special().especial().ExecutarBut->click();
 
