@@ -65,12 +65,8 @@ TargetFile targetFile(ExportTarget target) {
 
 }  // namespace
 
-TFrmDescom::TFrmDescom(common::Interaction& interaction, SourceProvider source,
-                       DesktopOpener opener, QWidget* parent)
-    : QDialog(parent),
-      interaction_(interaction),
-      source_(std::move(source)),
-      opener_(std::move(opener)) {
+TFrmDescom::TFrmDescom(ExportDialogContext context, QWidget* parent)
+    : QDialog(parent), context_(std::move(context)), interaction_(context_.interaction) {
     setWindowTitle("Descompactar");
     setModal(false);
 
@@ -268,7 +264,7 @@ bool TFrmDescom::prepareRequest(const ExportSource& source, ExportTarget target,
 
 bool TFrmDescom::exportTo(ExportTarget target) {
     if (running_) return false;
-    std::optional<ExportSource> source = source_();
+    std::optional<ExportSource> source = context_.source();
     if (!source || source->document == nullptr) return false;
     cancel_ = false;
     exporting::ExportRequest request;
@@ -322,7 +318,7 @@ void TFrmDescom::setSpecialMode(bool on) {
 }
 
 void TFrmDescom::showDocument(const std::filesystem::path& written) {
-    if (!opener_(written)) {
+    if (!context_.opener(written)) {
         interaction_.showMessage(
             "Nenhum aplicativo instalado para abrir o arquivo; ele foi gravado em " +
             written.string());

@@ -30,15 +30,20 @@ struct ExportSource {
     std::filesystem::path workDirectory;
 };
 
+// What the dialog needs of the program around it.
+struct ExportDialogContext {
+    // Shows messages and answers the file choices; outlives the dialog.
+    common::Interaction& interaction;
+    // The active report window at the moment a target is pressed; nothing without one.
+    std::function<std::optional<ExportSource>()> source;
+    // Opens a finished document with the desktop's default application; false when none.
+    std::function<bool(const std::filesystem::path&)> opener;
+};
+
 class TFrmDescom : public QDialog {
     Q_OBJECT
   public:
-    using SourceProvider = std::function<std::optional<ExportSource>()>;
-    // Opens a finished document with the desktop's default application; false when none.
-    using DesktopOpener = std::function<bool(const std::filesystem::path&)>;
-
-    TFrmDescom(common::Interaction& interaction, SourceProvider source, DesktopOpener opener,
-               QWidget* parent = nullptr);
+    explicit TFrmDescom(ExportDialogContext context, QWidget* parent = nullptr);
 
     // The last export's result, for the frame and tests.
     const std::optional<exporting::ExportResult>& lastResult() const { return lastResult_; }
@@ -92,9 +97,8 @@ class TFrmDescom : public QDialog {
     QPushButton* SairBut;
     QProgressBar* ProgressBar1;
     QLineEdit* Edit3;
+    ExportDialogContext context_;
     common::Interaction& interaction_;
-    SourceProvider source_;
-    DesktopOpener opener_;
     bool cancel_ = false;
     bool running_ = false;
     exporting::ExportRunState* run_ = nullptr;

@@ -37,11 +37,12 @@ QTableWidget* TFrmTemplate::makeGrid() {
     return grid;
 }
 
-TFrmTemplate::TFrmTemplate(common::Interaction& interaction, QWidget* parent)
+TFrmTemplate::TFrmTemplate(TemplateEditorContext context, QWidget* parent)
     : QDialog(parent),
-      interaction_(interaction),
-      runModal_([](QDialog& dialog) { dialog.exec(); }),
+      context_(std::move(context)),
+      interaction_(context_.interaction),
       help_(new TQHelp(this)) {
+    if (!context_.runModal) context_.runModal = [](QDialog& dialog) { dialog.exec(); };
     setWindowTitle("Templates para Exportação de Colunas");
     setModal(false);
     PageControl = new QTabWidget(this);
@@ -118,11 +119,11 @@ void TFrmTemplate::renumberTabs() {
 }
 
 void TFrmTemplate::ImpCampoBtnClick() {
-    const store::DefChave* defChave = indexFields_ ? indexFields_() : nullptr;
+    const store::DefChave* defChave = context_.indexFields ? context_.indexFields() : nullptr;
     if (defChave == nullptr) return;
     picker_ = std::make_unique<PickerDialog>("Seleção de Campo", kFieldPickerHeadings,
                                              fieldPickerRows(*defChave), this);
-    runModal_(*picker_);
+    context_.runModal(*picker_);
     const int chosen = picker_->chosenRow();
     if (chosen < 1 || static_cast<std::size_t>(chosen) > defChave->fieldCount()) return;
     const std::string& name =
@@ -141,7 +142,7 @@ void TFrmTemplate::ImpCampoBtnClick() {
 void TFrmTemplate::showRowHelp(const QTableWidget& grid) {
     for (const QStringList& window : templateRowHelp(grid.currentRow())) {
         help_->setLines(window);
-        runModal_(*help_);
+        context_.runModal(*help_);
     }
 }
 

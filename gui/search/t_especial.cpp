@@ -37,7 +37,7 @@ QTableWidgetItem* cellItem(const QString& text) {
 
 }  // namespace
 
-TEspecial::TEspecial(common::Interaction& interaction, QWidget* parent)
+TEspecial::TEspecial(SpecialScriptContext context, QWidget* parent)
     : QDialog(parent),
       IndicesEdit(new QLineEdit(this)),
       ArquivosEdit(new QLineEdit(this)),
@@ -48,7 +48,8 @@ TEspecial::TEspecial(common::Interaction& interaction, QWidget* parent)
       AbrirBut(new QPushButton("Abrir", this)),
       ExecutarBut(new QPushButton("Executar", this)),
       Label3(new ElidedPathLabel(this)),
-      interaction_(interaction),
+      context_(std::move(context)),
+      interaction_(context_.interaction),
       scriptFolder_(common::userDataDirectory()) {
     setWindowTitle("Montar Pesquisa Especial");
     setModal(false);
@@ -201,7 +202,7 @@ void TEspecial::AbrirButClick() {
 void TEspecial::StringGrid1DblClick(int column, int row) {
     if (row < 1 || column < search::kSpecialDatColumn) return;
     std::filesystem::path folder = lastChosenFolder_;
-    if (folder.empty() && reportFolder_) folder = reportFolder_();
+    if (folder.empty() && context_.reportFolder) folder = context_.reportFolder();
     const char* filter = column == search::kSpecialDatColumn ? kReportFilter : kIndexFilter;
     auto chosen = interaction_.chooseFileToOpenIn("Abrir", filter, folder);
     if (!chosen) return;

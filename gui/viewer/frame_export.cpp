@@ -35,15 +35,17 @@ FrameExport::FrameExport(TFrameForm& frame) : QObject(&frame), frame_(frame) {
     auto opener = [this](const std::filesystem::path& file) {
         return frame_.interaction().openWithDesktop(QString::fromStdString(file.string()));
     };
-    descom_ = new TFrmDescom(frame.interaction(), source, opener, &frame);
+    descom_ = new TFrmDescom({frame.interaction(), source, opener}, &frame);
     descom_->setWindowFlag(Qt::Window);
-    template_ = new TFrmTemplate(frame.interaction(), &frame);
+    template_ = new TFrmTemplate(
+        {.interaction = frame.interaction(),
+         .indexFields = [this]() -> const store::DefChave* {
+             TEditForm* report = frame_.activeReport();
+             return report ? &report->document().defChave() : nullptr;
+         },
+         .runModal = [this](QDialog& dialog) { frame_.interaction().runModal(dialog); }},
+        &frame);
     template_->setWindowFlag(Qt::Window);
-    template_->setIndexFieldSource([this]() -> const store::DefChave* {
-        TEditForm* report = frame_.activeReport();
-        return report ? &report->document().defChave() : nullptr;
-    });
-    template_->setModalRunner([this](QDialog& dialog) { frame_.interaction().runModal(dialog); });
 
     const FrameActions& a = frame.actions();
     for (QAction* command : {a.descompactar, a.toolDescompactar}) {

@@ -122,11 +122,10 @@ class FrameSpecial::RunFront : public search::SpecialRunFront {
 FrameSpecial::FrameSpecial(FrameSpecialContext context, QObject* parent)
     : QObject(parent),
       context_(std::move(context)),
-      especial_(new TEspecial(context_.interaction, &context_.window)),
+      especial_(new TEspecial({context_.interaction, context_.reportFolder}, &context_.window)),
       chooser_(new TExecutarEspecial(context_.interaction, &context_.window)),
       status_(new TStatusForm(&context_.window)) {
     especial_->setWindowFlag(Qt::Window);
-    especial_->setReportFolder(context_.reportFolder);
     connect(especial_, &TEspecial::executarClicked, this, &FrameSpecial::ExecutarClick);
 
     const FrameActions& a = context_.actions;

@@ -86,19 +86,19 @@ class ExportWindowsTest : public QObject {
         opened.clear();
         blockingRules = false;
         dialog = std::make_unique<TFrmDescom>(
-            *interaction,
-            [this]() -> std::optional<ExportSource> {
-                ExportSource source;
-                source.document = &*document;
-                source.currentPage = 2;
-                source.hasBlockingRules = blockingRules;
-                source.workDirectory = session->workDirectory();
-                return source;
-            },
-            [this](const fs::path& path) {
-                opened.push_back(path);
-                return openerWorks;
-            });
+            ExportDialogContext{*interaction,
+                                [this]() -> std::optional<ExportSource> {
+                                    ExportSource source;
+                                    source.document = &*document;
+                                    source.currentPage = 2;
+                                    source.hasBlockingRules = blockingRules;
+                                    source.workDirectory = session->workDirectory();
+                                    return source;
+                                },
+                                [this](const fs::path& path) {
+                                    opened.push_back(path);
+                                    return openerWorks;
+                                }});
     }
 
     void scopeControlsFollowTheRules() {
@@ -252,7 +252,7 @@ class ExportWindowsTest : public QObject {
     }
 
     void templateEditorReadsEditsAndSaves() {
-        TFrmTemplate editor(*interaction);
+        TFrmTemplate editor({.interaction = *interaction});
         QCOMPARE(editor.PageControl->tabText(0), QString("Campo1"));
         std::string exp;
         for (int i = 1; i <= 31; ++i) exp += "C" + std::to_string(i) + "\r\n";

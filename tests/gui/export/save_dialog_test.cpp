@@ -119,16 +119,16 @@ class SaveDialogTest : public QObject {
             interaction->messages.clear();
             const fs::path existing = folder->path() / c.file;
             std::ofstream(existing, std::ios::binary) << "ANTES\r\n";
-            TFrmDescom dialog(
-                *interaction,
-                [this]() -> std::optional<ExportSource> {
-                    ExportSource source;
-                    source.document = &*document;
-                    source.currentPage = 2;
-                    source.workDirectory = session->workDirectory();
-                    return source;
-                },
-                [](const fs::path&) { return true; });
+            TFrmDescom dialog(ExportDialogContext{*interaction,
+                                                  [this]() -> std::optional<ExportSource> {
+                                                      ExportSource source;
+                                                      source.document = &*document;
+                                                      source.currentPage = 2;
+                                                      source.workDirectory =
+                                                          session->workDirectory();
+                                                      return source;
+                                                  },
+                                                  [](const fs::path&) { return true; }});
             const std::string before = nowName();
             DialogAnswerer answerer(QString::fromStdString(existing.string()));
             QTest::mouseClick(control<QPushButton>(dialog, c.button), Qt::LeftButton);

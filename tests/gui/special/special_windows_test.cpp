@@ -91,7 +91,7 @@ class SpecialWindowsTest : public QObject {
         };
         for (const Case& c : cases) {
             search::ScriptedAnswers answers;
-            TEspecial window(answers);
+            TEspecial window({.interaction = answers});
             window.show();
             window.IndicesEdit->setText(QString::fromUtf8(c.indices));
             window.ArquivosEdit->setText(QString::fromUtf8(c.files));
@@ -111,7 +111,7 @@ class SpecialWindowsTest : public QObject {
 
     void editsAndRowMovesReachTheScriptAndLimparEmptiesIt() {
         search::ScriptedAnswers answers;
-        TEspecial window(answers);
+        TEspecial window({.interaction = answers});
         QTableWidget& grid = *window.StringGrid1;
         type(grid, 1, 1, "jan");
         type(grid, 3, 1, QString::fromUtf8("março"));
@@ -142,7 +142,7 @@ class SpecialWindowsTest : public QObject {
 
     void salvarTrimsToTheFilledRowsAndColumns() {
         FolderAnswers answers;
-        TEspecial window(answers);
+        TEspecial window({.interaction = answers});
         const fs::path scripts = dir() / "scripts";
         fs::create_directories(scripts);
         window.setScriptFolder(scripts);
@@ -177,7 +177,7 @@ class SpecialWindowsTest : public QObject {
 
     void abrirTakesItsShapeFromTheFirstLine() {
         FolderAnswers answers;
-        TEspecial window(answers);
+        TEspecial window({.interaction = answers});
         const fs::path script = dir() / "tres.pes";
         std::ofstream(script, std::ios::binary) << "jan\t/r/jan.dat\ti1\ti2\ti3\tresto\r\n"
                                                    "fev\t/r/fev.dat\t\t\t\t\r\n"
@@ -207,8 +207,8 @@ class SpecialWindowsTest : public QObject {
 
     void doubleClickChoosesReportsAndIndexTablesFromTheLastFolder() {
         FolderAnswers answers;
-        TEspecial window(answers);
-        window.setReportFolder([this] { return dir() / "relatorios"; });
+        TEspecial window(
+            {.interaction = answers, .reportFolder = [this] { return dir() / "relatorios"; }});
         answers.fileToChoose = dir() / "mensal" / "JAN.DAT";
         window.StringGrid1DblClick(2, 1);
         answers.fileToChoose = dir() / "indices" / "JANCLIENTE.dbf";
@@ -231,7 +231,7 @@ class SpecialWindowsTest : public QObject {
 
     void theGridGrowsWithTheWindowAndShowsHeadingsAndPathsWhole() {
         FolderAnswers answers;
-        TEspecial window(answers);
+        TEspecial window({.interaction = answers});
         window.IndicesEdit->setText("3");
         window.DimensionarBut->click();
         window.show();
