@@ -1,5 +1,7 @@
 #include "gui/search/t_especial.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -53,7 +55,14 @@ TEspecial::TEspecial(SpecialScriptContext context, QWidget* parent)
       scriptFolder_(common::userDataDirectory()) {
     setWindowTitle("Montar Pesquisa Especial");
     setModal(false);
-    StringGrid1->setObjectName("StringGrid1");
+    const std::pair<QWidget*, const char*> named[] = {
+        {IndicesEdit, "IndicesEdit"}, {ArquivosEdit, "ArquivosEdit"},
+        {StringGrid1, "StringGrid1"}, {DimensionarBut, "DimensionarBut"},
+        {LimparBut, "LimparBut"},     {SalvarBut, "SalvarBut"},
+        {AbrirBut, "AbrirBut"},       {ExecutarBut, "ExecutarBut"},
+        {Label3, "Label3"},
+    };
+    for (const auto& [widget, name] : named) widget->setObjectName(QString::fromLatin1(name));
     // A double click chooses a file; typing or a click on the current cell edits it.
     StringGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed |
                                  QAbstractItemView::EditKeyPressed |

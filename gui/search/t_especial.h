@@ -40,16 +40,6 @@ class TEspecial : public QDialog {
     const search::SpecialScript& script() const { return script_; }
     void setScript(search::SpecialScript script);
 
-    QLineEdit* IndicesEdit;
-    QLineEdit* ArquivosEdit;
-    QTableWidget* StringGrid1;
-    QPushButton* DimensionarBut;
-    QPushButton* LimparBut;
-    QPushButton* SalvarBut;
-    QPushButton* AbrirBut;
-    QPushButton* ExecutarBut;
-    ElidedPathLabel* Label3;  // the script file saved or opened
-
     // The handlers, as the buttons and the grid call them. Rows and columns as the script
     // counts them (the headings are row 0 and the labels column 0).
     void DimensionarButClick();
@@ -69,6 +59,17 @@ class TEspecial : public QDialog {
     void cellEdited(int tableRow, int tableColumn);
     void rowMoved(int from, int to);
     std::filesystem::path scriptDialogFolder() const;
+
+    // The controls, each named as its object name.
+    QLineEdit* IndicesEdit;
+    QLineEdit* ArquivosEdit;
+    QTableWidget* StringGrid1;
+    QPushButton* DimensionarBut;
+    QPushButton* LimparBut;
+    QPushButton* SalvarBut;
+    QPushButton* AbrirBut;
+    QPushButton* ExecutarBut;
+    ElidedPathLabel* Label3;  // the script file saved or opened
 
     SpecialScriptContext context_;
     common::Interaction& interaction_;
