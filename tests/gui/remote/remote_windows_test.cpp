@@ -659,9 +659,9 @@ class RemoteWindowsTest : public QObject {
         interaction_->pdf = QString::fromStdString((homeDir() / "remoto.pdf").string());
         interaction_->answer = [](QDialog& dialog) {
             if (auto* imprim = qobject_cast<TFrmImprim*>(&dialog)) {
-                imprim->ImpTextRadioButton->click();
-                imprim->ImpriTudoRdBut->click();
-                imprim->ImprBut->click();
+                control<QRadioButton>(*imprim, "ImpTextRadioButton")->click();
+                control<QRadioButton>(*imprim, "ImpriTudoRdBut")->click();
+                control<QPushButton>(*imprim, "ImprBut")->click();
             }
         };
         frame_->actions().imprimirRelatorio->trigger();

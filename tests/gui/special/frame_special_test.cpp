@@ -406,11 +406,11 @@ class FrameSpecialTest : public QObject {
         interaction_->answerPrint = [&dialogs](TFrmImprim& dialog) {
             ++dialogs;
             QVERIFY(dialog.specialMode());
-            QVERIFY(dialog.ImpriPesqRdBut->isChecked());
-            QVERIFY(!dialog.ImpriTudoRdBut->isEnabled());
-            QVERIFY(!dialog.ImpriAtuRdBut->isEnabled());
-            dialog.ImpTextRadioButton->setChecked(true);
-            dialog.ImprBut->click();
+            QVERIFY(control<QRadioButton>(dialog, "ImpriPesqRdBut")->isChecked());
+            QVERIFY(!control<QRadioButton>(dialog, "ImpriTudoRdBut")->isEnabled());
+            QVERIFY(!control<QRadioButton>(dialog, "ImpriAtuRdBut")->isEnabled());
+            control<QRadioButton>(dialog, "ImpTextRadioButton")->setChecked(true);
+            control<QPushButton>(dialog, "ImprBut")->click();
         };
         control<QPushButton>(special().especial(), "ExecutarBut")->click();
 
@@ -427,7 +427,8 @@ class FrameSpecialTest : public QObject {
             QVERIFY2(!text.contains(other), other);
         QVERIFY(released());
         QVERIFY(!frame_->printCommands().imprim().specialMode());
-        QVERIFY(!frame_->printCommands().imprim().ImpriPesqRdBut->isChecked());
+        QVERIFY(!control<QRadioButton>(frame_->printCommands().imprim(), "ImpriPesqRdBut")
+                     ->isChecked());
     }
 
     void printDialogClosedForTheFirstReportEndsTheRunAndThePrintCommandEndsTheMode() {
@@ -448,8 +449,9 @@ class FrameSpecialTest : public QObject {
         QVERIFY(frame_->printCommands().imprim().specialMode());
         bool offWhenShown = false;
         interaction_->answerPrint = [&offWhenShown](TFrmImprim& dialog) {
-            offWhenShown = !dialog.specialMode() && dialog.ImpriTudoRdBut->isEnabled() &&
-                           dialog.ImpriAtuRdBut->isChecked();
+            offWhenShown = !dialog.specialMode() &&
+                           control<QRadioButton>(dialog, "ImpriTudoRdBut")->isEnabled() &&
+                           control<QRadioButton>(dialog, "ImpriAtuRdBut")->isChecked();
             dialog.reject();
         };
         frame_->actions().imprimirRelatorio->trigger();
