@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/common/cp1252.h"
 #include "gui/export/template_row_help.h"
@@ -59,6 +60,12 @@ TFrmTemplate::TFrmTemplate(TemplateEditorContext context, QWidget* parent)
     DelCampoBtn->setToolTip("Remover Campo de Exportação");
     ImpCampoBtn = new QPushButton("Imp. Campo", this);
     CancelarBtn = new QPushButton("S&air", this);
+    const std::pair<QWidget*, const char*> named[] = {
+        {PageControl, "PageControl"},   {LerBtn, "LerBtn"},
+        {SalvarBtn, "SalvarBtn"},       {LimparBtn, "LimparBtn"},
+        {NovoCampoBtn, "NovoCampoBtn"}, {DelCampoBtn, "DelCampoBtn"},
+        {ImpCampoBtn, "ImpCampoBtn"},   {CancelarBtn, "CancelarBtn"}};
+    for (const auto& [widget, name] : named) widget->setObjectName(QString::fromLatin1(name));
     CancelarBtn->setToolTip("Cancelar Edição de Template e Fechar");
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b :

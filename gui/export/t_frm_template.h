@@ -37,15 +37,6 @@ class TFrmTemplate : public QDialog {
     explicit TFrmTemplate(TemplateEditorContext context, QWidget* parent = nullptr);
     ~TFrmTemplate() override;
 
-    QTabWidget* PageControl;
-    QPushButton* LerBtn;
-    QPushButton* SalvarBtn;
-    QPushButton* LimparBtn;
-    QPushButton* NovoCampoBtn;
-    QPushButton* DelCampoBtn;
-    QPushButton* ImpCampoBtn;
-    QPushButton* CancelarBtn;
-
     // Empties the editor and loads `NomArq`; on failure the editor stays empty.
     common::Status LeTemplate(const std::filesystem::path& NomArq);
     // The fields in tab order.
@@ -65,6 +56,15 @@ class TFrmTemplate : public QDialog {
     void save();
     void load(const exporting::ExportTemplate& exportTemplate);
 
+    // The controls, each named as its object name.
+    QTabWidget* PageControl;
+    QPushButton* LerBtn;
+    QPushButton* SalvarBtn;
+    QPushButton* LimparBtn;
+    QPushButton* NovoCampoBtn;
+    QPushButton* DelCampoBtn;
+    QPushButton* ImpCampoBtn;
+    QPushButton* CancelarBtn;
     TemplateEditorContext context_;
     common::Interaction& interaction_;
     int fieldCounter_ = 2;  // number of the next field made

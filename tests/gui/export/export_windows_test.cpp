@@ -253,37 +253,37 @@ class ExportWindowsTest : public QObject {
 
     void templateEditorReadsEditsAndSaves() {
         TFrmTemplate editor({.interaction = *interaction});
-        QCOMPARE(editor.PageControl->tabText(0), QString("Campo1"));
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->tabText(0), QString("Campo1"));
         std::string exp;
         for (int i = 1; i <= 31; ++i) exp += "C" + std::to_string(i) + "\r\n";
         std::ofstream(folder->path() / "t.exp", std::ios::binary) << exp;
         interaction->fileToChoose = folder->path() / "t.exp";
-        QTest::mouseClick(editor.LerBtn, Qt::LeftButton);
-        QCOMPARE(editor.PageControl->count(), 3);
-        QCOMPARE(editor.PageControl->tabText(2), QString("Campo3"));
+        QTest::mouseClick(control<QPushButton>(editor, "LerBtn"), Qt::LeftButton);
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->count(), 3);
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->tabText(2), QString("Campo3"));
         QCOMPARE(editor.grid(2)->item(1, 1)->text(), QString("C31"));
         QCOMPARE(editor.grid(0)->item(6, 0)->text(), QString("Nome"));
 
-        editor.PageControl->setCurrentIndex(0);
-        QTest::mouseClick(editor.DelCampoBtn, Qt::LeftButton);
-        QCOMPARE(editor.PageControl->count(), 2);
-        QCOMPARE(editor.PageControl->tabText(0), QString("Campo1"));
+        control<QTabWidget>(editor, "PageControl")->setCurrentIndex(0);
+        QTest::mouseClick(control<QPushButton>(editor, "DelCampoBtn"), Qt::LeftButton);
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->count(), 2);
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->tabText(0), QString("Campo1"));
         QCOMPARE(editor.grid(0)->item(1, 1)->text(), QString("C16"));
-        QTest::mouseClick(editor.NovoCampoBtn, Qt::LeftButton);
-        QCOMPARE(editor.PageControl->tabText(2), QString("Campo3"));
+        QTest::mouseClick(control<QPushButton>(editor, "NovoCampoBtn"), Qt::LeftButton);
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->tabText(2), QString("Campo3"));
         editor.grid(2)->item(6, 1)->setText("AÇÃO");
 
         interaction->fileToChoose = folder->path() / "saida";
-        QTest::mouseClick(editor.SalvarBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(editor, "SalvarBtn"), Qt::LeftButton);
         const std::string saved = slurp(folder->path() / "saida.exp");
         QCOMPARE(std::count(saved.begin(), saved.end(), '\n'), 45L);
         QVERIFY(saved.find("A\xC7\xC3O\r\n") != std::string::npos);
 
-        QTest::mouseClick(editor.LimparBtn, Qt::LeftButton);
-        QCOMPARE(editor.PageControl->count(), 1);
+        QTest::mouseClick(control<QPushButton>(editor, "LimparBtn"), Qt::LeftButton);
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->count(), 1);
         QVERIFY(editor.grid(0)->item(1, 1)->text().isEmpty());
-        QTest::mouseClick(editor.NovoCampoBtn, Qt::LeftButton);
-        QCOMPARE(editor.PageControl->tabText(1), QString("Campo2"));
+        QTest::mouseClick(control<QPushButton>(editor, "NovoCampoBtn"), Qt::LeftButton);
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->tabText(1), QString("Campo2"));
     }
 
   private:

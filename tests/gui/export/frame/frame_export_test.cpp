@@ -215,13 +215,13 @@ class FrameExportTest : public QObject {
         QTableWidget* grid = editor().grid(0);
         grid->item(12, 1)->setText("DD/MM/AA");
         interaction_->pickRow = 2;
-        QTest::mouseClick(editor().ImpCampoBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(editor(), "ImpCampoBtn"), Qt::LeftButton);
         QCOMPARE(interaction_->modalTitles.last(), QString::fromUtf8("Seleção de Campo"));
         const QStringList expected = {"2", "60", "20", "6", "4", "VALOR", "N", "", "", "", "", ""};
         for (int row = 1; row <= 12; ++row) QCOMPARE(grid->item(row, 1)->text(), expected[row - 1]);
 
         interaction_->pickRow = 0;
-        QTest::mouseClick(editor().ImpCampoBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(editor(), "ImpCampoBtn"), Qt::LeftButton);
         QCOMPARE(grid->item(6, 1)->text(), QString("VALOR"));
 
         // Row 5 explains the blank codes; row 12 shows its two windows in turn.
@@ -240,7 +240,7 @@ class FrameExportTest : public QObject {
                               "C = Caracter desejado; X = Caracter a ser rejeitado",
                               "Ex.: CCCCXCCCCXCCCCXCCCC ", "", "", ""}));
         // A field added later explains its rows too; the title row explains nothing.
-        QTest::mouseClick(editor().NovoCampoBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(editor(), "NovoCampoBtn"), Qt::LeftButton);
         QTableWidget* second = editor().grid(1);
         second->setCurrentCell(14, 1);
         emit second->cellDoubleClicked(14, 1);
