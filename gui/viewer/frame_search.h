@@ -64,9 +64,6 @@ class FrameSearch : public QObject {
     void watch(TEditForm& report);
 
     void AbreQueryFacilClick();
-    // Runs the last accepted query on `report`, whose hits it becomes; a failed search leaves
-    // the hits as they were and its message to the caller.
-    common::Status runKeptQuery(TEditForm& report);
     void RepetePesquisaClick();
     // Runs the last accepted query on `report`, the active window, and shows its first hit
     // page as Ctrl+R does: the number of hit pages.
@@ -100,6 +97,9 @@ class FrameSearch : public QObject {
     void queryReady();
 
   private:
+    // Runs the last accepted query on `report`, whose hits it becomes; a failed search leaves
+    // the hits as they were and its message to the caller.
+    common::Status runKeptQuery(TEditForm& report);
     // Shows the hit page `record` names on `report`, its hits marked.
     void showHitPage(TEditForm& report, const search::TgRegPsq& record);
     void aimFindAt(TEditForm& report);
