@@ -15,11 +15,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <ctime>
+#include <utility>
 
 #include "core/common/paths.h"
 #include "core/export/template_rows.h"
 #include "gui/paint/dialog_interaction.h"
 #include "gui/paint/saved_path_edit.h"
+#include "gui/paint/radio_button.h"
 
 namespace vellumark::gui {
 namespace {
@@ -63,12 +65,8 @@ TargetFile targetFile(ExportTarget target) {
 
 }  // namespace
 
-TFrmDescom::TFrmDescom(common::Interaction& interaction, SourceProvider source,
-                       DesktopOpener opener, QWidget* parent)
-    : QDialog(parent),
-      interaction_(interaction),
-      source_(std::move(source)),
-      opener_(std::move(opener)) {
+TFrmDescom::TFrmDescom(ExportDialogContext context, QWidget* parent)
+    : QDialog(parent), context_(std::move(context)), interaction_(context_.interaction) {
     setWindowTitle("Descompactar");
     setModal(false);
 
@@ -109,6 +107,28 @@ TFrmDescom::TFrmDescom(common::Interaction& interaction, SourceProvider source,
     ProgressBar1->setValue(0);
     Edit3 = new QLineEdit(this);
     Edit3->setReadOnly(true);
+
+    const std::pair<QWidget*, const char*> named[] = {
+        {RadioPagAtu, "RadioPagAtu"},
+        {RadioPesq, "RadioPesq"},
+        {CheckPesq, "CheckPesq"},
+        {RadioPag, "RadioPag"},
+        {RadioTudo, "RadioTudo"},
+        {Edit1, "Edit1"},
+        {Edit2, "Edit2"},
+        {ArqTempl, "ArqTempl"},
+        {RemLinBran, "RemLinBran"},
+        {CheckOrig, "CheckOrig"},
+        {ButtonArquivo, "ButtonArquivo"},
+        {ButtonClipBoard, "ButtonClipBoard"},
+        {ButtonWord, "ButtonWord"},
+        {ButtonExcel, "ButtonExcel"},
+        {ButtonPdf, "ButtonPdf"},
+        {SairBut, "SairBut"},
+        {ProgressBar1, "ProgressBar1"},
+        {Edit3, "Edit3"},
+    };
+    for (const auto& [widget, name] : named) widget->setObjectName(QString::fromLatin1(name));
 
     auto* targets = new QHBoxLayout;
     targets->addWidget(new QLabel("Descompactar para :", this));
@@ -152,15 +172,13 @@ TFrmDescom::TFrmDescom(common::Interaction& interaction, SourceProvider source,
         });
     }
     connect(ButtonArquivo, &QPushButton::clicked, this,
-            [this] { ButtonArquivoClick(ExportTarget::kTextFile); });
+            [this] { exportTo(ExportTarget::kTextFile); });
     connect(ButtonClipBoard, &QPushButton::clicked, this,
-            [this] { ButtonArquivoClick(ExportTarget::kClipboard); });
-    connect(ButtonWord, &QPushButton::clicked, this,
-            [this] { ButtonArquivoClick(ExportTarget::kWord); });
+            [this] { exportTo(ExportTarget::kClipboard); });
+    connect(ButtonWord, &QPushButton::clicked, this, [this] { exportTo(ExportTarget::kWord); });
     connect(ButtonExcel, &QPushButton::clicked, this,
-            [this] { ButtonArquivoClick(ExportTarget::kSpreadsheet); });
-    connect(ButtonPdf, &QPushButton::clicked, this,
-            [this] { ButtonArquivoClick(ExportTarget::kPdf); });
+            [this] { exportTo(ExportTarget::kSpreadsheet); });
+    connect(ButtonPdf, &QPushButton::clicked, this, [this] { exportTo(ExportTarget::kPdf); });
     connect(SairBut, &QPushButton::clicked, this, [this] { SairButClick(); });
 }
 
@@ -236,7 +254,7 @@ bool TFrmDescom::prepareRequest(const ExportSource& source, ExportTarget target,
     request.scope = *scope;
     request.removeBlankLines = RemLinBran->isChecked();
     request.original = CheckOrig->isChecked();
-    request.run = run;
+    request.run = run_;
     if (auto checked = exporting::checkExportScope(request, source.document->Paginas()); !checked) {
         interaction_.showMessage(checked.error().message);
         return false;
@@ -244,19 +262,19 @@ bool TFrmDescom::prepareRequest(const ExportSource& source, ExportTarget target,
     return true;
 }
 
-void TFrmDescom::ButtonArquivoClick(ExportTarget target) {
-    if (running_) return;
-    std::optional<ExportSource> source = source_();
-    if (!source || source->document == nullptr) return;
+bool TFrmDescom::exportTo(ExportTarget target) {
+    if (running_) return false;
+    std::optional<ExportSource> source = context_.source();
+    if (!source || source->document == nullptr) return false;
     cancel_ = false;
     exporting::ExportRequest request;
-    if (!prepareRequest(*source, target, request)) return;
+    if (!prepareRequest(*source, target, request)) return false;
     // Later reports of a run write to the output its first report opened. The export asks
     // its own question about a file that exists.
-    if (target != ExportTarget::kClipboard && !(run != nullptr && run->outputOpen())) {
+    if (target != ExportTarget::kClipboard && !(run_ != nullptr && run_->outputOpen())) {
         const TargetFile file = targetFile(target);
         auto chosen = interaction_.chooseOutputFile("Descompactar", file.filter, timestampName());
-        if (!chosen) return;
+        if (!chosen) return false;
         if (!chosen->has_extension()) *chosen += file.extension;
         request.output = *chosen;
     }
@@ -275,13 +293,32 @@ void TFrmDescom::ButtonArquivoClick(ExportTarget target) {
     Edit3->clear();
     ProgressBar1->setValue(ProgressBar1->minimum());
 
+    if (lastResult_->outcome == exporting::ExportOutcome::kStopped) return false;
     const bool document = target == ExportTarget::kWord || target == ExportTarget::kSpreadsheet;
-    if (document && run == nullptr && lastResult_->outcome != exporting::ExportOutcome::kStopped)
-        showDocument(lastResult_->written);
+    if (document && run_ == nullptr) showDocument(lastResult_->written);
+    emit exported(target);
+    return true;
+}
+
+void TFrmDescom::resetScope() {
+    RadioPagAtu->setChecked(true);
+}
+
+void TFrmDescom::setSpecialMode(bool on) {
+    for (QWidget* other : {static_cast<QWidget*>(RadioPagAtu), static_cast<QWidget*>(RadioPag),
+                           static_cast<QWidget*>(RadioTudo), static_cast<QWidget*>(Edit1),
+                           static_cast<QWidget*>(Edit2)}) {
+        other->setEnabled(!on);
+    }
+    if (on) {
+        RadioPesq->setChecked(true);
+    } else {
+        uncheck(*RadioPesq);
+    }
 }
 
 void TFrmDescom::showDocument(const std::filesystem::path& written) {
-    if (!opener_(written)) {
+    if (!context_.opener(written)) {
         interaction_.showMessage(
             "Nenhum aplicativo instalado para abrir o arquivo; ele foi gravado em " +
             written.string());

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/common/cp1252.h"
 #include "gui/export/template_row_help.h"
@@ -37,11 +38,12 @@ QTableWidget* TFrmTemplate::makeGrid() {
     return grid;
 }
 
-TFrmTemplate::TFrmTemplate(common::Interaction& interaction, QWidget* parent)
+TFrmTemplate::TFrmTemplate(TemplateEditorContext context, QWidget* parent)
     : QDialog(parent),
-      interaction_(interaction),
-      runModal_([](QDialog& dialog) { dialog.exec(); }),
+      context_(std::move(context)),
+      interaction_(context_.interaction),
       help_(new TQHelp(this)) {
+    if (!context_.runModal) context_.runModal = [](QDialog& dialog) { dialog.exec(); };
     setWindowTitle("Templates para Exportação de Colunas");
     setModal(false);
     PageControl = new QTabWidget(this);
@@ -58,6 +60,12 @@ TFrmTemplate::TFrmTemplate(common::Interaction& interaction, QWidget* parent)
     DelCampoBtn->setToolTip("Remover Campo de Exportação");
     ImpCampoBtn = new QPushButton("Imp. Campo", this);
     CancelarBtn = new QPushButton("S&air", this);
+    const std::pair<QWidget*, const char*> named[] = {
+        {PageControl, "PageControl"},   {LerBtn, "LerBtn"},
+        {SalvarBtn, "SalvarBtn"},       {LimparBtn, "LimparBtn"},
+        {NovoCampoBtn, "NovoCampoBtn"}, {DelCampoBtn, "DelCampoBtn"},
+        {ImpCampoBtn, "ImpCampoBtn"},   {CancelarBtn, "CancelarBtn"}};
+    for (const auto& [widget, name] : named) widget->setObjectName(QString::fromLatin1(name));
     CancelarBtn->setToolTip("Cancelar Edição de Template e Fechar");
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b :
@@ -118,11 +126,11 @@ void TFrmTemplate::renumberTabs() {
 }
 
 void TFrmTemplate::ImpCampoBtnClick() {
-    const store::DefChave* defChave = indexFields_ ? indexFields_() : nullptr;
+    const store::DefChave* defChave = context_.indexFields ? context_.indexFields() : nullptr;
     if (defChave == nullptr) return;
     picker_ = std::make_unique<PickerDialog>("Seleção de Campo", kFieldPickerHeadings,
                                              fieldPickerRows(*defChave), this);
-    runModal_(*picker_);
+    context_.runModal(*picker_);
     const int chosen = picker_->chosenRow();
     if (chosen < 1 || static_cast<std::size_t>(chosen) > defChave->fieldCount()) return;
     const std::string& name =
@@ -141,7 +149,7 @@ void TFrmTemplate::ImpCampoBtnClick() {
 void TFrmTemplate::showRowHelp(const QTableWidget& grid) {
     for (const QStringList& window : templateRowHelp(grid.currentRow())) {
         help_->setLines(window);
-        runModal_(*help_);
+        context_.runModal(*help_);
     }
 }
 

@@ -21,27 +21,21 @@ namespace vellumark::gui {
 class PickerDialog;
 class TQHelp;
 
+// What the editor needs of the program around it.
+struct TemplateEditorContext {
+    // Shows messages and answers the file choices; outlives the editor.
+    common::Interaction& interaction;
+    // The index fields of the active report; null (or no source) when none is open.
+    std::function<const store::DefChave*()> indexFields;
+    // Shows a modal window (the field picker, the help); empty for the window's own exec().
+    std::function<void(QDialog&)> runModal;
+};
+
 class TFrmTemplate : public QDialog {
     Q_OBJECT
   public:
-    explicit TFrmTemplate(common::Interaction& interaction, QWidget* parent = nullptr);
+    explicit TFrmTemplate(TemplateEditorContext context, QWidget* parent = nullptr);
     ~TFrmTemplate() override;
-
-    // The index fields of the active report; null (or no source) when none is open.
-    void setIndexFieldSource(std::function<const store::DefChave*()> source) {
-        indexFields_ = std::move(source);
-    }
-    // Shows a modal window (the field picker, the help); tests answer it themselves.
-    void setModalRunner(std::function<void(QDialog&)> runner) { runModal_ = std::move(runner); }
-
-    QTabWidget* PageControl;
-    QPushButton* LerBtn;
-    QPushButton* SalvarBtn;
-    QPushButton* LimparBtn;
-    QPushButton* NovoCampoBtn;
-    QPushButton* DelCampoBtn;
-    QPushButton* ImpCampoBtn;
-    QPushButton* CancelarBtn;
 
     // Empties the editor and loads `NomArq`; on failure the editor stays empty.
     common::Status LeTemplate(const std::filesystem::path& NomArq);
@@ -62,10 +56,18 @@ class TFrmTemplate : public QDialog {
     void save();
     void load(const exporting::ExportTemplate& exportTemplate);
 
+    // The controls, each named as its object name.
+    QTabWidget* PageControl;
+    QPushButton* LerBtn;
+    QPushButton* SalvarBtn;
+    QPushButton* LimparBtn;
+    QPushButton* NovoCampoBtn;
+    QPushButton* DelCampoBtn;
+    QPushButton* ImpCampoBtn;
+    QPushButton* CancelarBtn;
+    TemplateEditorContext context_;
     common::Interaction& interaction_;
     int fieldCounter_ = 2;  // number of the next field made
-    std::function<const store::DefChave*()> indexFields_;
-    std::function<void(QDialog&)> runModal_;
     TQHelp* help_;
     std::unique_ptr<PickerDialog> picker_;  // made each time, from the report shown
 };

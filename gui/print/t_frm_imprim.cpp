@@ -1,6 +1,7 @@
 #include "gui/print/t_frm_imprim.h"
 
 #include "gui/paint/dialog_interaction.h"
+#include "gui/paint/radio_button.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <cstdint>
+#include <utility>
 
 namespace vellumark::gui {
 
@@ -102,6 +104,23 @@ TFrmImprim::TFrmImprim(common::Interaction& interaction, JobMaker jobMaker, QWid
     for (QLineEdit* edit : {Edit1, Edit2})
         connect(edit, &QLineEdit::textChanged, this, &TFrmImprim::Edit1Change);
     connect(SairBut, &QPushButton::clicked, this, &TFrmImprim::SairButClick);
+    const std::pair<QWidget*, const char*> named[] = {
+        {ImpriAtuRdBut, "ImpriAtuRdBut"},
+        {ImpriPesqRdBut, "ImpriPesqRdBut"},
+        {ApenasLinhasComPesquisaCheckBox, "ApenasLinhasComPesquisaCheckBox"},
+        {ImpriRangeRdBut, "ImpriRangeRdBut"},
+        {ImpriTudoRdBut, "ImpriTudoRdBut"},
+        {Edit1, "Edit1"},
+        {Edit2, "Edit2"},
+        {ImpGraphRadioButton, "ImpGraphRadioButton"},
+        {ImpGraphAnotRadioButton, "ImpGraphAnotRadioButton"},
+        {ImpTextRadioButton, "ImpTextRadioButton"},
+        {InclAntTxtCheckBox, "InclAntTxtCheckBox"},
+        {ImprBut, "ImprBut"},
+        {SairBut, "SairBut"},
+        {ProgressBar1, "ProgressBar1"},
+        {Edit3, "Edit3"}};
+    for (const auto& [widget, name] : named) widget->setObjectName(QString::fromLatin1(name));
     connect(ImprBut, &QPushButton::clicked, this, &TFrmImprim::ImprButClick);
 
     ImpriAtuRdBut->setChecked(true);
@@ -150,6 +169,15 @@ void TFrmImprim::setSpecialMode(bool on) {
         control->setEnabled(!on);
     }
     if (on) ImpriPesqRdBut->setChecked(true);
+}
+
+void TFrmImprim::resetScope() {
+    ImpriAtuRdBut->setChecked(true);
+}
+
+void TFrmImprim::endSpecialMode() {
+    setSpecialMode(false);
+    uncheck(*ImpriPesqRdBut);
 }
 
 void TFrmImprim::SairButClick() {

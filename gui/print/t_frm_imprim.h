@@ -13,8 +13,9 @@
 // scope asks for it only while this is clear).
 //
 // Special-search runs: `setSpecialMode(true)` leaves only "Imprimir Pesquisa" (checked);
-// `setSpecialMode(false)` gives the other scopes back. For the later reports of such a run,
-// `printWithCurrentSettings()` presses "&Imprimir" with the controls as the first report left
+// `setSpecialMode(false)` gives the other scopes back; `endSpecialMode()` does too and leaves
+// no scope chosen, as a special search that ends leaves the dialog. For the later reports of such a
+// run, `printWithCurrentSettings()` presses "&Imprimir" with the controls as the first report left
 // them, without showing the dialog.
 #include <QDialog>
 #include <cstdint>
@@ -53,7 +54,10 @@ class TFrmImprim : public QDialog {
     // `interaction` outlives the dialog; every message goes through it.
     TFrmImprim(common::Interaction& interaction, JobMaker jobMaker, QWidget* parent = nullptr);
 
+    // A new print starts on "Imprimir a Página Atual".
+    void resetScope();
     void setSpecialMode(bool on);
+    void endSpecialMode();
     bool specialMode() const { return special_; }
     void printWithCurrentSettings() { ImprButClick(); }
 
@@ -67,6 +71,19 @@ class TFrmImprim : public QDialog {
     // The last print's result, for the frame and tests.
     const std::optional<print::PrintResult>& lastResult() const { return lastResult_; }
 
+  private:
+    void ImpriTudoRdButClick();
+    void ImpriPesqRdButClick();
+    void ImpriRangeRdButClick();
+    void ApenasLinhasComPesquisaCheckBoxClick();
+    void ImpGraphRadioButtonClick();
+    void Edit1Change();
+    void SairButClick();
+    void ImprButClick();
+    print::PrintRequest requestFor(std::int32_t currentPage) const;
+    void clearEdits();
+
+    // The controls, each named as its object name.
     QRadioButton* ImpriAtuRdBut;
     QRadioButton* ImpriPesqRdBut;
     QCheckBox* ApenasLinhasComPesquisaCheckBox;
@@ -82,19 +99,6 @@ class TFrmImprim : public QDialog {
     QPushButton* SairBut;
     QProgressBar* ProgressBar1;
     QLineEdit* Edit3;
-
-  private:
-    void ImpriTudoRdButClick();
-    void ImpriPesqRdButClick();
-    void ImpriRangeRdButClick();
-    void ApenasLinhasComPesquisaCheckBoxClick();
-    void ImpGraphRadioButtonClick();
-    void Edit1Change();
-    void SairButClick();
-    void ImprButClick();
-    print::PrintRequest requestFor(std::int32_t currentPage) const;
-    void clearEdits();
-
     common::Interaction& interaction_;
     JobMaker jobMaker_;
     bool special_ = false;

@@ -181,7 +181,7 @@ void TAssisAbreRemotoForm::Button2Click() {
             break;
         }
         if (opened->first == remote::kOpened) {
-            context_.open(path, opened->second);
+            emit runOpened(path, opened->second);
         } else if (auto message =
                        remote::statusMessage(opened->first, user, remote::serverFileName(path))) {
             ui().showMessage(*message);

@@ -26,8 +26,6 @@ struct RemoteWindowContext {
     common::Interaction& interaction;
     // Shows a dialog modally and returns when it is closed; tests answer it themselves.
     std::function<void(QDialog&)> runModal;
-    // Opens a run the server has opened (`path` as the server names it) in a report window.
-    std::function<void(const std::string& path, const remote::OpenedReport& opened)> open;
     remote::TransportSettings transport;
 };
 
@@ -55,6 +53,10 @@ class TAssisAbreRemotoForm : public QDialog {
     QPushButton& Button1() const { return *runsButton_; }
     QPushButton& Button2() const { return *openButton_; }
     QPushButton& Button3() const { return *exitButton_; }
+
+  signals:
+    // The server opened a run (`path` as the server names it), to be shown in a report window.
+    void runOpened(const std::string& path, const remote::OpenedReport& opened);
 
   protected:
     void showEvent(QShowEvent* event) override;

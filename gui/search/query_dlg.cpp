@@ -32,9 +32,10 @@ std::string toCp1252(const QString& text) {
 
 }  // namespace
 
-TQueryDlg::TQueryDlg(common::Interaction& interaction, QWidget* parent)
+TQueryDlg::TQueryDlg(QueryDialogContext context, QWidget* parent)
     : QDialog(parent),
-      interaction_(interaction),
+      context_(std::move(context)),
+      interaction_(context_.interaction),
       grid_(new QTableWidget(static_cast<int>(search::kQueryRows), kColumns, this)),
       scrollBar_(new QScrollBar(Qt::Horizontal, this)),
       scrollLabel_(new QLabel("0 de 0", this)),
@@ -72,7 +73,7 @@ TQueryDlg::TQueryDlg(common::Interaction& interaction, QWidget* parent)
     connectorPicker_ =
         std::make_unique<PickerDialog>(QString::fromUtf8("Seleção de Conectores"),
                                        QStringList{"Conector"}, connectorPickerRows(), this);
-    runPicker = [](PickerDialog& picker) { picker.exec(); };
+    if (!context_.runPicker) context_.runPicker = [](PickerDialog& picker) { picker.exec(); };
 
     auto* options = new QHBoxLayout;
     options->addWidget(naMesma_);
@@ -219,8 +220,12 @@ void TQueryDlg::accept(bool especial) {
         const QSignalBlocker quiet(scrollBar_);
         scrollBar_->setValue(top);
     }
-    if (especial && especialAccepted) especialAccepted();
+    if (especial) emit especialChosen();
     QDialog::accept();
+}
+
+void TQueryDlg::offerEspecial(bool on) {
+    okEsp_->setEnabled(on);
 }
 
 void TQueryDlg::browseHistory(int position) {
@@ -252,7 +257,7 @@ void TQueryDlg::cellDoubleClicked(int row, int column) {
                                          : nullptr;
     if (picker == nullptr) return;
     picker->reset();
-    runPicker(*picker);
+    context_.runPicker(*picker);
     if (picker->chosenRow() == 0) return;
     setCellText(row, column, picker->cell(picker->chosenRow(), 1));
 }

@@ -22,11 +22,18 @@ namespace vellumark::gui {
 
 class PickerDialog;
 
+// What the dialog needs of the program around it.
+struct QueryDialogContext {
+    // Answers the save and open dialogs and shows messages; outlives the dialog.
+    common::Interaction& interaction;
+    // How a picker is shown, modally; empty for the picker's own exec().
+    std::function<void(PickerDialog&)> runPicker;
+};
+
 class TQueryDlg : public QDialog {
     Q_OBJECT
   public:
-    // `interaction` answers the save and open dialogs and shows messages.
-    explicit TQueryDlg(common::Interaction& interaction, QWidget* parent = nullptr);
+    explicit TQueryDlg(QueryDialogContext context, QWidget* parent = nullptr);
     ~TQueryDlg() override;
 
     // The active report's index fields, for the field picker.
@@ -41,11 +48,8 @@ class TQueryDlg : public QDialog {
     void setQuery(const search::EasyQuery& query);
     // True when the dialog closed through "&Especial".
     bool special() const { return special_; }
-
-    // Runs before "&Especial" closes the dialog: the special search's period choice.
-    std::function<void()> especialAccepted;
-    // How a picker is shown; tests replace it to click a row.
-    std::function<void(PickerDialog&)> runPicker;
+    // Enables "&Especial", the query over many reports.
+    void offerEspecial(bool on);
 
     QTableWidget& GridPesq() const { return *grid_; }
     QScrollBar& ScrollBar1() const { return *scrollBar_; }
@@ -68,6 +72,10 @@ class TQueryDlg : public QDialog {
     void cellDoubleClicked(int row, int column);
     void browseHistory(int position);
 
+  signals:
+    // "&Especial" was pressed on a query that is kept: sent before the dialog closes.
+    void especialChosen();
+
   protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -77,6 +85,7 @@ class TQueryDlg : public QDialog {
     void setCellText(int row, int column, const QString& text);
     std::filesystem::path startFolder();
 
+    QueryDialogContext context_;
     common::Interaction& interaction_;
     QTableWidget* grid_;
     QScrollBar* scrollBar_;

@@ -1,5 +1,7 @@
 #include "gui/search/t_especial.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -37,7 +39,7 @@ QTableWidgetItem* cellItem(const QString& text) {
 
 }  // namespace
 
-TEspecial::TEspecial(common::Interaction& interaction, QWidget* parent)
+TEspecial::TEspecial(SpecialScriptContext context, QWidget* parent)
     : QDialog(parent),
       IndicesEdit(new QLineEdit(this)),
       ArquivosEdit(new QLineEdit(this)),
@@ -48,11 +50,19 @@ TEspecial::TEspecial(common::Interaction& interaction, QWidget* parent)
       AbrirBut(new QPushButton("Abrir", this)),
       ExecutarBut(new QPushButton("Executar", this)),
       Label3(new SavedPathEdit(this)),
-      interaction_(interaction),
+      context_(std::move(context)),
+      interaction_(context_.interaction),
       scriptFolder_(common::userDataDirectory()) {
     setWindowTitle("Montar Pesquisa Especial");
     setModal(false);
-    StringGrid1->setObjectName("StringGrid1");
+    const std::pair<QWidget*, const char*> named[] = {
+        {IndicesEdit, "IndicesEdit"}, {ArquivosEdit, "ArquivosEdit"},
+        {StringGrid1, "StringGrid1"}, {DimensionarBut, "DimensionarBut"},
+        {LimparBut, "LimparBut"},     {SalvarBut, "SalvarBut"},
+        {AbrirBut, "AbrirBut"},       {ExecutarBut, "ExecutarBut"},
+        {Label3, "Label3"},
+    };
+    for (const auto& [widget, name] : named) widget->setObjectName(QString::fromLatin1(name));
     // A double click chooses a file; typing or a click on the current cell edits it.
     StringGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed |
                                  QAbstractItemView::EditKeyPressed |
@@ -202,7 +212,7 @@ void TEspecial::AbrirButClick() {
 void TEspecial::StringGrid1DblClick(int column, int row) {
     if (row < 1 || column < search::kSpecialDatColumn) return;
     std::filesystem::path folder = lastChosenFolder_;
-    if (folder.empty() && reportFolder_) folder = reportFolder_();
+    if (folder.empty() && context_.reportFolder) folder = context_.reportFolder();
     const char* filter = column == search::kSpecialDatColumn ? kReportFilter : kIndexFilter;
     auto chosen = interaction_.chooseFileToOpenIn("Abrir", filter, folder);
     if (!chosen) return;

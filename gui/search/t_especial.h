@@ -19,32 +19,26 @@ namespace vellumark::gui {
 
 class SavedPathEdit;
 
+// What the window needs of the program around it.
+struct SpecialScriptContext {
+    // Answers the file choices and shows messages; outlives the window.
+    common::Interaction& interaction;
+    // Where the first report or index table choice starts (the frame's report folder);
+    // empty for the script folder.
+    std::function<std::filesystem::path()> reportFolder;
+};
+
 class TEspecial : public QDialog {
     Q_OBJECT
   public:
-    // `interaction` answers the file choices and shows messages.
-    explicit TEspecial(common::Interaction& interaction, QWidget* parent = nullptr);
+    explicit TEspecial(SpecialScriptContext context, QWidget* parent = nullptr);
 
     // Where the script dialogs start; the home folder when it does not exist.
     // Default $XDG_DATA_HOME/vellumark.
     void setScriptFolder(const std::filesystem::path& folder) { scriptFolder_ = folder; }
-    // Where the first report or index table choice starts (the frame's report folder).
-    void setReportFolder(std::function<std::filesystem::path()> folder) {
-        reportFolder_ = std::move(folder);
-    }
 
     const search::SpecialScript& script() const { return script_; }
     void setScript(search::SpecialScript script);
-
-    QLineEdit* IndicesEdit;
-    QLineEdit* ArquivosEdit;
-    QTableWidget* StringGrid1;
-    QPushButton* DimensionarBut;
-    QPushButton* LimparBut;
-    QPushButton* SalvarBut;
-    QPushButton* AbrirBut;
-    QPushButton* ExecutarBut;
-    SavedPathEdit* Label3;  // the script file saved or opened
 
     // The handlers, as the buttons and the grid call them. Rows and columns as the script
     // counts them (the headings are row 0 and the labels column 0).
@@ -66,10 +60,21 @@ class TEspecial : public QDialog {
     void rowMoved(int from, int to);
     std::filesystem::path scriptDialogFolder() const;
 
+    // The controls, each named as its object name.
+    QLineEdit* IndicesEdit;
+    QLineEdit* ArquivosEdit;
+    QTableWidget* StringGrid1;
+    QPushButton* DimensionarBut;
+    QPushButton* LimparBut;
+    QPushButton* SalvarBut;
+    QPushButton* AbrirBut;
+    QPushButton* ExecutarBut;
+    SavedPathEdit* Label3;  // the script file saved or opened
+
+    SpecialScriptContext context_;
     common::Interaction& interaction_;
     search::SpecialScript script_;
     std::filesystem::path scriptFolder_;
-    std::function<std::filesystem::path()> reportFolder_;
     std::filesystem::path lastChosenFolder_;
     bool refreshing_ = false;
 };

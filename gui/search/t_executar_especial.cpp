@@ -18,6 +18,9 @@ TExecutarEspecial::TExecutarEspecial(common::Interaction& interaction, QWidget* 
     setWindowTitle("Executar Pesquisa Especial");
     setModal(true);
     ListBox1->setObjectName("ListBox1");
+    AbrirBut->setObjectName("AbrirBut");
+    ExportarBut->setObjectName("ExportarBut");
+    ImprimirBut->setObjectName("ImprimirBut");
     ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {AbrirBut, ExportarBut, ImprimirBut}) buttons->addWidget(b);

@@ -29,13 +29,14 @@ class TExecutarEspecial : public QDialog {
     // Called before each showing: a chooser closed without a button runs no earlier action.
     void resetAction() { action_ = search::SpecialAction::kNone; }
 
+  private:
+    void choose(search::SpecialAction action);
+
+    // The controls, each named as its object name.
     QListWidget* ListBox1;
     QPushButton* AbrirBut;
     QPushButton* ExportarBut;
     QPushButton* ImprimirBut;
-
-  private:
-    void choose(search::SpecialAction action);
 
     common::Interaction& interaction_;
     search::SpecialAction action_ = search::SpecialAction::kNone;

@@ -13,6 +13,7 @@ TStatusForm::TStatusForm(QWidget* parent)
     fixed.setStyleHint(QFont::TypeWriter);
     ListBox1->setFont(fixed);
     ListBox1->setObjectName("ListBox1");
+    SairBut->setObjectName("SairBut");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ListBox1, 1);
     layout->addWidget(SairBut, 0, Qt::AlignHCenter);

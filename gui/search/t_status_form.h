@@ -18,6 +18,8 @@ class TStatusForm : public QDialog {
     // The lines (UTF-8), in period order.
     void setLines(const std::vector<std::string>& lines);
 
+  private:
+    // The controls, each named as its object name.
     QListWidget* ListBox1;
     QPushButton* SairBut;
 };

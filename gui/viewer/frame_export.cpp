@@ -1,7 +1,6 @@
 #include "gui/viewer/frame_export.h"
 
 #include <QAction>
-#include <QRadioButton>
 
 #include "gui/export/t_frm_descom.h"
 #include "gui/export/t_frm_template.h"
@@ -36,15 +35,17 @@ FrameExport::FrameExport(TFrameForm& frame) : QObject(&frame), frame_(frame) {
     auto opener = [this](const std::filesystem::path& file) {
         return frame_.interaction().openWithDesktop(QString::fromStdString(file.string()));
     };
-    descom_ = new TFrmDescom(frame.interaction(), source, opener, &frame);
+    descom_ = new TFrmDescom({frame.interaction(), source, opener}, &frame);
     descom_->setWindowFlag(Qt::Window);
-    template_ = new TFrmTemplate(frame.interaction(), &frame);
+    template_ = new TFrmTemplate(
+        {.interaction = frame.interaction(),
+         .indexFields = [this]() -> const store::DefChave* {
+             TEditForm* report = frame_.activeReport();
+             return report ? &report->document().defChave() : nullptr;
+         },
+         .runModal = [this](QDialog& dialog) { frame_.interaction().runModal(dialog); }},
+        &frame);
     template_->setWindowFlag(Qt::Window);
-    template_->setIndexFieldSource([this]() -> const store::DefChave* {
-        TEditForm* report = frame_.activeReport();
-        return report ? &report->document().defChave() : nullptr;
-    });
-    template_->setModalRunner([this](QDialog& dialog) { frame_.interaction().runModal(dialog); });
 
     const FrameActions& a = frame.actions();
     for (QAction* command : {a.descompactar, a.toolDescompactar}) {
@@ -57,7 +58,7 @@ FrameExport::FrameExport(TFrameForm& frame) : QObject(&frame), frame_(frame) {
 
 void FrameExport::DescompactarClick() {
     if (frame_.activeReport() == nullptr) return;
-    descom_->RadioPagAtu->setChecked(true);
+    descom_->resetScope();
     descom_->show();
     descom_->raise();
     descom_->activateWindow();

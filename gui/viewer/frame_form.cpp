@@ -19,8 +19,11 @@
 #include "core/common/user_name.h"
 #include "core/remote/run_path.h"
 #include "gui/catalog/assis_abre_form.h"
+#include "gui/export/t_frm_descom.h"
 #include "gui/paint/override_cursor.h"
 #include "gui/paint/qt_conversions.h"
+#include "gui/print/t_frm_imprim.h"
+#include "gui/search/query_dlg.h"
 #include "gui/viewer/about_box.h"
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_annotations.h"
@@ -104,11 +107,12 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     if (access_)
         annotations_ =
             std::make_unique<FrameAnnotations>(*this, databases_->catalogue(), access_->userCode());
-    search_ = new FrameSearch(*this);
+    search_ = new FrameSearch(searchContext(), this);
     exportCommands_ = new FrameExport(*this);
     extractCommands_ = new FrameExtract(*this);
     print_ = new FramePrint(*this);
-    special_ = new FrameSpecial(*this);
+    special_ = new FrameSpecial(specialContext(), this);
+    connectFeatures();
     const QScreen* screen = QGuiApplication::primaryScreen();
     resize(initialFrameSize(frameSizeFile(), screen ? screen->availableSize() : QSize()));
 }
@@ -121,6 +125,56 @@ TFrameForm::~TFrameForm() {
     // Children signal on their way out; the frame is no longer there to hear them.
     mdiArea_->disconnect(this);
     for (TEditForm* report : reports()) report->disconnect(this);
+}
+
+FrameSearchContext TFrameForm::searchContext() {
+    return {
+        .window = *this,
+        .interaction = interaction_,
+        .actions = actions_,
+        .pageRow = *pageControls_,
+        .hitRow = *searchControls_,
+        .activeReport = [this] { return activeReport(); },
+        .storeSession = [this] { return storeSession(); },
+        .runRemoteQuery =
+            [this](const search::EasyQuery& query, const std::string& expression,
+                   const store::ReportDocument& document, const search::DateFormat& dates) {
+                return remote_->runEasyQuery(query, expression, document, dates);
+            },
+        .showPageRowPage = [this] { Scrolla2(); },
+    };
+}
+
+FrameSpecialContext TFrameForm::specialContext() {
+    return {
+        .window = *this,
+        .interaction = interaction_,
+        .actions = actions_,
+        .reports = *mdiArea_,
+        .reportFolder = [this] { return reportDialogDirectory(); },
+        .openReport =
+            [this](const std::filesystem::path& report, const std::string& refusalTail) {
+                return openReport(checkAccess(report), catalog::ReportSource::local(report),
+                                  refusalTail);
+            },
+        .composeQuery = [this] { search_->AbreQueryFacilClick(); },
+        .searchReport = [this](TEditForm& report) { return search_->searchAgain(report); },
+        .exportDialog = [this]() -> TFrmDescom& { return exportCommands_->descom(); },
+        .printDialog = [this]() -> TFrmImprim& { return print_->imprim(); },
+        .beginPrintBatch = [this] { print_->beginBatch(); },
+        .endPrintBatch = [this] { return print_->endBatch(); },
+    };
+}
+
+void TFrameForm::connectFeatures() {
+    // While the special search is on, the easy query is its own: it runs over every period.
+    connect(special_, &FrameSpecial::modeChanged, search_, &FrameSearch::handOverQueries);
+    connect(search_, &FrameSearch::queryReady, special_, &FrameSpecial::runPeriods);
+    connect(search_, &FrameSearch::queryAbandoned, special_, &FrameSpecial::FechaEspecial);
+    connect(&search_->queryDialog(), &TQueryDlg::especialChosen, special_,
+            &FrameSpecial::especialAccepted);
+    // Before the print dialog shows, which a connection to the command would come after.
+    connect(print_, &FramePrint::printStarting, special_, &FrameSpecial::FechaEspecial);
 }
 
 void TFrameForm::connectCommands() {

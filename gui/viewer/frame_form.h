@@ -29,6 +29,8 @@ class FrameExport;
 class FrameExtract;
 class FramePrint;
 class FrameSpecial;
+struct FrameSearchContext;
+struct FrameSpecialContext;
 class PositionControls;
 class QtInteraction;
 class TAssisAbreForm;
@@ -101,6 +103,10 @@ class TFrameForm : public QMainWindow {
     // The work session, made at the first open; the error is not shown.
     common::Result<store::StoreSession*> workSession();
     void connectCommands();
+    // What each feature needs of the frame, and the few wires between features.
+    FrameSearchContext searchContext();
+    FrameSpecialContext specialContext();
+    void connectFeatures();
     void abrir();
     void goToPage();
     void nextPage();

@@ -109,7 +109,7 @@ void FramePrint::ImprimirClick() {
     imprim_->setOutputOpen(false);
     imprim_->setFirstReport(true);
     emit printStarting();
-    imprim_->ImpriAtuRdBut->setChecked(true);
+    imprim_->resetScope();
     frame_.interaction().runModal(*imprim_);
 }
 

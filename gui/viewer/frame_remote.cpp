@@ -22,13 +22,11 @@ FrameRemote::FrameRemote(TFrameForm& frame, TAssisAbreForm* local)
     login_->setConfigured(frame.controlFiles().remote);
     remote::TransportSettings transport;
     transport.caFile = frame.controlFiles().remote.caFile;
-    RemoteWindowContext context{
-        frame.interaction(), [&frame](QDialog& dialog) { frame.interaction().runModal(dialog); },
-        [this](const std::string& path, const remote::OpenedReport& opened) {
-            openRun(path, opened);
-        },
-        std::move(transport)};
+    RemoteWindowContext context{frame.interaction(),
+                                [&frame](QDialog& dialog) { frame.interaction().runModal(dialog); },
+                                std::move(transport)};
     assistant_ = new TAssisAbreRemotoForm(frame, *login_, std::move(context));
+    connect(assistant_, &TAssisAbreRemotoForm::runOpened, this, &FrameRemote::openRun);
     if (local_) local_->installEventFilter(this);
 }
 

@@ -11,13 +11,12 @@
 #include "core/render/page_lines.h"
 #include "core/search/query_runner.h"
 #include "core/search/text_find.h"
+#include "core/store/store_session.h"
 #include "gui/paint/override_cursor.h"
 #include "gui/search/localizar.h"
 #include "gui/search/query_dlg.h"
 #include "gui/viewer/edit_form.h"
-#include "gui/viewer/frame_form.h"
-#include "gui/viewer/frame_remote.h"
-#include "gui/viewer/frame_special.h"
+#include "gui/viewer/frame_actions.h"
 #include "gui/viewer/position_controls.h"
 #include "gui/viewer/qt_interaction.h"
 
@@ -39,12 +38,13 @@ QString positionLabel(int position, int count) {
 
 }  // namespace
 
-FrameSearch::FrameSearch(TFrameForm& frame)
-    : QObject(&frame),
-      frame_(frame),
-      queryDlg_(new TQueryDlg(frame.interaction(), &frame)),
-      localizar_(new TLocalizar(frame.interaction(), &frame)) {
-    const FrameActions& a = frame.actions();
+FrameSearch::FrameSearch(FrameSearchContext context, QObject* parent)
+    : QObject(parent),
+      context_(std::move(context)),
+      queryDlg_(new TQueryDlg({.interaction = context_.interaction}, &context_.window)),
+      localizar_(new TLocalizar(context_.interaction, &context_.window)) {
+    queryDlg_->offerEspecial(false);
+    const FrameActions& a = context_.actions;
     for (QAction* montar : {a.montarQuery, a.toolMontarQuery}) {
         connect(montar, &QAction::triggered, this, &FrameSearch::AbreQueryFacilClick);
     }
@@ -56,7 +56,7 @@ FrameSearch::FrameSearch(TFrameForm& frame)
     connect(a.localizar, &QAction::triggered, this, &FrameSearch::Localizar1Click);
     connect(a.localizarProxima, &QAction::triggered, this, &FrameSearch::LocalizarPrxima1Click);
 
-    PositionControls& row = frame.searchControls();
+    PositionControls& row = context_.hitRow;
     connect(&row, &PositionControls::scrollEnded, this, &FrameSearch::Scrolla1);
     connect(row.goButton(), &QPushButton::clicked, this, &FrameSearch::VaiPesquisaClick);
 
@@ -70,8 +70,7 @@ FrameSearch::~FrameSearch() = default;
 
 void FrameSearch::watch(TEditForm& report) {
     connect(&report, &TEditForm::hitPositionChanged, this, [this, &report] {
-        if (frame_.activeReport() == &report)
-            frame_.searchControls().setState(report.positions().hits);
+        if (context_.activeReport() == &report) context_.hitRow.setState(report.positions().hits);
     });
     // The find reads this window's report: it stops before the report goes.
     connect(&report, &TEditForm::closing, this, [this](TEditForm* closing) {
@@ -83,44 +82,43 @@ void FrameSearch::watch(TEditForm& report) {
 }
 
 void FrameSearch::AbreQueryFacilClick() {
-    FrameSpecial& special = frame_.special();
-    TEditForm* report = frame_.activeReport();
-    store::StoreSession* session = frame_.storeSession();
+    TEditForm* report = context_.activeReport();
+    store::StoreSession* session = context_.storeSession();
     if (!report || !report->isOpen() || !session) {
-        special.FechaEspecial();
+        emit queryAbandoned();
         return;
     }
     if (session->queryFile() && queryDlg_->historyFile() != *session->queryFile())
         queryDlg_->setHistoryFile(*session->queryFile());
     queryDlg_->setFields(report->document().defChave());
-    frame_.interaction().runModal(*queryDlg_);
+    context_.interaction.runModal(*queryDlg_);
     if (queryDlg_->result() != QDialog::Accepted) {
-        special.FechaEspecial();
+        emit queryAbandoned();
         return;
     }
     query_ = queryDlg_->query();
-    if (query_.conditions().empty()) special.FechaEspecial();
+    if (query_.conditions().empty()) emit queryAbandoned();
     expression_ = search::evaluationExpression(query_.connectorExpression());
-    common::Interaction& interaction = frame_.interaction();
+    common::Interaction& interaction = context_.interaction;
     interaction.showNotice(kSearching);
     common::Status ran = runKeptQuery(*report);
     interaction.closeNotice();
-    // A failed search leaves the window's hits as they were and abandons a special search.
+    // A failed search leaves the window's hits as they were and hands nothing over.
     if (!ran) {
         interaction.showMessage(ran.error().message);
-        special.FechaEspecial();
+        emit queryAbandoned();
         return;
     }
     ReportHits& hits = report->searchHits();
-    if (!special.running() &&
+    if (!handOver_ &&
         (hits.gridQueryFacil.empty() || hits.gridQueryFacil.front().Pagina == search::kNoHitPage)) {
         hits.gridQueryFacil.clear();
         interaction.showMessage("Nada encontrado.");
         return;
     }
     fieldPositions_.fill(query_, report->document().defChave());
-    if (special.running()) {
-        special.runPeriods();
+    if (handOver_) {
+        emit queryReady();
     } else {
         RepetePesquisaClick();
     }
@@ -130,13 +128,12 @@ common::Status FrameSearch::runKeptQuery(TEditForm& report) {
     ReportHits& hits = report.searchHits();
     hits.temPesquisa = true;
     if (expression_ == "()") return common::Ok{};
-    store::StoreSession* session = frame_.storeSession();
+    store::StoreSession* session = context_.storeSession();
     if (!session || !report.isOpen()) return common::Ok{};
     OverrideCursor hourglass;
-    // A remote report's index tables are the server's: it runs the query.
     auto found =
         report.document().remote()
-            ? frame_.remote().runEasyQuery(query_, expression_, report.document(), localeDates())
+            ? context_.runRemoteQuery(query_, expression_, report.document(), localeDates())
             : search::runEasyQueryOnReport(query_, report.document(), session->workDirectory(),
                                            localeDates(), report.blocker());
     if (!found) return found.error();
@@ -145,15 +142,15 @@ common::Status FrameSearch::runKeptQuery(TEditForm& report) {
 }
 
 void FrameSearch::RepetePesquisaClick() {
-    TEditForm* report = frame_.activeReport();
+    TEditForm* report = context_.activeReport();
     if (!report || !report->isOpen()) return;
-    PositionControls& row = frame_.searchControls();
+    PositionControls& row = context_.hitRow;
     row.edit()->clear();
-    frame_.pageControls().edit()->clear();
+    context_.pageRow.edit()->clear();
     OverrideCursor hourglass;
-    common::Interaction& interaction = frame_.interaction();
-    // A special search keeps its own notice up while it runs.
-    if (!frame_.special().running()) {
+    common::Interaction& interaction = context_.interaction;
+    // Whoever takes the query keeps its own notice up.
+    if (!handOver_) {
         interaction.showNotice(kSearching);
         interaction.closeNotice();
     }
@@ -183,6 +180,18 @@ void FrameSearch::RepetePesquisaClick() {
     aimFindAt(*report);
 }
 
+common::Result<std::int64_t> FrameSearch::searchAgain(TEditForm& report) {
+    if (common::Status ran = runKeptQuery(report); !ran) return ran.error();
+    RepetePesquisaClick();
+    return std::int64_t{report.searchHits().Ocorre};
+}
+
+void FrameSearch::handOverQueries(bool on) {
+    handOver_ = on;
+    // Once offered, "&Especial" stays for the rest of the run of the program.
+    if (on) queryDlg_->offerEspecial(true);
+}
+
 void FrameSearch::showHitPage(TEditForm& report, const search::TgRegPsq& record) {
     ReportHits& hits = report.searchHits();
     hits.RegPsq = record;
@@ -200,18 +209,18 @@ void FrameSearch::showHitPage(TEditForm& report, const search::TgRegPsq& record)
 }
 
 void FrameSearch::Scrolla1() {
-    TEditForm* report = frame_.activeReport();
+    TEditForm* report = context_.activeReport();
     if (!report || !report->isOpen()) return;
     ReportHits& hits = report->searchHits();
     if (hits.Ocorre <= 1) return;
     OverrideCursor hourglass;
-    QScrollBar* bar = frame_.searchControls().scrollBar();
+    QScrollBar* bar = context_.hitRow.scrollBar();
     const int position = bar->value();
     auto record =
         search::readSearchResultRecord(report->document().workFiles().searchResultFile(), position);
     if (!record) {
         // The hit page shown stays; the program goes on.
-        frame_.interaction().showMessage(record.error().message);
+        context_.interaction.showMessage(record.error().message);
         return;
     }
     showHitPage(*report, *record);
@@ -237,27 +246,27 @@ bool FrameSearch::showIfHitPage(TEditForm& report, int page) {
 }
 
 void FrameSearch::Prxima1Click() {
-    QScrollBar* bar = frame_.searchControls().scrollBar();
-    if (!frame_.activeReport()) return;
+    QScrollBar* bar = context_.hitRow.scrollBar();
+    if (!context_.activeReport()) return;
     if (bar->value() < bar->maximum()) {
-        frame_.searchControls().setState({bar->minimum(), bar->maximum(), bar->value() + 1,
-                                          frame_.searchControls().positionLabel()->text()});
+        context_.hitRow.setState({bar->minimum(), bar->maximum(), bar->value() + 1,
+                                  context_.hitRow.positionLabel()->text()});
     }
     Scrolla1();
 }
 
 void FrameSearch::Anterior1Click() {
-    QScrollBar* bar = frame_.searchControls().scrollBar();
-    if (!frame_.activeReport()) return;
+    QScrollBar* bar = context_.hitRow.scrollBar();
+    if (!context_.activeReport()) return;
     if (bar->value() > bar->minimum()) {
-        frame_.searchControls().setState({bar->minimum(), bar->maximum(), bar->value() - 1,
-                                          frame_.searchControls().positionLabel()->text()});
+        context_.hitRow.setState({bar->minimum(), bar->maximum(), bar->value() - 1,
+                                  context_.hitRow.positionLabel()->text()});
     }
     Scrolla1();
 }
 
 void FrameSearch::VaiPesquisaClick() {
-    PositionControls& row = frame_.searchControls();
+    PositionControls& row = context_.hitRow;
     QLineEdit* edit = row.edit();
     bool whole = false;
     long long value = edit->text().trimmed().toLongLong(&whole);
@@ -295,7 +304,7 @@ void FrameSearch::aimFindAt(TEditForm& report) {
 }
 
 void FrameSearch::Localizar1Click() {
-    TEditForm* report = frame_.activeReport();
+    TEditForm* report = context_.activeReport();
     if (!report || !report->isOpen()) return;
     aimFindAt(*report);
     localizar_->show();
@@ -303,7 +312,7 @@ void FrameSearch::Localizar1Click() {
 }
 
 void FrameSearch::LocalizarPrxima1Click() {
-    TEditForm* report = frame_.activeReport();
+    TEditForm* report = context_.activeReport();
     if (!report || !report->isOpen()) return;
     aimFindAt(*report);
     localizar_->localizarProxima();
@@ -311,17 +320,17 @@ void FrameSearch::LocalizarPrxima1Click() {
 
 void FrameSearch::showFound(std::int32_t page, int lineIndex, int column, int length) {
     TEditForm* report = findTarget_.data();
-    if (!report || report != frame_.activeReport()) return;
+    if (!report || report != context_.activeReport()) return;
     report->setFindMark({lineIndex, column, length});
-    PositionControls& pages = frame_.pageControls();
+    PositionControls& pages = context_.pageRow;
     QScrollBar* bar = pages.scrollBar();
     pages.setState({bar->minimum(), bar->maximum(), page - 1, pages.positionLabel()->text()});
-    frame_.Scrolla2();
+    context_.showPageRowPage();
 }
 
 void FrameSearch::showFoundHitPage(std::int32_t position, int lineIndex, int column, int length) {
     TEditForm* report = findTarget_.data();
-    if (!report || report != frame_.activeReport()) return;
+    if (!report || report != context_.activeReport()) return;
     report->setFindMark({lineIndex, column, length});
     ReportHits& hits = report->searchHits();
     if (hits.Ocorre <= 1) {
@@ -331,7 +340,7 @@ void FrameSearch::showFoundHitPage(std::int32_t position, int lineIndex, int col
         if (record) showHitPage(*report, *record);
         return;
     }
-    PositionControls& row = frame_.searchControls();
+    PositionControls& row = context_.hitRow;
     QScrollBar* bar = row.scrollBar();
     row.setState({bar->minimum(), bar->maximum(), position - 1, row.positionLabel()->text()});
     Scrolla1();

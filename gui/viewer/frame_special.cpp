@@ -1,13 +1,8 @@
 #include "gui/viewer/frame_special.h"
 
-#include <QAbstractButton>
 #include <QAction>
-#include <QButtonGroup>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPushButton>
-#include <QRadioButton>
 
 #include "core/catalog/access_control.h"
 #include "core/common/paths.h"
@@ -15,16 +10,11 @@
 #include "gui/export/t_frm_descom.h"
 #include "gui/paint/override_cursor.h"
 #include "gui/print/t_frm_imprim.h"
-#include "gui/search/query_dlg.h"
 #include "gui/search/t_especial.h"
 #include "gui/search/t_executar_especial.h"
 #include "gui/search/t_status_form.h"
 #include "gui/viewer/edit_form.h"
-#include "gui/viewer/frame_export.h"
-#include "gui/viewer/frame_form.h"
-#include "gui/viewer/frame_print.h"
-#include "gui/viewer/frame_search.h"
-#include "gui/viewer/qt_interaction.h"
+#include "gui/viewer/frame_actions.h"
 
 namespace vellumark::gui {
 namespace {
@@ -36,73 +26,36 @@ std::string refusalTail(const std::string& path) {
     return catalog::kRefusedSpecialSearch + path;
 }
 
-// Unchecks an exclusive radio button, which Qt allows only with its exclusivity lifted.
-void uncheck(QRadioButton& radio) {
-    QButtonGroup* group = radio.group();
-    const bool autoExclusive = radio.autoExclusive();
-    if (group != nullptr) group->setExclusive(false);
-    radio.setAutoExclusive(false);
-    radio.setChecked(false);
-    radio.setAutoExclusive(autoExclusive);
-    if (group != nullptr) group->setExclusive(true);
-}
-
-// The button of the export dialog that writes to `target`.
-QPushButton* targetButton(TFrmDescom& descom, exporting::ExportTarget target) {
-    switch (target) {
-        case exporting::ExportTarget::kClipboard:
-            return descom.ButtonClipBoard;
-        case exporting::ExportTarget::kWord:
-            return descom.ButtonWord;
-        case exporting::ExportTarget::kSpreadsheet:
-            return descom.ButtonExcel;
-        case exporting::ExportTarget::kPdf:
-            return descom.ButtonPdf;
-        case exporting::ExportTarget::kTextFile:
-            break;
-    }
-    return descom.ButtonArquivo;
-}
-
-bool exported(const TFrmDescom& descom) {
-    return descom.lastResult() &&
-           descom.lastResult()->outcome != exporting::ExportOutcome::kStopped;
-}
-
 }  // namespace
 
 // The frame's side of a run: its report windows, the kept query, the export dialog.
 class FrameSpecial::RunFront : public search::SpecialRunFront {
   public:
-    explicit RunFront(FrameSpecial& special) : special_(special), frame_(special.frame_) {}
+    explicit RunFront(FrameSpecial& special) : special_(special), context_(special.context_) {}
 
     void closeAllReports() override { special_.closeReports(); }
 
     common::Status openPeriod(const search::SpecialPeriod& period) override {
         window_.clear();
         if (special_.exportRun_ != nullptr) special_.exportRun_->setPeriod(period.name);
-        const std::filesystem::path path = common::pathFromOutside(period.dat);
-        common::Status opened = frame_.openReport(
-            frame_.checkAccess(path), catalog::ReportSource::local(path), refusalTail(period.dat));
+        common::Status opened =
+            context_.openReport(common::pathFromOutside(period.dat), refusalTail(period.dat));
         if (!opened) {
             if (opened.error().code == common::ErrorCode::kRefused) return opened;
             // As the window of a local open would, and the run repeats it on its way.
-            frame_.interaction().showMessage(opened.error().message);
+            context_.interaction.showMessage(opened.error().message);
             return common::makeError(common::ErrorCode::kIo, opened.error().message);
         }
-        window_ = frame_.mdiArea().subWindowList().back();
+        window_ = context_.reports.subWindowList().back();
         // The search's commands work on the active window.
-        frame_.mdiArea().setActiveSubWindow(window_);
+        context_.reports.setActiveSubWindow(window_);
         return common::Ok{};
     }
 
     common::Result<std::int64_t> searchPeriod(const search::SpecialPeriod&) override {
         auto* report = window_ ? qobject_cast<TEditForm*>(window_->widget()) : nullptr;
         if (report == nullptr) return std::int64_t{0};
-        FrameSearch& search = frame_.search();
-        if (common::Status ran = search.runKeptQuery(*report); !ran) return ran.error();
-        search.RepetePesquisaClick();
-        return std::int64_t{report->searchHits().Ocorre};
+        return context_.searchReport(*report);
     }
 
     // The status window shows every line at the end.
@@ -113,29 +66,29 @@ class FrameSpecial::RunFront : public search::SpecialRunFront {
     }
 
     bool exportReport(bool firstReport) override {
-        TFrmDescom& descom = frame_.exportCommands().descom();
+        TFrmDescom& descom = context_.exportDialog();
         if (firstReport) {
             special_.exportTarget_.reset();
-            frame_.interaction().runModal(descom);
+            context_.interaction.runModal(descom);
             return special_.exportTarget_.has_value();
         }
         if (!special_.exportTarget_) return false;
         descom.show();
-        targetButton(descom, *special_.exportTarget_)->click();
+        const bool written = descom.exportTo(*special_.exportTarget_);
         descom.close();
-        return exported(descom);
+        return written;
     }
 
     // The first report's dialog settles the run's settings and printer; later reports print
     // with them.
     bool printReport(bool firstReport) override {
-        TFrmImprim& imprim = frame_.printCommands().imprim();
+        TFrmImprim& imprim = context_.printDialog();
         if (!firstReport) {
             imprim.printWithCurrentSettings();
             return true;
         }
         imprim.setResult(QDialog::Rejected);
-        frame_.interaction().runModal(imprim);
+        context_.interaction.runModal(imprim);
         if (imprim.result() != QDialog::Accepted) return false;
         imprim.setFirstReport(false);
         return true;
@@ -143,13 +96,12 @@ class FrameSpecial::RunFront : public search::SpecialRunFront {
 
     void finishRun(search::SpecialAction action) override {
         if (action != search::SpecialAction::kExport || special_.exportRun_ == nullptr) return;
-        QtInteraction& interaction = frame_.interaction();
         common::Status finished = [this] {
             OverrideCursor hourglass;
             return special_.exportRun_->finish();
         }();
         if (!finished) {
-            interaction.showMessage(finished.error().message);
+            context_.interaction.showMessage(finished.error().message);
             return;
         }
         using exporting::ExportTarget;
@@ -157,40 +109,26 @@ class FrameSpecial::RunFront : public search::SpecialRunFront {
             special_.exportTarget_ != ExportTarget::kSpreadsheet) {
             return;
         }
-        frame_.exportCommands().descom().showDocument(special_.exportRun_->written());
-        frame_.showMinimized();
+        context_.exportDialog().showDocument(special_.exportRun_->written());
+        context_.window.showMinimized();
     }
 
   private:
     FrameSpecial& special_;
-    TFrameForm& frame_;
+    const FrameSpecialContext& context_;
     QPointer<QMdiSubWindow> window_;
 };
 
-FrameSpecial::FrameSpecial(TFrameForm& frame)
-    : QObject(&frame),
-      frame_(frame),
-      especial_(new TEspecial(frame.interaction(), &frame)),
-      chooser_(new TExecutarEspecial(frame.interaction(), &frame)),
-      status_(new TStatusForm(&frame)) {
+FrameSpecial::FrameSpecial(FrameSpecialContext context, QObject* parent)
+    : QObject(parent),
+      context_(std::move(context)),
+      especial_(new TEspecial({context_.interaction, context_.reportFolder}, &context_.window)),
+      chooser_(new TExecutarEspecial(context_.interaction, &context_.window)),
+      status_(new TStatusForm(&context_.window)) {
     especial_->setWindowFlag(Qt::Window);
-    especial_->setReportFolder([this] { return frame_.reportDialogDirectory(); });
     connect(especial_, &TEspecial::executarClicked, this, &FrameSpecial::ExecutarClick);
 
-    TQueryDlg& query = frame.search().queryDialog();
-    query.OkEspBtn().setEnabled(false);
-    query.especialAccepted = [this] { especialAccepted(); };
-
-    TFrmDescom& descom = frame.exportCommands().descom();
-    using exporting::ExportTarget;
-    for (ExportTarget target :
-         {ExportTarget::kTextFile, ExportTarget::kClipboard, ExportTarget::kWord,
-          ExportTarget::kSpreadsheet, ExportTarget::kPdf}) {
-        // Connected after the dialog's own handler: the export has run when this is called.
-        connect(targetButton(descom, target), &QPushButton::clicked, this,
-                [this, target] { exportPressed(target); });
-    }
-    const FrameActions& a = frame.actions();
+    const FrameActions& a = context_.actions;
     for (QAction* command : {a.especial, a.toolEspecial})
         connect(command, &QAction::triggered, this, &FrameSpecial::Especial1Click);
     // Commands that start other work end a special search first.
@@ -198,12 +136,18 @@ FrameSpecial::FrameSpecial(TFrameForm& frame)
                              a.toolDescompactar, a.montarTemplate, a.toolTemplate, a.toolScript}) {
         connect(command, &QAction::triggered, this, &FrameSpecial::FechaEspecial);
     }
-    // Before the print dialog shows, which a connection to the command would come after.
-    connect(&frame.printCommands(), &FramePrint::printStarting, this, &FrameSpecial::FechaEspecial);
 }
 
-bool FrameSpecial::running() const {
-    return frame_.interaction().noticeMode();
+FrameSpecial::~FrameSpecial() = default;
+
+void FrameSpecial::setMode(bool on) {
+    if (running() == on) return;
+    if (on) {
+        mode_.emplace(context_.interaction);
+    } else {
+        mode_.reset();
+    }
+    emit modeChanged(on);
 }
 
 void FrameSpecial::Especial1Click() {
@@ -216,57 +160,38 @@ void FrameSpecial::AbreEspecial() {
     // An emptied period list keeps no action of an earlier run either.
     chooser_->clearPeriods();
     chooser_->resetAction();
-    frame_.interaction().setNoticeMode(true);
-    frame_.search().queryDialog().OkEspBtn().setEnabled(true);
-    TFrmDescom& descom = frame_.exportCommands().descom();
-    for (QWidget* other :
-         {static_cast<QWidget*>(descom.RadioPagAtu), static_cast<QWidget*>(descom.RadioPag),
-          static_cast<QWidget*>(descom.RadioTudo), static_cast<QWidget*>(descom.Edit1),
-          static_cast<QWidget*>(descom.Edit2)}) {
-        other->setEnabled(false);
-    }
-    descom.RadioPesq->setChecked(true);
-    frame_.printCommands().imprim().setSpecialMode(true);
+    setMode(true);
+    context_.exportDialog().setSpecialMode(true);
+    context_.printDialog().setSpecialMode(true);
 }
 
 void FrameSpecial::FechaEspecial() {
-    frame_.interaction().setNoticeMode(false);
-    TFrmDescom& descom = frame_.exportCommands().descom();
-    for (QWidget* other :
-         {static_cast<QWidget*>(descom.RadioPagAtu), static_cast<QWidget*>(descom.RadioPag),
-          static_cast<QWidget*>(descom.RadioTudo), static_cast<QWidget*>(descom.Edit1),
-          static_cast<QWidget*>(descom.Edit2)}) {
-        other->setEnabled(true);
-    }
-    uncheck(*descom.RadioPesq);
-    TFrmImprim& imprim = frame_.printCommands().imprim();
-    imprim.setSpecialMode(false);
-    uncheck(*imprim.ImpriPesqRdBut);
+    setMode(false);
+    context_.exportDialog().setSpecialMode(false);
+    context_.printDialog().endSpecialMode();
 }
 
 void FrameSpecial::closeReports() {
-    for (QMdiSubWindow* window : frame_.mdiArea().subWindowList()) window->close();
+    for (QMdiSubWindow* window : context_.reports.subWindowList()) window->close();
 }
 
 void FrameSpecial::ExecutarClick() {
     AbreEspecial();
     const std::vector<search::SpecialPeriod> periods = especial_->script().periods();
-    QtInteraction& interaction = frame_.interaction();
+    QtInteraction& interaction = context_.interaction;
     if (periods.empty() || periods.front().dat.empty()) {
         interaction.showMessageBox(std::string(search::kNoSpecialScriptMessage));
         return;
     }
     // The user's own windows are not closed behind their back.
-    if (!frame_.mdiArea().subWindowList().isEmpty() &&
+    if (!context_.reports.subWindowList().isEmpty() &&
         !interaction.askYesNo(kCloseReportsQuestion)) {
         FechaEspecial();
         return;
     }
     closeReports();
     const std::string& dat = periods.front().dat;
-    const std::filesystem::path report = common::pathFromOutside(dat);
-    common::Status opened = frame_.openReport(
-        frame_.checkAccess(report), catalog::ReportSource::local(report), refusalTail(dat));
+    common::Status opened = context_.openReport(common::pathFromOutside(dat), refusalTail(dat));
     if (!opened && opened.error().code == common::ErrorCode::kRefused) {
         interaction.showMessageBox(opened.error().message);
         return;
@@ -274,19 +199,19 @@ void FrameSpecial::ExecutarClick() {
     // A report that does not open says why; the query then finds no window to run on.
     if (!opened) interaction.showMessage(opened.error().message);
     // The whole run happens inside the easy-query command.
-    frame_.search().AbreQueryFacilClick();
+    context_.composeQuery();
     especial_->close();
 }
 
 void FrameSpecial::especialAccepted() {
-    frame_.interaction().setNoticeMode(true);
+    setMode(true);
     if (chooser_->hasPeriods()) return;
     std::vector<std::string> names;
     for (const search::SpecialPeriod& period : especial_->script().periods())
         names.push_back(period.name);
     chooser_->setPeriods(names);
     chooser_->resetAction();
-    frame_.interaction().runModal(*chooser_);
+    context_.interaction.runModal(*chooser_);
 }
 
 void FrameSpecial::runPeriods() {
@@ -294,41 +219,42 @@ void FrameSpecial::runPeriods() {
     exporting::ExportRunState exportRun;
     exportRun_ = &exportRun;
     exportTarget_.reset();
-    TFrmDescom& descom = frame_.exportCommands().descom();
-    descom.run = &exportRun;
+    TFrmDescom& descom = context_.exportDialog();
+    descom.setRun(&exportRun);
+    const QMetaObject::Connection heard =
+        connect(&descom, &TFrmDescom::exported, this, &FrameSpecial::exported);
     const search::SpecialChoice choice = chooser_->choice();
     const bool printing = choice.action == search::SpecialAction::kPrint;
-    FramePrint& print = frame_.printCommands();
     if (printing) {
-        print.imprim().setFirstReport(true);
-        print.imprim().setOutputOpen(false);
-        print.beginBatch();
+        TFrmImprim& imprim = context_.printDialog();
+        imprim.setFirstReport(true);
+        imprim.setOutputOpen(false);
+        context_.beginPrintBatch();
     }
     RunFront front(*this);
     const search::SpecialRunResult result =
-        search::runSpecialSearch(periods, choice, front, frame_.interaction());
-    descom.run = nullptr;
+        search::runSpecialSearch(periods, choice, front, context_.interaction);
+    disconnect(heard);
+    descom.setRun(nullptr);
     exportRun_ = nullptr;
     if (printing) {
         // What the first dialog printed before "&Sair" goes out too.
-        if (common::Status finished = print.endBatch(); !finished)
-            frame_.interaction().showMessage(finished.error().message);
+        if (common::Status finished = context_.endPrintBatch(); !finished)
+            context_.interaction.showMessage(finished.error().message);
     }
     if (result.completed) {
         status_->setLines(result.statusLines);
-        frame_.interaction().runModal(*status_);
+        context_.interaction.runModal(*status_);
     }
     FechaEspecial();
 }
 
-void FrameSpecial::exportPressed(exporting::ExportTarget target) {
+void FrameSpecial::exported(exporting::ExportTarget target) {
     // Only the first report's export settles the run's target; a failed one leaves the
     // dialog up for another try.
-    if (exportRun_ == nullptr || exportTarget_) return;
-    TFrmDescom& descom = frame_.exportCommands().descom();
-    if (!exported(descom) || !exportRun_->outputOpen()) return;
+    if (exportRun_ == nullptr || exportTarget_ || !exportRun_->outputOpen()) return;
     exportTarget_ = target;
-    descom.done(QDialog::Accepted);
+    context_.exportDialog().accept();
 }
 
 }  // namespace vellumark::gui

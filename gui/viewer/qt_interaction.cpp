@@ -39,7 +39,7 @@ QtInteraction::~QtInteraction() {
 }
 
 void QtInteraction::showMessage(const std::string& text) {
-    if (noticeMode_) {
+    if (noticeRoutes_ > 0) {
         showNotice(text);
         return;
     }
@@ -139,7 +139,7 @@ QStringList QtInteraction::runFileDialog(FileChoice choice, const QString& capti
         }
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    const QStringList chosen = dialog.selectedFiles();
+    QStringList chosen = dialog.selectedFiles();
     rememberFolder(memory, kind, std::filesystem::path(chosen.front().toStdString()).parent_path());
     return chosen;
 }

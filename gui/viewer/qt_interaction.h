@@ -64,10 +64,21 @@ class QtInteraction : public common::Interaction {
     virtual bool choosePrinter(QPrinter& printer);
     virtual bool setUpPrinter(QPrinter& printer);
 
-    // While a run over many reports goes on, messages must not stop it: they go to the
-    // notice window instead of a box.
-    void setNoticeMode(bool on) { noticeMode_ = on; }
-    bool noticeMode() const { return noticeMode_; }
+    // While a run over many reports goes on, messages must not stop it: whoever runs it holds
+    // a NoticeRoute, and until the last one is gone messages go to the notice window instead
+    // of a box.
+    class NoticeRoute {
+      public:
+        explicit NoticeRoute(QtInteraction& interaction) : interaction_(interaction) {
+            ++interaction_.noticeRoutes_;
+        }
+        ~NoticeRoute() { --interaction_.noticeRoutes_; }
+        NoticeRoute(const NoticeRoute&) = delete;
+        NoticeRoute& operator=(const NoticeRoute&) = delete;
+
+      private:
+        QtInteraction& interaction_;
+    };
 
   protected:
     QWidget* parent() const { return parent_; }
@@ -87,7 +98,7 @@ class QtInteraction : public common::Interaction {
     // Set while chooseOutputFile runs: the name its save dialog proposes.
     std::optional<QString> outputName_;
     QPointer<TAvisoP> notice_;
-    bool noticeMode_ = false;
+    int noticeRoutes_ = 0;
 };
 
 }  // namespace vellumark::gui

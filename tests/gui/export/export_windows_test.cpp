@@ -18,6 +18,7 @@
 #include "gui/export/t_frm_descom.h"
 #include "gui/export/t_frm_template.h"
 #include "gui/paint/saved_path_edit.h"
+#include "tests/gui/dialog_control.h"
 #include "tests/gui/report_fixtures.h"
 
 namespace vellumark::gui {
@@ -85,37 +86,37 @@ class ExportWindowsTest : public QObject {
         opened.clear();
         blockingRules = false;
         dialog = std::make_unique<TFrmDescom>(
-            *interaction,
-            [this]() -> std::optional<ExportSource> {
-                ExportSource source;
-                source.document = &*document;
-                source.currentPage = 2;
-                source.hasBlockingRules = blockingRules;
-                source.workDirectory = session->workDirectory();
-                return source;
-            },
-            [this](const fs::path& path) {
-                opened.push_back(path);
-                return openerWorks;
-            });
+            ExportDialogContext{*interaction,
+                                [this]() -> std::optional<ExportSource> {
+                                    ExportSource source;
+                                    source.document = &*document;
+                                    source.currentPage = 2;
+                                    source.hasBlockingRules = blockingRules;
+                                    source.workDirectory = session->workDirectory();
+                                    return source;
+                                },
+                                [this](const fs::path& path) {
+                                    opened.push_back(path);
+                                    return openerWorks;
+                                }});
     }
 
     void scopeControlsFollowTheRules() {
-        QVERIFY(dialog->RadioPagAtu->isChecked());
-        dialog->Edit1->setText("2");
-        QVERIFY(dialog->RadioPag->isChecked());
-        QTest::mouseClick(dialog->CheckPesq, Qt::LeftButton);
-        QVERIFY(dialog->RadioPesq->isChecked());
-        QVERIFY(dialog->Edit1->text().isEmpty());
-        QTest::mouseClick(dialog->RadioTudo, Qt::LeftButton);
-        QVERIFY(!dialog->CheckPesq->isChecked());
-        dialog->Edit2->setText("3");
-        QTest::mouseClick(dialog->RadioPesq, Qt::LeftButton);
-        QVERIFY(dialog->Edit2->text().isEmpty());
+        QVERIFY(control<QRadioButton>(*dialog, "RadioPagAtu")->isChecked());
+        control<QLineEdit>(*dialog, "Edit1")->setText("2");
+        QVERIFY(control<QRadioButton>(*dialog, "RadioPag")->isChecked());
+        QTest::mouseClick(control<QCheckBox>(*dialog, "CheckPesq"), Qt::LeftButton);
+        QVERIFY(control<QRadioButton>(*dialog, "RadioPesq")->isChecked());
+        QVERIFY(control<QLineEdit>(*dialog, "Edit1")->text().isEmpty());
+        QTest::mouseClick(control<QRadioButton>(*dialog, "RadioTudo"), Qt::LeftButton);
+        QVERIFY(!control<QCheckBox>(*dialog, "CheckPesq")->isChecked());
+        control<QLineEdit>(*dialog, "Edit2")->setText("3");
+        QTest::mouseClick(control<QRadioButton>(*dialog, "RadioPesq"), Qt::LeftButton);
+        QVERIFY(control<QLineEdit>(*dialog, "Edit2")->text().isEmpty());
     }
 
     void templatePathShowsTheFileNameAndKeepsTheWholePath() {
-        auto* edit = dynamic_cast<SavedPathEdit*>(dialog->ArqTempl);
+        auto* edit = dynamic_cast<SavedPathEdit*>(control<QLineEdit>(*dialog, "ArqTempl"));
         QVERIFY(edit);
         const QString path =
             QStringLiteral("/srv/relatorios/modelos/de/exportacao/colunas_do_faturamento.exp");
@@ -149,45 +150,47 @@ class ExportWindowsTest : public QObject {
         struct Case {
             const char* name;
             std::function<void()> arrange;
-            QPushButton* TFrmDescom::*button;
+            const char* button;
             std::vector<std::string> events;
         };
         const std::vector<Case> cases = {
             {"blocking",
              [this] { blockingRules = true; },
-             &TFrmDescom::ButtonArquivo,
+             "ButtonArquivo",
              {"Você tem bloqueio de campos neste relatório, não poderá exportar dados..."}},
             {"template",
              [this, &badTemplate] {
                  const fs::path file = folder->path() / "ruim.exp";
                  QVERIFY(exporting::writeTemplateFile(file, badTemplate));
-                 dialog->ArqTempl->setText(QString::fromStdString(file.string()));
+                 control<QLineEdit>(*dialog, "ArqTempl")
+                     ->setText(QString::fromStdString(file.string()));
              },
-             &TFrmDescom::ButtonArquivo,
+             "ButtonArquivo",
              {templateMessage}},
             {"pdf of hit lines",
-             [this] { QTest::mouseClick(dialog->CheckPesq, Qt::LeftButton); },
-             &TFrmDescom::ButtonPdf,
+             [this] {
+                 QTest::mouseClick(control<QCheckBox>(*dialog, "CheckPesq"), Qt::LeftButton);
+             },
+             "ButtonPdf",
              {notice, "PDF não pode ser gerado com estes parâmetros..."}},
             {"no search",
-             [this] { QTest::mouseClick(dialog->RadioPesq, Qt::LeftButton); },
-             &TFrmDescom::ButtonArquivo,
+             [this] {
+                 QTest::mouseClick(control<QRadioButton>(*dialog, "RadioPesq"), Qt::LeftButton);
+             },
+             "ButtonArquivo",
              {notice, "Nenhuma pesquisa realizada???"}},
             {"range",
-             [this] { dialog->Edit1->setText("0"); },
-             &TFrmDescom::ButtonArquivo,
+             [this] { control<QLineEdit>(*dialog, "Edit1")->setText("0"); },
+             "ButtonArquivo",
              {notice, "Valor Inicial Inválido "}},
-            {"current page",
-             [] {},
-             &TFrmDescom::ButtonArquivo,
-             {notice, "arquivo", "Fim da Descompactação!"}},
+            {"current page", [] {}, "ButtonArquivo", {notice, "arquivo", "Fim da Descompactação!"}},
         };
         for (const Case& c : cases) {
             cleanup();
             init();
             interaction->fileToChoose = folder->path() / "saida.txt";
             c.arrange();
-            QTest::mouseClick((*dialog).*c.button, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(*dialog, c.button), Qt::LeftButton);
             // The case's name heads both lists, so a difference says which case it is.
             QStringList got{c.name}, expected{c.name};
             for (const std::string& e : interaction->events) got << QString::fromStdString(e);
@@ -198,22 +201,22 @@ class ExportWindowsTest : public QObject {
 
     void currentPageToAFile() {
         interaction->fileToChoose = folder->path() / "pagina";
-        QTest::mouseClick(dialog->ButtonArquivo, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*dialog, "ButtonArquivo"), Qt::LeftButton);
         QCOMPARE(interaction->lastFilter, std::string("*.txt (*.txt)"));
         const std::string text = slurp(folder->path() / "pagina.txt");
         QVERIFY(text.starts_with("PAGINA 2 LINHA 1"));
         QCOMPARE(std::count(text.begin(), text.end(), '\n'), 3L);
         QCOMPARE(interaction->messages, std::vector<std::string>{"Fim da Descompactação!"});
-        QVERIFY(dialog->Edit3->text().isEmpty());
+        QVERIFY(control<QLineEdit>(*dialog, "Edit3")->text().isEmpty());
     }
 
     void rangeMessagesAndClipboard() {
-        dialog->Edit1->setText("3");
-        dialog->Edit2->setText("9");
-        QTest::mouseClick(dialog->ButtonClipBoard, Qt::LeftButton);
+        control<QLineEdit>(*dialog, "Edit1")->setText("3");
+        control<QLineEdit>(*dialog, "Edit2")->setText("9");
+        QTest::mouseClick(control<QPushButton>(*dialog, "ButtonClipBoard"), Qt::LeftButton);
         QCOMPARE(interaction->messages, std::vector<std::string>{"Valor Final Inválido "});
-        dialog->Edit2->setText("4");
-        QTest::mouseClick(dialog->ButtonClipBoard, Qt::LeftButton);
+        control<QLineEdit>(*dialog, "Edit2")->setText("4");
+        QTest::mouseClick(control<QPushButton>(*dialog, "ButtonClipBoard"), Qt::LeftButton);
         const QString clip = QApplication::clipboard()->text();
         QVERIFY(clip.startsWith("PAGINA 3 LINHA 1"));
         QVERIFY(clip.contains("PAGINA 4 LINHA 3"));
@@ -222,12 +225,13 @@ class ExportWindowsTest : public QObject {
 
     void sairStopsBetweenPages() {
         interaction->fileToChoose = folder->path() / "tudo.txt";
-        QTest::mouseClick(dialog->RadioTudo, Qt::LeftButton);
+        QTest::mouseClick(control<QRadioButton>(*dialog, "RadioTudo"), Qt::LeftButton);
         dialog->show();
         interaction->onProgress = [this](long long current) {
-            if (current == 1) QTest::mouseClick(dialog->SairBut, Qt::LeftButton);
+            if (current == 1)
+                QTest::mouseClick(control<QPushButton>(*dialog, "SairBut"), Qt::LeftButton);
         };
-        QTest::mouseClick(dialog->ButtonArquivo, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*dialog, "ButtonArquivo"), Qt::LeftButton);
         QCOMPARE(interaction->messages, std::vector<std::string>{"Cancelado pelo usuário"});
         QVERIFY(!dialog->isVisible());
         const std::string text = slurp(folder->path() / "tudo.txt");
@@ -238,7 +242,7 @@ class ExportWindowsTest : public QObject {
     void documentsOpenOrSayWhereTheyAre() {
         interaction->fileToChoose = folder->path() / "planilha";
         openerWorks = false;
-        QTest::mouseClick(dialog->ButtonExcel, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*dialog, "ButtonExcel"), Qt::LeftButton);
         QCOMPARE(opened.size(), std::size_t{1});
         QCOMPARE(opened[0], folder->path() / "planilha.xlsx");
         QVERIFY(fs::exists(opened[0]));
@@ -248,38 +252,38 @@ class ExportWindowsTest : public QObject {
     }
 
     void templateEditorReadsEditsAndSaves() {
-        TFrmTemplate editor(*interaction);
-        QCOMPARE(editor.PageControl->tabText(0), QString("Campo1"));
+        TFrmTemplate editor({.interaction = *interaction});
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->tabText(0), QString("Campo1"));
         std::string exp;
         for (int i = 1; i <= 31; ++i) exp += "C" + std::to_string(i) + "\r\n";
         std::ofstream(folder->path() / "t.exp", std::ios::binary) << exp;
         interaction->fileToChoose = folder->path() / "t.exp";
-        QTest::mouseClick(editor.LerBtn, Qt::LeftButton);
-        QCOMPARE(editor.PageControl->count(), 3);
-        QCOMPARE(editor.PageControl->tabText(2), QString("Campo3"));
+        QTest::mouseClick(control<QPushButton>(editor, "LerBtn"), Qt::LeftButton);
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->count(), 3);
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->tabText(2), QString("Campo3"));
         QCOMPARE(editor.grid(2)->item(1, 1)->text(), QString("C31"));
         QCOMPARE(editor.grid(0)->item(6, 0)->text(), QString("Nome"));
 
-        editor.PageControl->setCurrentIndex(0);
-        QTest::mouseClick(editor.DelCampoBtn, Qt::LeftButton);
-        QCOMPARE(editor.PageControl->count(), 2);
-        QCOMPARE(editor.PageControl->tabText(0), QString("Campo1"));
+        control<QTabWidget>(editor, "PageControl")->setCurrentIndex(0);
+        QTest::mouseClick(control<QPushButton>(editor, "DelCampoBtn"), Qt::LeftButton);
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->count(), 2);
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->tabText(0), QString("Campo1"));
         QCOMPARE(editor.grid(0)->item(1, 1)->text(), QString("C16"));
-        QTest::mouseClick(editor.NovoCampoBtn, Qt::LeftButton);
-        QCOMPARE(editor.PageControl->tabText(2), QString("Campo3"));
+        QTest::mouseClick(control<QPushButton>(editor, "NovoCampoBtn"), Qt::LeftButton);
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->tabText(2), QString("Campo3"));
         editor.grid(2)->item(6, 1)->setText("AÇÃO");
 
         interaction->fileToChoose = folder->path() / "saida";
-        QTest::mouseClick(editor.SalvarBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(editor, "SalvarBtn"), Qt::LeftButton);
         const std::string saved = slurp(folder->path() / "saida.exp");
         QCOMPARE(std::count(saved.begin(), saved.end(), '\n'), 45L);
         QVERIFY(saved.find("A\xC7\xC3O\r\n") != std::string::npos);
 
-        QTest::mouseClick(editor.LimparBtn, Qt::LeftButton);
-        QCOMPARE(editor.PageControl->count(), 1);
+        QTest::mouseClick(control<QPushButton>(editor, "LimparBtn"), Qt::LeftButton);
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->count(), 1);
         QVERIFY(editor.grid(0)->item(1, 1)->text().isEmpty());
-        QTest::mouseClick(editor.NovoCampoBtn, Qt::LeftButton);
-        QCOMPARE(editor.PageControl->tabText(1), QString("Campo2"));
+        QTest::mouseClick(control<QPushButton>(editor, "NovoCampoBtn"), Qt::LeftButton);
+        QCOMPARE(control<QTabWidget>(editor, "PageControl")->tabText(1), QString("Campo2"));
     }
 
   private:

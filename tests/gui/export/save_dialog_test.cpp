@@ -17,6 +17,7 @@
 #include "core/store/store_session.h"
 #include "gui/export/t_frm_descom.h"
 #include "gui/export/t_frm_extract.h"
+#include "tests/gui/dialog_control.h"
 #include "tests/gui/report_fixtures.h"
 #include "tests/gui/scripted_interaction.h"
 
@@ -105,32 +106,32 @@ class SaveDialogTest : public QObject {
     void exportAsksItsOwnQuestionOnly() {
         struct Case {
             const char* file;
-            QPushButton* TFrmDescom::*button;
+            const char* button;
             const char* question;
             const char* written;  // after "ANTES\r\n"; null when the export stopped
         };
         const std::vector<Case> cases = {
-            {"saida.txt", &TFrmDescom::ButtonArquivo, exporting::kReplaceOrAppendQuestion.data(),
+            {"saida.txt", "ButtonArquivo", exporting::kReplaceOrAppendQuestion.data(),
              "PAGINA 2 LINHA 1"},
-            {"saida.pdf", &TFrmDescom::ButtonPdf, "Arquivo já Existe, Continua?", nullptr},
+            {"saida.pdf", "ButtonPdf", "Arquivo já Existe, Continua?", nullptr},
         };
         for (const Case& c : cases) {
             interaction->messages.clear();
             const fs::path existing = folder->path() / c.file;
             std::ofstream(existing, std::ios::binary) << "ANTES\r\n";
-            TFrmDescom dialog(
-                *interaction,
-                [this]() -> std::optional<ExportSource> {
-                    ExportSource source;
-                    source.document = &*document;
-                    source.currentPage = 2;
-                    source.workDirectory = session->workDirectory();
-                    return source;
-                },
-                [](const fs::path&) { return true; });
+            TFrmDescom dialog(ExportDialogContext{*interaction,
+                                                  [this]() -> std::optional<ExportSource> {
+                                                      ExportSource source;
+                                                      source.document = &*document;
+                                                      source.currentPage = 2;
+                                                      source.workDirectory =
+                                                          session->workDirectory();
+                                                      return source;
+                                                  },
+                                                  [](const fs::path&) { return true; }});
             const std::string before = nowName();
             DialogAnswerer answerer(QString::fromStdString(existing.string()));
-            QTest::mouseClick(dialog.*c.button, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(dialog, c.button), Qt::LeftButton);
             const std::string after = nowName();
 
             QVERIFY2(answerer.boxes.isEmpty(), qPrintable(answerer.boxes.join(" | ")));

@@ -19,6 +19,7 @@
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_form.h"
 #include "gui/viewer/frame_print.h"
+#include "tests/gui/dialog_control.h"
 #include "tests/gui/frame_in_folder.h"
 #include "tests/gui/pdf_reading.h"
 #include "tests/gui/private_home.h"
@@ -115,11 +116,11 @@ class FramePrintTest : public QObject {
 
         TEditForm& report = open(archiveReport(dir(), "R", numberedPages(3, 2)));
         QVERIFY(a.imprimirRelatorio->isEnabled());
-        imprim().ImpriTudoRdBut->click();
+        control<QRadioButton>(imprim(), "ImpriTudoRdBut")->click();
         imprim().setOutputOpen(true);
         a.imprimirRelatorio->trigger();
         QCOMPARE(interaction_->modalTitles, QStringList{QStringLiteral("Imprimir")});
-        QVERIFY(imprim().ImpriAtuRdBut->isChecked());
+        QVERIFY(control<QRadioButton>(imprim(), "ImpriAtuRdBut")->isChecked());
         QVERIFY(!imprim().outputOpen());
         QVERIFY(imprim().firstReport());
 
@@ -133,10 +134,10 @@ class FramePrintTest : public QObject {
         TEditForm& report = open(archiveReport(dir(), "R", numberedPages(4, 3)));
         interaction_->pdf = file("faixa.pdf");
         interaction_->onPrint = [](TFrmImprim& dialog) {
-            dialog.ImpTextRadioButton->click();
-            QTest::keyClicks(dialog.Edit1, "2");
-            QTest::keyClicks(dialog.Edit2, "4");
-            dialog.ImprBut->click();
+            control<QRadioButton>(dialog, "ImpTextRadioButton")->click();
+            QTest::keyClicks(control<QLineEdit>(dialog, "Edit1"), "2");
+            QTest::keyClicks(control<QLineEdit>(dialog, "Edit2"), "4");
+            control<QPushButton>(dialog, "ImprBut")->click();
         };
         actions().imprimirRelatorio->trigger();
         QCOMPARE(interaction_->printerChoices, 1);
@@ -157,15 +158,15 @@ class FramePrintTest : public QObject {
         open(archiveReport(dir(), "R", numberedPages(60, 40)));
         interaction_->pdf = file("cheio.pdf");
         interaction_->onPrint = [](TFrmImprim& dialog) {
-            dialog.ImpTextRadioButton->click();
-            dialog.ImpriTudoRdBut->click();
+            control<QRadioButton>(dialog, "ImpTextRadioButton")->click();
+            control<QRadioButton>(dialog, "ImpriTudoRdBut")->click();
             rlimit before{};
             QVERIFY(getrlimit(RLIMIT_FSIZE, &before) == 0);
             const auto previous = std::signal(SIGXFSZ, SIG_IGN);
             rlimit small = before;
             small.rlim_cur = 8192;
             QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
-            dialog.ImprBut->click();
+            control<QPushButton>(dialog, "ImprBut")->click();
             QVERIFY(setrlimit(RLIMIT_FSIZE, &before) == 0);
             std::signal(SIGXFSZ, previous);
         };
@@ -188,8 +189,8 @@ class FramePrintTest : public QObject {
         QCOMPARE(interaction_->setUp.front(), interaction_->setUp.back());
         QCOMPARE(interaction_->setUp.front(), &frame_->printCommands().printer());
         interaction_->onPrint = [](TFrmImprim& dialog) {
-            dialog.ImpriTudoRdBut->click();
-            dialog.ImprBut->click();
+            control<QRadioButton>(dialog, "ImpriTudoRdBut")->click();
+            control<QPushButton>(dialog, "ImprBut")->click();
         };
         actions().imprimirRelatorio->trigger();
         QCOMPARE(pdfPages(interaction_->setUpPdf), 2);
@@ -215,13 +216,11 @@ class FramePrintTest : public QObject {
             return makeWindowPrintJob(window, talk, printer, QFont("Courier New", 10),
                                       *interaction_);
         };
-        for (QRadioButton* TFrmImprim::*mode :
-             {&TFrmImprim::ImpTextRadioButton, &TFrmImprim::ImpGraphRadioButton}) {
+        for (const std::string mode : {"ImpTextRadioButton", "ImpGraphRadioButton"}) {
             TFrmImprim dialog(*interaction_, jobs);
-            interaction_->pdf =
-                file(mode == &TFrmImprim::ImpTextRadioButton ? "texto.pdf" : "grafico.pdf");
-            (dialog.*mode)->click();
-            dialog.ImprBut->click();
+            interaction_->pdf = file(mode == "ImpTextRadioButton" ? "texto.pdf" : "grafico.pdf");
+            control<QRadioButton>(dialog, mode.c_str())->click();
+            control<QPushButton>(dialog, "ImprBut")->click();
             const QString text = pdfText(interaction_->pdf);
             QVERIFY2(text.contains("SALARIO ****"), qPrintable(text));
             QVERIFY2(!text.contains("9999"), qPrintable(text));

@@ -14,6 +14,7 @@
 #include "core/store/report_document.h"
 #include "core/store/store_session.h"
 #include "gui/print/t_frm_imprim.h"
+#include "tests/gui/dialog_control.h"
 #include "tests/gui/report_fixtures.h"
 #include "tests/gui/scripted_interaction.h"
 
@@ -34,18 +35,22 @@ struct Controls {
 Controls controlsOf(const TFrmImprim& d) {
     QString scope;
     for (QRadioButton* r :
-         {d.ImpriAtuRdBut, d.ImpriPesqRdBut, d.ImpriRangeRdBut, d.ImpriTudoRdBut}) {
+         {control<QRadioButton>(d, "ImpriAtuRdBut"), control<QRadioButton>(d, "ImpriPesqRdBut"),
+          control<QRadioButton>(d, "ImpriRangeRdBut"),
+          control<QRadioButton>(d, "ImpriTudoRdBut")}) {
         if (r->isChecked()) scope += r->text();
     }
     QString mode;
-    for (QRadioButton* r : {d.ImpGraphRadioButton, d.ImpGraphAnotRadioButton, d.ImpTextRadioButton})
+    for (QRadioButton* r : {control<QRadioButton>(d, "ImpGraphRadioButton"),
+                            control<QRadioButton>(d, "ImpGraphAnotRadioButton"),
+                            control<QRadioButton>(d, "ImpTextRadioButton")})
         if (r->isChecked()) mode += r->text();
     return {scope,
             mode,
-            d.ApenasLinhasComPesquisaCheckBox->isChecked(),
-            d.InclAntTxtCheckBox->isChecked(),
-            d.Edit1->text(),
-            d.Edit2->text()};
+            control<QCheckBox>(d, "ApenasLinhasComPesquisaCheckBox")->isChecked(),
+            control<QCheckBox>(d, "InclAntTxtCheckBox")->isChecked(),
+            control<QLineEdit>(d, "Edit1")->text(),
+            control<QLineEdit>(d, "Edit2")->text()};
 }
 
 QString describe(const Controls& c) {
@@ -165,11 +170,12 @@ class PrintDialogTest : public QObject {
         ScriptedInteraction interaction;
         TFrmImprim dialog(interaction, noReport());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Imprimir"));
-        QVERIFY(dialog.ImprBut->isDefault());
-        QCOMPARE(dialog.ImprBut->text(), QStringLiteral("&Imprimir"));
-        QCOMPARE(dialog.SairBut->text(), QStringLiteral("&Sair"));
-        QCOMPARE(dialog.InclAntTxtCheckBox->text(), QStringLiteral("Com as anotações de texto"));
-        QCOMPARE(dialog.ApenasLinhasComPesquisaCheckBox->text(),
+        QVERIFY(control<QPushButton>(dialog, "ImprBut")->isDefault());
+        QCOMPARE(control<QPushButton>(dialog, "ImprBut")->text(), QStringLiteral("&Imprimir"));
+        QCOMPARE(control<QPushButton>(dialog, "SairBut")->text(), QStringLiteral("&Sair"));
+        QCOMPARE(control<QCheckBox>(dialog, "InclAntTxtCheckBox")->text(),
+                 QStringLiteral("Com as anotações de texto"));
+        QCOMPARE(control<QCheckBox>(dialog, "ApenasLinhasComPesquisaCheckBox")->text(),
                  QStringLiteral("Apenas as Linhas com Pesquisa"));
         QCOMPARE(controlsOf(dialog), (Controls{kAtual, kGraph, false, false, {}, {}}));
     }
@@ -183,11 +189,13 @@ class PrintDialogTest : public QObject {
         QMap<const QWidget*, QString> labelOf;
         for (const QLabel* label : dialog.findChildren<QLabel*>())
             if (label->buddy()) labelOf[label->buddy()] = label->text();
-        QCOMPARE(labelOf.value(dialog.Edit2), QStringLiteral("Até"));
-        QCOMPARE(labelOf.value(dialog.Edit3), QStringLiteral("Página:"));
-        QCOMPARE(labelOf.value(dialog.ProgressBar1), QStringLiteral("Progresso:"));
+        QCOMPARE(labelOf.value(control<QLineEdit>(dialog, "Edit2")), QStringLiteral("Até"));
+        QCOMPARE(labelOf.value(control<QLineEdit>(dialog, "Edit3")), QStringLiteral("Página:"));
+        QCOMPARE(labelOf.value(control<QProgressBar>(dialog, "ProgressBar1")),
+                 QStringLiteral("Progresso:"));
         // The first page box sits after its radio button, which names it.
-        QCOMPARE(dialog.Edit1->accessibleName(), dialog.ImpriRangeRdBut->text());
+        QCOMPARE(control<QLineEdit>(dialog, "Edit1")->accessibleName(),
+                 control<QRadioButton>(dialog, "ImpriRangeRdBut")->text());
     }
 
     void rulesFollowOneAnother() {
@@ -202,62 +210,62 @@ class PrintDialogTest : public QObject {
         };
         const std::vector<Row> rows = {
             {"typing a first page chooses the range",
-             [&](TFrmImprim& d) { type(d.Edit1, "3"); },
+             [&](TFrmImprim& d) { type(control<QLineEdit>(d, "Edit1"), "3"); },
              {kRange, kGraph, false, false, "3", {}}},
             {"typing a last page alone chooses nothing",
-             [&](TFrmImprim& d) { type(d.Edit2, "4"); },
+             [&](TFrmImprim& d) { type(control<QLineEdit>(d, "Edit2"), "4"); },
              {kAtual, kGraph, false, false, {}, "4"}},
             {"hit lines only: search scope, text mode, no notes, edits emptied",
              [&](TFrmImprim& d) {
-                 type(d.Edit1, "3");
-                 type(d.Edit2, "4");
-                 d.ImpGraphAnotRadioButton->click();
-                 d.InclAntTxtCheckBox->click();
-                 d.ApenasLinhasComPesquisaCheckBox->click();
+                 type(control<QLineEdit>(d, "Edit1"), "3");
+                 type(control<QLineEdit>(d, "Edit2"), "4");
+                 control<QRadioButton>(d, "ImpGraphAnotRadioButton")->click();
+                 control<QCheckBox>(d, "InclAntTxtCheckBox")->click();
+                 control<QCheckBox>(d, "ApenasLinhasComPesquisaCheckBox")->click();
              },
              {kPesq, kText, true, false, {}, {}}},
             {"notes clear hit lines only",
              [](TFrmImprim& d) {
-                 d.ApenasLinhasComPesquisaCheckBox->click();
-                 d.InclAntTxtCheckBox->click();
+                 control<QCheckBox>(d, "ApenasLinhasComPesquisaCheckBox")->click();
+                 control<QCheckBox>(d, "InclAntTxtCheckBox")->click();
              },
              {kPesq, kText, false, true, {}, {}}},
             {"a graphic mode keeps hit lines only while there are no notes",
              [](TFrmImprim& d) {
-                 d.ApenasLinhasComPesquisaCheckBox->click();
-                 d.ImpGraphRadioButton->click();
+                 control<QCheckBox>(d, "ApenasLinhasComPesquisaCheckBox")->click();
+                 control<QRadioButton>(d, "ImpGraphRadioButton")->click();
              },
              {kPesq, kGraph, true, false, {}, {}}},
             {"typing a first page leaves the search and its hit lines",
              [&](TFrmImprim& d) {
-                 d.ApenasLinhasComPesquisaCheckBox->click();
-                 type(d.Edit1, "2");
+                 control<QCheckBox>(d, "ApenasLinhasComPesquisaCheckBox")->click();
+                 type(control<QLineEdit>(d, "Edit1"), "2");
              },
              {kRange, kText, false, false, "2", {}}},
             {"choosing the range clears hit lines only",
              [](TFrmImprim& d) {
-                 d.ApenasLinhasComPesquisaCheckBox->click();
-                 d.ImpriRangeRdBut->click();
+                 control<QCheckBox>(d, "ApenasLinhasComPesquisaCheckBox")->click();
+                 control<QRadioButton>(d, "ImpriRangeRdBut")->click();
              },
              {kRange, kText, false, false, {}, {}}},
             {"the whole report empties the edits and clears hit lines only",
              [&](TFrmImprim& d) {
-                 d.ApenasLinhasComPesquisaCheckBox->click();
-                 type(d.Edit2, "9");
-                 d.ImpriTudoRdBut->click();
+                 control<QCheckBox>(d, "ApenasLinhasComPesquisaCheckBox")->click();
+                 type(control<QLineEdit>(d, "Edit2"), "9");
+                 control<QRadioButton>(d, "ImpriTudoRdBut")->click();
              },
              {kTudo, kText, false, false, {}, {}}},
             {"the search scope empties the range",
              [&](TFrmImprim& d) {
-                 type(d.Edit1, "1");
-                 type(d.Edit2, "2");
-                 d.ImpriPesqRdBut->click();
+                 type(control<QLineEdit>(d, "Edit1"), "1");
+                 type(control<QLineEdit>(d, "Edit2"), "2");
+                 control<QRadioButton>(d, "ImpriPesqRdBut")->click();
              },
              {kPesq, kGraph, false, false, {}, {}}},
             {"the current page empties the range",
              [&](TFrmImprim& d) {
-                 type(d.Edit1, "5");
-                 d.ImpriAtuRdBut->click();
+                 type(control<QLineEdit>(d, "Edit1"), "5");
+                 control<QRadioButton>(d, "ImpriAtuRdBut")->click();
              },
              {kAtual, kGraph, false, false, {}, {}}},
         };
@@ -276,22 +284,26 @@ class PrintDialogTest : public QObject {
     void specialModeLeavesOnlyTheSearch() {
         ScriptedInteraction interaction;
         TFrmImprim dialog(interaction, noReport());
-        QTest::keyClicks(dialog.Edit1, "2");
+        QTest::keyClicks(control<QLineEdit>(dialog, "Edit1"), "2");
         dialog.setSpecialMode(true);
         QVERIFY(dialog.specialMode());
         QCOMPARE(controlsOf(dialog).scope, kPesq);
-        QCOMPARE(dialog.Edit1->text(), QString());
-        for (QWidget* off :
-             std::initializer_list<QWidget*>{dialog.ImpriAtuRdBut, dialog.ImpriRangeRdBut,
-                                             dialog.ImpriTudoRdBut, dialog.Edit1, dialog.Edit2}) {
+        QCOMPARE(control<QLineEdit>(dialog, "Edit1")->text(), QString());
+        for (QWidget* off : std::initializer_list<QWidget*>{
+                 control<QRadioButton>(dialog, "ImpriAtuRdBut"),
+                 control<QRadioButton>(dialog, "ImpriRangeRdBut"),
+                 control<QRadioButton>(dialog, "ImpriTudoRdBut"),
+                 control<QLineEdit>(dialog, "Edit1"), control<QLineEdit>(dialog, "Edit2")}) {
             QVERIFY(!off->isEnabled());
         }
-        QVERIFY(dialog.ImpriPesqRdBut->isEnabled());
-        QVERIFY(dialog.ApenasLinhasComPesquisaCheckBox->isEnabled());
+        QVERIFY(control<QRadioButton>(dialog, "ImpriPesqRdBut")->isEnabled());
+        QVERIFY(control<QCheckBox>(dialog, "ApenasLinhasComPesquisaCheckBox")->isEnabled());
         dialog.setSpecialMode(false);
         for (QWidget* on :
-             std::initializer_list<QWidget*>{dialog.ImpriAtuRdBut, dialog.ImpriRangeRdBut,
-                                             dialog.ImpriTudoRdBut, dialog.Edit1}) {
+             std::initializer_list<QWidget*>{control<QRadioButton>(dialog, "ImpriAtuRdBut"),
+                                             control<QRadioButton>(dialog, "ImpriRangeRdBut"),
+                                             control<QRadioButton>(dialog, "ImpriTudoRdBut"),
+                                             control<QLineEdit>(dialog, "Edit1")}) {
             QVERIFY(on->isEnabled());
         }
         QCOMPARE(controlsOf(dialog).scope, kPesq);
@@ -302,7 +314,7 @@ class PrintDialogTest : public QObject {
         TFrmImprim dialog(interaction, noReport());
         dialog.show();
         QVERIFY(!dialog.cancelRequested());
-        dialog.SairBut->click();
+        control<QPushButton>(dialog, "SairBut")->click();
         QVERIFY(dialog.cancelRequested());
         QVERIFY(!dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -326,12 +338,12 @@ class PrintDialogTest : public QObject {
             init();
             ScriptedInteraction interaction;
             TFrmImprim dialog(interaction, countingJobs());
-            dialog.ImpTextRadioButton->click();
-            dialog.ImpriRangeRdBut->click();
-            dialog.Edit1->setText(row.first);
-            dialog.Edit2->setText(row.last);
+            control<QRadioButton>(dialog, "ImpTextRadioButton")->click();
+            control<QRadioButton>(dialog, "ImpriRangeRdBut")->click();
+            control<QLineEdit>(dialog, "Edit1")->setText(row.first);
+            control<QLineEdit>(dialog, "Edit2")->setText(row.last);
             dialog.show();
-            dialog.ImprBut->click();
+            control<QPushButton>(dialog, "ImprBut")->click();
             const QString at = QStringLiteral("%1-%2").arg(row.first, row.last);
             QVERIFY2(interaction.messages == std::vector<std::string>{row.message}, qPrintable(at));
             QVERIFY2(counter_.printed.size() == std::size_t(row.pages), qPrintable(at));
@@ -344,36 +356,36 @@ class PrintDialogTest : public QObject {
     void sairBetweenPagesSkipsTheRest() {
         CancellingInteraction interaction;
         TFrmImprim dialog(interaction, countingJobs());
-        interaction.sair = dialog.SairBut;
+        interaction.sair = control<QPushButton>(dialog, "SairBut");
         interaction.cancelAt = 1;
-        dialog.ImpTextRadioButton->click();
-        dialog.ImpriTudoRdBut->click();
+        control<QRadioButton>(dialog, "ImpTextRadioButton")->click();
+        control<QRadioButton>(dialog, "ImpriTudoRdBut")->click();
         dialog.show();
-        dialog.ImprBut->click();
+        control<QPushButton>(dialog, "ImprBut")->click();
         QCOMPARE(counter_.printed, std::vector<std::string>{"PAGINA 1 LINHA 1"});
         QCOMPARE(interaction.messages, std::vector<std::string>{"Cancelado pelo usuário"});
         QVERIFY(dialog.cancelRequested());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(dialog.lastResult()->outcome, print::PrintOutcome::kCancelled);
-        QCOMPARE(dialog.Edit3->text(), QString());
+        QCOMPARE(control<QLineEdit>(dialog, "Edit3")->text(), QString());
 
         // The next press starts afresh.
         interaction.cancelAt = -1;
         interaction.messages.clear();
-        dialog.ImprBut->click();
+        control<QPushButton>(dialog, "ImprBut")->click();
         QVERIFY(!dialog.cancelRequested());
         QCOMPARE(counter_.printed.size(), std::size_t(4));
         QCOMPARE(interaction.messages, std::vector<std::string>{"Fim da Impressão!"});
-        QCOMPARE(dialog.ProgressBar1->value(), 0);
+        QCOMPARE(control<QProgressBar>(dialog, "ProgressBar1")->value(), 0);
     }
 
     void cancelledPrinterChoicePrintsNothing() {
         ScriptedInteraction interaction;
         TFrmImprim dialog(interaction, countingJobs());
         printerChosen_ = false;
-        dialog.ImpTextRadioButton->click();
+        control<QRadioButton>(dialog, "ImpTextRadioButton")->click();
         dialog.show();
-        dialog.ImprBut->click();
+        control<QPushButton>(dialog, "ImprBut")->click();
         QCOMPARE(printerAsked_, 1);
         QVERIFY(counter_.printed.empty());
         QVERIFY(interaction.messages.empty());
@@ -385,7 +397,7 @@ class PrintDialogTest : public QObject {
         ScriptedInteraction interaction;
         TFrmImprim dialog(interaction, noReport());
         dialog.show();
-        dialog.ImprBut->click();
+        control<QPushButton>(dialog, "ImprBut")->click();
         QVERIFY(!dialog.lastResult());
         QVERIFY(interaction.messages.empty());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));

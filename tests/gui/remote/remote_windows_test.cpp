@@ -54,6 +54,7 @@
 #include "gui/viewer/page_view.h"
 #include "gui/viewer/position_controls.h"
 #include "tests/gui/catalog/catalogue_fixture.h"
+#include "tests/gui/dialog_control.h"
 #include "tests/gui/pdf_reading.h"
 #include "tests/gui/private_home.h"
 #include "tests/gui/report_fixtures.h"
@@ -660,10 +661,10 @@ class RemoteWindowsTest : public QObject {
         // The "Pesquisa" scope exports the hit lines the server found.
         frame_->actions().descompactar->trigger();
         TFrmDescom& descom = frame_->exportCommands().descom();
-        descom.CheckPesq->click();
-        QVERIFY(descom.RadioPesq->isChecked());
+        control<QCheckBox>(descom, "CheckPesq")->click();
+        QVERIFY(control<QRadioButton>(descom, "RadioPesq")->isChecked());
         interaction_->fileToSave = homeDir() / "linhas.txt";
-        QTest::mouseClick(descom.ButtonArquivo, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(descom, "ButtonArquivo"), Qt::LeftButton);
         const QString lines = QString::fromStdString(slurp(homeDir() / "linhas.txt"));
         QCOMPARE(lines.count(QStringLiteral("\r\n")), 2);
         QVERIFY(lines.contains(QStringLiteral(" CLIENTE ACME 31/01/2024")));
@@ -682,9 +683,9 @@ class RemoteWindowsTest : public QObject {
         interaction_->pdf = QString::fromStdString((homeDir() / "remoto.pdf").string());
         interaction_->answer = [](QDialog& dialog) {
             if (auto* imprim = qobject_cast<TFrmImprim*>(&dialog)) {
-                imprim->ImpTextRadioButton->click();
-                imprim->ImpriTudoRdBut->click();
-                imprim->ImprBut->click();
+                control<QRadioButton>(*imprim, "ImpTextRadioButton")->click();
+                control<QRadioButton>(*imprim, "ImpriTudoRdBut")->click();
+                control<QPushButton>(*imprim, "ImprBut")->click();
             }
         };
         frame_->actions().imprimirRelatorio->trigger();

@@ -34,7 +34,7 @@ class QueryDlgTest : public QObject {
 
     void historyLabelCountsQueriesAndScrollingReloadsThem() {
         search::ScriptedAnswers answers;
-        TQueryDlg dlg(answers);
+        TQueryDlg dlg({.interaction = answers});
         dlg.setHistoryFile(history());
         QCOMPARE(dlg.LabelScrollQue().text(), QString("0 de 0"));
 
@@ -68,23 +68,22 @@ class QueryDlgTest : public QObject {
 
     void pickersFillTheCellOfTheirColumn() {
         search::ScriptedAnswers answers;
-        TQueryDlg dlg(answers);
+        QStringList shown;
+        int rowToClick = 0;
+        TQueryDlg dlg({.interaction = answers, .runPicker = [&](PickerDialog& picker) {
+                           shown << picker.windowTitle();
+                           QCOMPARE(picker.chosenRow(), 0);
+                           if (rowToClick > 0) {
+                               QTableWidget& grid = picker.grid();
+                               emit grid.cellClicked(rowToClick - 1, 0);
+                           }
+                       }});
         store::IndexField field;
         field.name = "CLIENTE";
         field.type = "C";
         field.column = 10;
         field.width = 4;
         dlg.setFields(store::DefChave::fromIndexFields({field}));
-        QStringList shown;
-        int rowToClick = 0;
-        dlg.runPicker = [&](PickerDialog& picker) {
-            shown << picker.windowTitle();
-            QCOMPARE(picker.chosenRow(), 0);
-            if (rowToClick > 0) {
-                QTableWidget& grid = picker.grid();
-                emit grid.cellClicked(rowToClick - 1, 0);
-            }
-        };
         rowToClick = 1;
         dlg.cellDoubleClicked(2, 0);
         QCOMPARE(dlg.GridPesq().item(2, 0)->text(), QString("CLIENTE"));
@@ -106,18 +105,7 @@ class QueryDlgTest : public QObject {
 
     void fieldPickerShowsEveryColumnWholeWithoutScrolling() {
         search::ScriptedAnswers answers;
-        TQueryDlg dlg(answers);
-        std::vector<store::IndexField> fields;
-        for (const char* name : {"CLIENTE_CONTA_CORRENTE_MATRIZ", "DATA", "VALOR"}) {
-            store::IndexField field;
-            field.name = name;
-            field.type = "C";
-            field.column = 100;
-            field.width = 12;
-            fields.push_back(field);
-        }
-        dlg.setFields(store::DefChave::fromIndexFields(fields));
-        dlg.runPicker = [](PickerDialog& picker) {
+        auto showWhole = [](PickerDialog& picker) {
             picker.show();
             QVERIFY(QTest::qWaitForWindowExposed(&picker));
             QTableWidget& grid = picker.grid();
@@ -134,12 +122,23 @@ class QueryDlgTest : public QObject {
             QVERIFY(grid.viewport()->width() >= columns);
             picker.hide();
         };
+        TQueryDlg dlg({.interaction = answers, .runPicker = showWhole});
+        std::vector<store::IndexField> fields;
+        for (const char* name : {"CLIENTE_CONTA_CORRENTE_MATRIZ", "DATA", "VALOR"}) {
+            store::IndexField field;
+            field.name = name;
+            field.type = "C";
+            field.column = 100;
+            field.width = 12;
+            fields.push_back(field);
+        }
+        dlg.setFields(store::DefChave::fromIndexFields(fields));
         dlg.cellDoubleClicked(1, 0);
     }
 
     void saveOpenAndClear() {
         search::ScriptedAnswers answers;
-        TQueryDlg dlg(answers);
+        TQueryDlg dlg({.interaction = answers});
         dlg.setQueryFolder(folder.path() / "consultas");
         type(dlg, 0, {"CLIENTE", "=", QString::fromUtf8("JOÃO"), "OR"});
         type(dlg, 1, {"VALOR", "BETWEEN", "1 AND 2", ""});

@@ -36,6 +36,7 @@
 #include "gui/viewer/frame_print.h"
 #include "gui/viewer/frame_search.h"
 #include "gui/viewer/frame_special.h"
+#include "tests/gui/dialog_control.h"
 #include "tests/gui/frame_in_folder.h"
 #include "tests/gui/pdf_reading.h"
 #include "tests/gui/private_home.h"
@@ -62,8 +63,8 @@ class RunAnswers : public ScriptedInteraction {
         } else if (auto* imprim = qobject_cast<TFrmImprim*>(&dialog)) {
             answerPrint(*imprim);
         } else if (auto* status = qobject_cast<TStatusForm*>(&dialog)) {
-            for (int k = 0; k < status->ListBox1->count(); ++k)
-                statusLines << status->ListBox1->item(k)->text();
+            for (int k = 0; k < control<QListWidget>(*status, "ListBox1")->count(); ++k)
+                statusLines << control<QListWidget>(*status, "ListBox1")->item(k)->text();
         }
     }
     void showNotice(const std::string& text) override { notices.push_back(text); }
@@ -169,16 +170,21 @@ class FrameSpecialTest : public QObject {
     }
 
     bool narrowed() const {
-        return !descom().RadioPagAtu->isEnabled() && !descom().RadioPag->isEnabled() &&
-               !descom().RadioTudo->isEnabled() && !descom().Edit1->isEnabled() &&
-               !descom().Edit2->isEnabled() && descom().RadioPesq->isChecked();
+        return !control<QRadioButton>(descom(), "RadioPagAtu")->isEnabled() &&
+               !control<QRadioButton>(descom(), "RadioPag")->isEnabled() &&
+               !control<QRadioButton>(descom(), "RadioTudo")->isEnabled() &&
+               !control<QLineEdit>(descom(), "Edit1")->isEnabled() &&
+               !control<QLineEdit>(descom(), "Edit2")->isEnabled() &&
+               control<QRadioButton>(descom(), "RadioPesq")->isChecked();
     }
 
     bool released() const {
-        return descom().RadioPagAtu->isEnabled() && descom().RadioPag->isEnabled() &&
-               descom().RadioTudo->isEnabled() && descom().Edit1->isEnabled() &&
-               descom().Edit2->isEnabled() && !descom().RadioPesq->isChecked() &&
-               !special().running();
+        return control<QRadioButton>(descom(), "RadioPagAtu")->isEnabled() &&
+               control<QRadioButton>(descom(), "RadioPag")->isEnabled() &&
+               control<QRadioButton>(descom(), "RadioTudo")->isEnabled() &&
+               control<QLineEdit>(descom(), "Edit1")->isEnabled() &&
+               control<QLineEdit>(descom(), "Edit2")->isEnabled() &&
+               !control<QRadioButton>(descom(), "RadioPesq")->isChecked() && !special().running();
     }
 
     // Periods of "CLIENTE": jan finds ACME on page 2, fev finds nothing, mar on page 5.
@@ -188,7 +194,7 @@ class FrameSpecialTest : public QObject {
                 {"mar", period("MAR", {{"ACME", 5, 1, 2}})}});
     }
 
-    void answerWith(QPushButton* TExecutarEspecial::*button) {
+    void answerWith(const char* button) {
         interaction_->answerQuery = [](TQueryDlg& dialog) {
             search::EasyQuery query;
             query.rows[0] = {"CLIENTE", "=", "ACME", ""};
@@ -196,8 +202,8 @@ class FrameSpecialTest : public QObject {
             dialog.OkEspBtn().click();
         };
         interaction_->answerChooser = [button](TExecutarEspecial& chooser) {
-            chooser.ListBox1->selectAll();
-            (chooser.*button)->click();
+            control<QListWidget>(chooser, "ListBox1")->selectAll();
+            control<QPushButton>(chooser, button)->click();
         };
     }
 
@@ -216,14 +222,14 @@ class FrameSpecialTest : public QObject {
     void especialShowsTheScriptWindowAndTheModeNarrowsTheExport() {
         const FrameActions& a = frame_->actions();
         QVERIFY(a.especial->isEnabled());
-        QVERIFY(special().chooser().ImprimirBut->isEnabled());
+        QVERIFY(control<QPushButton>(special().chooser(), "ImprimirBut")->isEnabled());
         QVERIFY(!frame_->search().queryDialog().OkEspBtn().isEnabled());
         a.toolEspecial->trigger();
         QVERIFY(special().especial().isVisible());
         QCOMPARE(special().especial().windowTitle(), QString("Montar Pesquisa Especial"));
 
         // "Executar" without a script: its box, and the mode stays on.
-        special().especial().ExecutarBut->click();
+        control<QPushButton>(special().especial(), "ExecutarBut")->click();
         QCOMPARE(interaction_->boxes,
                  std::vector<std::string>{"Nenhum script de pesquisa especial carregado..."});
         QVERIFY(special().running());
@@ -243,7 +249,7 @@ class FrameSpecialTest : public QObject {
 
     void messagesGoToTheNoticeWindowWhileTheModeIsOn() {
         QtInteraction plain(frame_.get());
-        plain.setNoticeMode(true);
+        const QtInteraction::NoticeRoute route(plain);
         // Should a box come up after all, it is closed so the test fails instead of waiting.
         QTimer guard;
         guard.setSingleShot(true);
@@ -263,7 +269,7 @@ class FrameSpecialTest : public QObject {
     void executarRefusesAFirstReportTheUserMayNotOpen() {
         const fs::path refused = period("JAN", {{"ACME", 2, 1, 1}}, true);
         script({{"jan", refused}});
-        special().especial().ExecutarBut->click();
+        control<QPushButton>(special().especial(), "ExecutarBut")->click();
         QVERIFY(frame_->reports().isEmpty());
         QVERIFY(!interaction_->boxes.empty());
         QVERIFY(interaction_->boxes.back().starts_with("Usuário "));
@@ -277,7 +283,7 @@ class FrameSpecialTest : public QObject {
         const fs::path jan = period("JAN", {{"ACME", 2, 1, 1}});
         script({{"jan", jan}, {"fev", dir() / "FEV.DAT"}});
         special().Especial1Click();
-        special().especial().ExecutarBut->click();
+        control<QPushButton>(special().especial(), "ExecutarBut")->click();
         QCOMPARE(interaction_->modalTitles, QStringList{QString::fromUtf8("Query Fácil")});
         QCOMPARE(frame_->reports().size(), 1);
         QVERIFY(released());
@@ -288,7 +294,7 @@ class FrameSpecialTest : public QObject {
         const fs::path jan = period("JAN", {{"ACME", 2, 1, 1}});
         script({{"jan", jan}});
         // Nothing open: nothing to ask.
-        special().especial().ExecutarBut->click();
+        control<QPushButton>(special().especial(), "ExecutarBut")->click();
         QVERIFY(interaction_->questions.empty());
         QCOMPARE(openTitles(), QStringList{"JAN.DAT"});
 
@@ -297,7 +303,7 @@ class FrameSpecialTest : public QObject {
         frame_->actions().abrir->trigger();
         interaction_->modalTitles.clear();
         interaction_->yes = false;
-        special().especial().ExecutarBut->click();
+        control<QPushButton>(special().especial(), "ExecutarBut")->click();
         const std::vector<std::string> asked{
             "A pesquisa especial fecha os relatórios abertos. Deseja continuar?"};
         QCOMPARE(interaction_->questions, asked);
@@ -306,7 +312,7 @@ class FrameSpecialTest : public QObject {
         QVERIFY(released());
 
         interaction_->yes = true;
-        special().especial().ExecutarBut->click();
+        control<QPushButton>(special().especial(), "ExecutarBut")->click();
         QCOMPARE(interaction_->questions.size(), std::size_t{2});
         QCOMPARE(interaction_->modalTitles, QStringList{QString::fromUtf8("Query Fácil")});
         QTRY_COMPARE(openTitles(), QStringList{"JAN.DAT"});
@@ -314,8 +320,8 @@ class FrameSpecialTest : public QObject {
 
     void openRunKeepsTheWindowsOfThePeriodsWithHits() {
         threePeriods();
-        answerWith(&TExecutarEspecial::AbrirBut);
-        special().especial().ExecutarBut->click();
+        answerWith("AbrirBut");
+        control<QPushButton>(special().especial(), "ExecutarBut")->click();
 
         QCOMPARE(interaction_->statusLines, (QStringList{"Ok -> jan", "N  -> fev", "Ok -> mar"}));
         QTRY_COMPARE(openTitles(), (QStringList{"JAN.DAT", "MAR.DAT"}));
@@ -332,8 +338,8 @@ class FrameSpecialTest : public QObject {
         script({{"jan", period("JAN", {{"BETA", 3, 1, 1}})},
                 {"fev", period("FEV", {{"ACME", 1, 1, 1}}, true)},
                 {"mar", period("MAR", {{"ACME", 5, 1, 2}})}});
-        answerWith(&TExecutarEspecial::AbrirBut);
-        special().especial().ExecutarBut->click();
+        answerWith("AbrirBut");
+        control<QPushButton>(special().especial(), "ExecutarBut")->click();
 
         QCOMPARE(interaction_->statusLines, (QStringList{"N  -> jan", "N  -> fev", "Ok -> mar"}));
         QTRY_COMPARE(openTitles(), QStringList{"MAR.DAT"});
@@ -347,12 +353,12 @@ class FrameSpecialTest : public QObject {
 
     void chooserClosedWithoutAButtonRunsNothing() {
         threePeriods();
-        answerWith(&TExecutarEspecial::AbrirBut);
-        special().especial().ExecutarBut->click();
+        answerWith("AbrirBut");
+        control<QPushButton>(special().especial(), "ExecutarBut")->click();
         interaction_->statusLines.clear();
         // Again, the chooser closed: the open action of the first run is not repeated.
         interaction_->answerChooser = [](TExecutarEspecial& chooser) { chooser.reject(); };
-        special().especial().ExecutarBut->click();
+        control<QPushButton>(special().especial(), "ExecutarBut")->click();
         QVERIFY(interaction_->statusLines.isEmpty());
         QTRY_COMPARE(openTitles(), QStringList{"JAN.DAT"});
         QVERIFY(released());
@@ -360,15 +366,15 @@ class FrameSpecialTest : public QObject {
 
     void exportRunWritesThePeriodsWithHitsToOneFile() {
         threePeriods();
-        answerWith(&TExecutarEspecial::ExportarBut);
+        answerWith("ExportarBut");
         const fs::path out = dir() / "saida.txt";
         interaction_->fileToSave = out;
         interaction_->answerExport = [](TFrmDescom& dialog) {
-            QVERIFY(dialog.RadioPesq->isChecked());
-            QVERIFY(!dialog.RadioTudo->isEnabled());
-            dialog.ButtonArquivo->click();
+            QVERIFY(control<QRadioButton>(dialog, "RadioPesq")->isChecked());
+            QVERIFY(!control<QRadioButton>(dialog, "RadioTudo")->isEnabled());
+            control<QPushButton>(dialog, "ButtonArquivo")->click();
         };
-        special().especial().ExecutarBut->click();
+        control<QPushButton>(special().especial(), "ExecutarBut")->click();
 
         QCOMPARE(interaction_->statusLines, (QStringList{"Ok -> jan", "N  -> fev", "Ok -> mar"}));
         QCOMPARE(interaction_->saveChoices, 1);
@@ -385,8 +391,8 @@ class FrameSpecialTest : public QObject {
 
     void exportDialogClosedForTheFirstReportEndsTheRun() {
         threePeriods();
-        answerWith(&TExecutarEspecial::ExportarBut);
-        special().especial().ExecutarBut->click();
+        answerWith("ExportarBut");
+        control<QPushButton>(special().especial(), "ExecutarBut")->click();
         QVERIFY(interaction_->statusLines.isEmpty());
         QVERIFY(!interaction_->modalTitles.contains("Status da pesquisa especial"));
         QVERIFY(released());
@@ -394,19 +400,19 @@ class FrameSpecialTest : public QObject {
 
     void printRunPrintsThePeriodsWithHitsThroughOnePrinterChoice() {
         threePeriods();
-        answerWith(&TExecutarEspecial::ImprimirBut);
+        answerWith("ImprimirBut");
         interaction_->pdf = QString::fromStdString((dir() / "especial.pdf").string());
         int dialogs = 0;
         interaction_->answerPrint = [&dialogs](TFrmImprim& dialog) {
             ++dialogs;
             QVERIFY(dialog.specialMode());
-            QVERIFY(dialog.ImpriPesqRdBut->isChecked());
-            QVERIFY(!dialog.ImpriTudoRdBut->isEnabled());
-            QVERIFY(!dialog.ImpriAtuRdBut->isEnabled());
-            dialog.ImpTextRadioButton->setChecked(true);
-            dialog.ImprBut->click();
+            QVERIFY(control<QRadioButton>(dialog, "ImpriPesqRdBut")->isChecked());
+            QVERIFY(!control<QRadioButton>(dialog, "ImpriTudoRdBut")->isEnabled());
+            QVERIFY(!control<QRadioButton>(dialog, "ImpriAtuRdBut")->isEnabled());
+            control<QRadioButton>(dialog, "ImpTextRadioButton")->setChecked(true);
+            control<QPushButton>(dialog, "ImprBut")->click();
         };
-        special().especial().ExecutarBut->click();
+        control<QPushButton>(special().especial(), "ExecutarBut")->click();
 
         QCOMPARE(interaction_->statusLines, (QStringList{"Ok -> jan", "N  -> fev", "Ok -> mar"}));
         QCOMPARE(dialogs, 1);
@@ -421,14 +427,15 @@ class FrameSpecialTest : public QObject {
             QVERIFY2(!text.contains(other), other);
         QVERIFY(released());
         QVERIFY(!frame_->printCommands().imprim().specialMode());
-        QVERIFY(!frame_->printCommands().imprim().ImpriPesqRdBut->isChecked());
+        QVERIFY(!control<QRadioButton>(frame_->printCommands().imprim(), "ImpriPesqRdBut")
+                     ->isChecked());
     }
 
     void printDialogClosedForTheFirstReportEndsTheRunAndThePrintCommandEndsTheMode() {
         threePeriods();
-        answerWith(&TExecutarEspecial::ImprimirBut);
+        answerWith("ImprimirBut");
         interaction_->pdf = QString::fromStdString((dir() / "nada.pdf").string());
-        special().especial().ExecutarBut->click();
+        control<QPushButton>(special().especial(), "ExecutarBut")->click();
         QCOMPARE(interaction_->modalTitles.count("Imprimir"), 1);
         QVERIFY(interaction_->statusLines.isEmpty());
         QVERIFY(!interaction_->modalTitles.contains("Status da pesquisa especial"));
@@ -442,8 +449,9 @@ class FrameSpecialTest : public QObject {
         QVERIFY(frame_->printCommands().imprim().specialMode());
         bool offWhenShown = false;
         interaction_->answerPrint = [&offWhenShown](TFrmImprim& dialog) {
-            offWhenShown = !dialog.specialMode() && dialog.ImpriTudoRdBut->isEnabled() &&
-                           dialog.ImpriAtuRdBut->isChecked();
+            offWhenShown = !dialog.specialMode() &&
+                           control<QRadioButton>(dialog, "ImpriTudoRdBut")->isEnabled() &&
+                           control<QRadioButton>(dialog, "ImpriAtuRdBut")->isChecked();
             dialog.reject();
         };
         frame_->actions().imprimirRelatorio->trigger();

@@ -19,6 +19,7 @@
 #include "gui/search/t_executar_especial.h"
 #include "gui/search/t_status_form.h"
 #include "tests/core/search/scripted_answers.h"
+#include "tests/gui/dialog_control.h"
 
 namespace vellumark::gui {
 namespace {
@@ -91,14 +92,17 @@ class SpecialWindowsTest : public QObject {
         };
         for (const Case& c : cases) {
             search::ScriptedAnswers answers;
-            TEspecial window(answers);
+            TEspecial window({.interaction = answers});
             window.show();
-            window.IndicesEdit->setText(QString::fromUtf8(c.indices));
-            window.ArquivosEdit->setText(QString::fromUtf8(c.files));
-            QTest::keyClick(window.ArquivosEdit, Qt::Key_Return);  // "Dimensionar" is default
-            QCOMPARE(window.IndicesEdit->text(), QString::fromUtf8(c.indicesShown));
-            QCOMPARE(window.ArquivosEdit->text(), QString::fromUtf8(c.filesShown));
-            QTableWidget& grid = *window.StringGrid1;
+            control<QLineEdit>(window, "IndicesEdit")->setText(QString::fromUtf8(c.indices));
+            control<QLineEdit>(window, "ArquivosEdit")->setText(QString::fromUtf8(c.files));
+            QTest::keyClick(control<QLineEdit>(window, "ArquivosEdit"),
+                            Qt::Key_Return);  // "Dimensionar" is default
+            QCOMPARE(control<QLineEdit>(window, "IndicesEdit")->text(),
+                     QString::fromUtf8(c.indicesShown));
+            QCOMPARE(control<QLineEdit>(window, "ArquivosEdit")->text(),
+                     QString::fromUtf8(c.filesShown));
+            QTableWidget& grid = *control<QTableWidget>(window, "StringGrid1");
             QCOMPARE(grid.rowCount(), c.rows);
             QCOMPARE(header(grid, Qt::Vertical, 0), QString::fromUtf8(c.firstLabel));
             QCOMPARE(header(grid, Qt::Vertical, c.rows - 1), QString::fromUtf8(c.lastLabel));
@@ -111,8 +115,8 @@ class SpecialWindowsTest : public QObject {
 
     void editsAndRowMovesReachTheScriptAndLimparEmptiesIt() {
         search::ScriptedAnswers answers;
-        TEspecial window(answers);
-        QTableWidget& grid = *window.StringGrid1;
+        TEspecial window({.interaction = answers});
+        QTableWidget& grid = *control<QTableWidget>(window, "StringGrid1");
         type(grid, 1, 1, "jan");
         type(grid, 3, 1, QString::fromUtf8("março"));
         type(grid, 3, 2, "/arq/mar.dat");
@@ -127,43 +131,44 @@ class SpecialWindowsTest : public QObject {
         QCOMPARE(header(grid, Qt::Vertical, 0), QString::fromUtf8("Relatório 1"));
         QCOMPARE(grid.verticalHeader()->logicalIndex(0), 0);
 
-        window.Label3->setText("x.pes");
-        window.IndicesEdit->setText("5");
-        window.ArquivosEdit->setText("9");
-        window.DimensionarBut->click();
-        window.LimparBut->click();
-        QCOMPARE(window.IndicesEdit->text(), QString("1"));
-        QCOMPARE(window.ArquivosEdit->text(), QString("4"));
+        control<SavedPathEdit>(window, "Label3")->setText("x.pes");
+        control<QLineEdit>(window, "IndicesEdit")->setText("5");
+        control<QLineEdit>(window, "ArquivosEdit")->setText("9");
+        control<QPushButton>(window, "DimensionarBut")->click();
+        control<QPushButton>(window, "LimparBut")->click();
+        QCOMPARE(control<QLineEdit>(window, "IndicesEdit")->text(), QString("1"));
+        QCOMPARE(control<QLineEdit>(window, "ArquivosEdit")->text(), QString("4"));
         QCOMPARE(grid.columnCount(), 3);
         QCOMPARE(grid.rowCount(), 4);
-        QVERIFY(window.Label3->text().isEmpty());
+        QVERIFY(control<SavedPathEdit>(window, "Label3")->text().isEmpty());
         QVERIFY(window.script().periods().front().name.empty());
     }
 
     void salvarTrimsToTheFilledRowsAndColumns() {
         FolderAnswers answers;
-        TEspecial window(answers);
+        TEspecial window({.interaction = answers});
         const fs::path scripts = dir() / "scripts";
         fs::create_directories(scripts);
         window.setScriptFolder(scripts);
-        window.IndicesEdit->setText("3");
-        window.DimensionarBut->click();
-        QTableWidget& grid = *window.StringGrid1;
+        control<QLineEdit>(window, "IndicesEdit")->setText("3");
+        control<QPushButton>(window, "DimensionarBut")->click();
+        QTableWidget& grid = *control<QTableWidget>(window, "StringGrid1");
         type(grid, 1, 1, "jan");
         type(grid, 1, 2, "/a/jan.dat");
         type(grid, 2, 1, "fev");
         type(grid, 2, 3, "/a/idx.dbf");
         type(grid, 3, 2, "/a/sem-apelido.dat");
         answers.fileToChoose = dir() / "periodos";
-        window.SalvarBut->click();
+        control<QPushButton>(window, "SalvarBut")->click();
 
         const fs::path saved = dir() / "periodos.pes";
         QCOMPARE(fileBytes(saved), std::string("jan\t/a/jan.dat\t\t\r\nfev\t\t/a/idx.dbf\t\r\n"));
-        QCOMPARE(window.ArquivosEdit->text(), QString("2"));
-        QCOMPARE(window.IndicesEdit->text(), QString("1"));
+        QCOMPARE(control<QLineEdit>(window, "ArquivosEdit")->text(), QString("2"));
+        QCOMPARE(control<QLineEdit>(window, "IndicesEdit")->text(), QString("1"));
         QCOMPARE(grid.rowCount(), 2);
         QCOMPARE(grid.columnCount(), 3);
-        QCOMPARE(window.Label3->text(), QString::fromStdString(saved.string()));
+        QCOMPARE(control<SavedPathEdit>(window, "Label3")->text(),
+                 QString::fromStdString(saved.string()));
         QCOMPARE(answers.folders.back(), scripts);
         QCOMPARE(answers.filters.back(), std::string("*.pes (*.pes)"));
         QVERIFY(answers.messages.empty());
@@ -171,35 +176,36 @@ class SpecialWindowsTest : public QObject {
         // A missing script folder falls back to the home folder.
         window.setScriptFolder(dir() / "not-there");
         answers.fileToChoose.reset();
-        window.AbrirBut->click();
+        control<QPushButton>(window, "AbrirBut")->click();
         QCOMPARE(answers.folders.back(), fs::path(QDir::homePath().toStdString()));
     }
 
     void abrirTakesItsShapeFromTheFirstLine() {
         FolderAnswers answers;
-        TEspecial window(answers);
+        TEspecial window({.interaction = answers});
         const fs::path script = dir() / "tres.pes";
         std::ofstream(script, std::ios::binary) << "jan\t/r/jan.dat\ti1\ti2\ti3\tresto\r\n"
                                                    "fev\t/r/fev.dat\t\t\t\t\r\n"
                                                    "mar\t/r/mar.dat\t\t\t\t\r\n";
-        window.Label3->setText("antigo");
+        control<SavedPathEdit>(window, "Label3")->setText("antigo");
         answers.fileToChoose = script;
-        window.AbrirBut->click();
+        control<QPushButton>(window, "AbrirBut")->click();
         QVERIFY(answers.messages.empty());
-        QCOMPARE(window.ArquivosEdit->text(), QString("3"));
-        QCOMPARE(window.IndicesEdit->text(), QString("3"));
-        QTableWidget& grid = *window.StringGrid1;
+        QCOMPARE(control<QLineEdit>(window, "ArquivosEdit")->text(), QString("3"));
+        QCOMPARE(control<QLineEdit>(window, "IndicesEdit")->text(), QString("3"));
+        QTableWidget& grid = *control<QTableWidget>(window, "StringGrid1");
         QCOMPARE(grid.rowCount(), 3);
         QCOMPARE(grid.columnCount(), 5);
         QCOMPARE(grid.item(0, 4)->text(), QString("i3"));
         QCOMPARE(grid.item(2, 1)->text(), QString("/r/mar.dat"));
-        QCOMPARE(window.Label3->text(), QString::fromStdString(script.string()));
+        QCOMPARE(control<SavedPathEdit>(window, "Label3")->text(),
+                 QString::fromStdString(script.string()));
 
         // A file that is not a script leaves the cleared grid and says why.
         const fs::path binary = dir() / "binario.pes";
         std::ofstream(binary, std::ios::binary) << std::string("a\0b\t\r\n", 6);
         answers.fileToChoose = binary;
-        window.AbrirBut->click();
+        control<QPushButton>(window, "AbrirBut")->click();
         QCOMPARE(answers.messages.size(), std::size_t{1});
         QCOMPARE(grid.rowCount(), 4);
         QVERIFY(window.script().periods().front().name.empty());
@@ -207,8 +213,8 @@ class SpecialWindowsTest : public QObject {
 
     void doubleClickChoosesReportsAndIndexTablesFromTheLastFolder() {
         FolderAnswers answers;
-        TEspecial window(answers);
-        window.setReportFolder([this] { return dir() / "relatorios"; });
+        TEspecial window(
+            {.interaction = answers, .reportFolder = [this] { return dir() / "relatorios"; }});
         answers.fileToChoose = dir() / "mensal" / "JAN.DAT";
         window.StringGrid1DblClick(2, 1);
         answers.fileToChoose = dir() / "indices" / "JANCLIENTE.dbf";
@@ -224,19 +230,19 @@ class SpecialWindowsTest : public QObject {
         QCOMPARE(answers.filters[0], std::string("Relatórios (*.dat)"));
         QCOMPARE(answers.filters[1], std::string("*.dbf (*.dbf)"));
         QCOMPARE(window.script().cell(2, 1), (dir() / "mensal" / "JAN.DAT").string());
-        QCOMPARE(window.StringGrid1->item(1, 2)->text(),
+        QCOMPARE(control<QTableWidget>(window, "StringGrid1")->item(1, 2)->text(),
                  QString::fromStdString((dir() / "indices" / "JANCLIENTE.dbf").string()));
         QCOMPARE(window.script().cell(2, 3), std::string());
     }
 
     void theGridGrowsWithTheWindowAndShowsHeadingsAndPathsWhole() {
         FolderAnswers answers;
-        TEspecial window(answers);
-        window.IndicesEdit->setText("3");
-        window.DimensionarBut->click();
+        TEspecial window({.interaction = answers});
+        control<QLineEdit>(window, "IndicesEdit")->setText("3");
+        control<QPushButton>(window, "DimensionarBut")->click();
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QTableWidget& grid = *window.StringGrid1;
+        QTableWidget& grid = *control<QTableWidget>(window, "StringGrid1");
         QHeaderView& header = *grid.horizontalHeader();
         const QFontMetrics metrics(header.font());
         for (int column = 0; column < grid.columnCount(); ++column) {
@@ -263,7 +269,8 @@ class SpecialWindowsTest : public QObject {
             editor->geometry().right() <= cell.right() + 1,
             qPrintable(QString("editor %1 wide, cell %2").arg(editor->width()).arg(cell.width())));
         // Enter ends the edit; it does not press "Dimensionar", the default button.
-        QSignalSpy dimensioned(window.DimensionarBut, &QPushButton::clicked);
+        QSignalSpy dimensioned(control<QPushButton>(window, "DimensionarBut"),
+                               &QPushButton::clicked);
         QTest::keyClick(editor, Qt::Key_Return);
         QTRY_COMPARE(window.script().cell(2, 1), path.toStdString());
         QCOMPARE(dimensioned.count(), 0);
@@ -274,12 +281,13 @@ class SpecialWindowsTest : public QObject {
         const fs::path deep = dir() / "pasta-com-um-nome-bem-comprido" / "outra-pasta-comprida";
         fs::create_directories(deep);
         answers.fileToChoose = deep / "periodos.pes";
-        window.SalvarBut->click();
+        control<QPushButton>(window, "SalvarBut")->click();
         window.resize(640, window.height());
-        QCOMPARE(window.Label3->text(), QString::fromStdString((deep / "periodos.pes").string()));
-        QCOMPARE(window.Label3->shownText(), QStringLiteral("periodos.pes"));
-        QVERIFY(window.Label3->isReadOnly());
-        QCOMPARE(window.Label3->toolTip(),
+        QCOMPARE(control<SavedPathEdit>(window, "Label3")->text(),
+                 QString::fromStdString((deep / "periodos.pes").string()));
+        QCOMPARE(control<SavedPathEdit>(window, "Label3")->shownText(), QStringLiteral("periodos.pes"));
+        QVERIFY(control<SavedPathEdit>(window, "Label3")->isReadOnly());
+        QCOMPARE(control<SavedPathEdit>(window, "Label3")->toolTip(),
                  QString::fromStdString((deep / "periodos.pes").string()));
     }
 
@@ -287,8 +295,11 @@ class SpecialWindowsTest : public QObject {
         search::ScriptedAnswers answers;
         TExecutarEspecial chooser(answers);
         chooser.setPeriods({"jan", "fev", "março"});
-        QCOMPARE(chooser.ListBox1->item(2)->text(), QString::fromUtf8("março"));
-        for (QPushButton* button : {chooser.AbrirBut, chooser.ExportarBut, chooser.ImprimirBut}) {
+        QCOMPARE(control<QListWidget>(chooser, "ListBox1")->item(2)->text(),
+                 QString::fromUtf8("março"));
+        for (QPushButton* button : {control<QPushButton>(chooser, "AbrirBut"),
+                                    control<QPushButton>(chooser, "ExportarBut"),
+                                    control<QPushButton>(chooser, "ImprimirBut")}) {
             chooser.open();
             button->click();
             QVERIFY(chooser.isVisible());
@@ -300,13 +311,14 @@ class SpecialWindowsTest : public QObject {
             QPushButton* button;
             search::SpecialAction action;
         };
-        for (const Case& c : {Case{chooser.AbrirBut, search::SpecialAction::kOpen},
-                              Case{chooser.ExportarBut, search::SpecialAction::kExport},
-                              Case{chooser.ImprimirBut, search::SpecialAction::kPrint}}) {
+        for (const Case& c :
+             {Case{control<QPushButton>(chooser, "AbrirBut"), search::SpecialAction::kOpen},
+              Case{control<QPushButton>(chooser, "ExportarBut"), search::SpecialAction::kExport},
+              Case{control<QPushButton>(chooser, "ImprimirBut"), search::SpecialAction::kPrint}}) {
             chooser.resetAction();
             chooser.open();
-            chooser.ListBox1->item(0)->setSelected(true);
-            chooser.ListBox1->item(2)->setSelected(true);
+            control<QListWidget>(chooser, "ListBox1")->item(0)->setSelected(true);
+            control<QListWidget>(chooser, "ListBox1")->item(2)->setSelected(true);
             c.button->click();
             QVERIFY(!chooser.isVisible());
             QCOMPARE(chooser.result(), int(QDialog::Accepted));
@@ -324,11 +336,11 @@ class SpecialWindowsTest : public QObject {
         TStatusForm status;
         status.setLines({"Ok -> jan", "N  -> fev"});
         QCOMPARE(status.windowTitle(), QString("Status da pesquisa especial"));
-        QCOMPARE(status.ListBox1->count(), 2);
-        QCOMPARE(status.ListBox1->item(1)->text(), QString("N  -> fev"));
-        QVERIFY(QFontInfo(status.ListBox1->font()).fixedPitch());
+        QCOMPARE(control<QListWidget>(status, "ListBox1")->count(), 2);
+        QCOMPARE(control<QListWidget>(status, "ListBox1")->item(1)->text(), QString("N  -> fev"));
+        QVERIFY(QFontInfo(control<QListWidget>(status, "ListBox1")->font()).fixedPitch());
         status.open();
-        status.SairBut->click();
+        control<QPushButton>(status, "SairBut")->click();
         QVERIFY(!status.isVisible());
     }
 };

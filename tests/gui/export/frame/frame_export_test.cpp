@@ -20,6 +20,7 @@
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_export.h"
 #include "gui/viewer/frame_form.h"
+#include "tests/gui/dialog_control.h"
 #include "tests/gui/frame_in_folder.h"
 #include "tests/gui/private_home.h"
 #include "tests/gui/report_fixtures.h"
@@ -112,11 +113,11 @@ class FrameExportTest : public QObject {
         open(archiveReport(dir(), "REL", numberedPages(3, 2)));
         QVERIFY(a.descompactar->isEnabled());
         QVERIFY(a.montarTemplate->isEnabled());
-        descom().RadioTudo->setChecked(true);
+        control<QRadioButton>(descom(), "RadioTudo")->setChecked(true);
         a.descompactar->trigger();
         QVERIFY(descom().isVisible());
         QVERIFY(!descom().isModal());
-        QVERIFY(descom().RadioPagAtu->isChecked());
+        QVERIFY(control<QRadioButton>(descom(), "RadioPagAtu")->isChecked());
         a.montarTemplate->trigger();
         QVERIFY(editor().isVisible());
     }
@@ -127,15 +128,15 @@ class FrameExportTest : public QObject {
         actions().descompactar->trigger();
 
         interaction_->fileToSave = dir() / "pagina.txt";
-        QTest::mouseClick(descom().ButtonArquivo, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(descom(), "ButtonArquivo"), Qt::LeftButton);
         const std::string text = slurp(dir() / "pagina.txt");
         QVERIFY2(text.find("PAGINA 2 LINHA 1") != std::string::npos, text.c_str());
         QVERIFY(text.find("PAGINA 1") == std::string::npos);
         QVERIFY(interaction_->opened.isEmpty());
 
         interaction_->fileToSave = dir() / "tudo";
-        descom().RadioTudo->click();
-        QTest::mouseClick(descom().ButtonWord, Qt::LeftButton);
+        control<QRadioButton>(descom(), "RadioTudo")->click();
+        QTest::mouseClick(control<QPushButton>(descom(), "ButtonWord"), Qt::LeftButton);
         QVERIFY(fs::exists(dir() / "tudo.docx"));
         QCOMPARE(interaction_->opened,
                  QStringList{QString::fromStdString((dir() / "tudo.docx").string())});
@@ -144,8 +145,8 @@ class FrameExportTest : public QObject {
         // query it exports the hit pages, or only their hit lines.
         interaction_->messages.clear();
         interaction_->fileToSave = dir() / "pesquisa.txt";
-        descom().RadioPesq->click();
-        QTest::mouseClick(descom().ButtonArquivo, Qt::LeftButton);
+        control<QRadioButton>(descom(), "RadioPesq")->click();
+        QTest::mouseClick(control<QPushButton>(descom(), "ButtonArquivo"), Qt::LeftButton);
         QCOMPARE(interaction_->messages,
                  (std::vector<std::string>{"Preparando para exportar...",
                                            "Nenhuma pesquisa realizada???"}));
@@ -173,17 +174,17 @@ class FrameExportTest : public QObject {
         QCOMPARE(frame_->activeReport()->searchHits().Ocorre, 2);
 
         actions().descompactar->trigger();
-        descom().CheckPesq->click();
-        QVERIFY(descom().RadioPesq->isChecked());
+        control<QCheckBox>(descom(), "CheckPesq")->click();
+        QVERIFY(control<QRadioButton>(descom(), "RadioPesq")->isChecked());
         interaction_->fileToSave = dir() / "linhas.txt";
-        QTest::mouseClick(descom().ButtonArquivo, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(descom(), "ButtonArquivo"), Qt::LeftButton);
         const std::string lines = slurp(dir() / "linhas.txt");
         QCOMPARE(QString::fromStdString(lines),
                  QString(" CLIENTE ACME 100\r\n CLIENTE ACME 20\r\n"));
 
-        descom().CheckPesq->click();
+        control<QCheckBox>(descom(), "CheckPesq")->click();
         interaction_->fileToSave = dir() / "paginas.txt";
-        QTest::mouseClick(descom().ButtonArquivo, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(descom(), "ButtonArquivo"), Qt::LeftButton);
         const std::string pages = slurp(dir() / "paginas.txt");
         QVERIFY(pages.find("VENDAS 1") != std::string::npos);
         QVERIFY(pages.find("VENDAS 2") == std::string::npos);
@@ -214,13 +215,13 @@ class FrameExportTest : public QObject {
         QTableWidget* grid = editor().grid(0);
         grid->item(12, 1)->setText("DD/MM/AA");
         interaction_->pickRow = 2;
-        QTest::mouseClick(editor().ImpCampoBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(editor(), "ImpCampoBtn"), Qt::LeftButton);
         QCOMPARE(interaction_->modalTitles.last(), QString::fromUtf8("Seleção de Campo"));
         const QStringList expected = {"2", "60", "20", "6", "4", "VALOR", "N", "", "", "", "", ""};
         for (int row = 1; row <= 12; ++row) QCOMPARE(grid->item(row, 1)->text(), expected[row - 1]);
 
         interaction_->pickRow = 0;
-        QTest::mouseClick(editor().ImpCampoBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(editor(), "ImpCampoBtn"), Qt::LeftButton);
         QCOMPARE(grid->item(6, 1)->text(), QString("VALOR"));
 
         // Row 5 explains the blank codes; row 12 shows its two windows in turn.
@@ -239,7 +240,7 @@ class FrameExportTest : public QObject {
                               "C = Caracter desejado; X = Caracter a ser rejeitado",
                               "Ex.: CCCCXCCCCXCCCCXCCCC ", "", "", ""}));
         // A field added later explains its rows too; the title row explains nothing.
-        QTest::mouseClick(editor().NovoCampoBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(editor(), "NovoCampoBtn"), Qt::LeftButton);
         QTableWidget* second = editor().grid(1);
         second->setCurrentCell(14, 1);
         emit second->cellDoubleClicked(14, 1);
