@@ -20,8 +20,8 @@
 #include "core/common/paths.h"
 #include "core/export/template_rows.h"
 #include "gui/paint/dialog_interaction.h"
-#include "gui/paint/saved_path_edit.h"
 #include "gui/paint/radio_button.h"
+#include "gui/paint/saved_path_edit.h"
 
 namespace vellumark::gui {
 namespace {

@@ -285,7 +285,8 @@ class SpecialWindowsTest : public QObject {
         window.resize(640, window.height());
         QCOMPARE(control<SavedPathEdit>(window, "Label3")->text(),
                  QString::fromStdString((deep / "periodos.pes").string()));
-        QCOMPARE(control<SavedPathEdit>(window, "Label3")->shownText(), QStringLiteral("periodos.pes"));
+        QCOMPARE(control<SavedPathEdit>(window, "Label3")->shownText(),
+                 QStringLiteral("periodos.pes"));
         QVERIFY(control<SavedPathEdit>(window, "Label3")->isReadOnly());
         QCOMPARE(control<SavedPathEdit>(window, "Label3")->toolTip(),
                  QString::fromStdString((deep / "periodos.pes").string()));
