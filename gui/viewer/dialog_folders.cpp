@@ -10,7 +10,7 @@ namespace vellumark::gui {
 namespace {
 
 // A few dozen kinds at most; anything larger is not ours.
-constexpr std::size_t kLargestFile = 64 * 1024;
+constexpr std::size_t kLargestFile = std::size_t{64} * 1024;
 
 using Folders = std::map<std::string, std::string, std::less<>>;
 
@@ -65,7 +65,8 @@ void rememberFolder(const std::filesystem::path& file, std::string_view kind,
     Folders folders = readFolders(file);
     folders[std::string(kind)] = text;
     std::string bytes;
-    for (const auto& [name, path] : folders) bytes += name + "=" + path + "\r\n";
+    for (const auto& [name, path] : folders)
+        bytes.append(name).append("=").append(path).append("\r\n");
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     (void)common::writeSmallFile(file, bytes, common::Links::kRefuse);

@@ -13,7 +13,7 @@
 
 namespace vellumark::server::web {
 
-inline constexpr std::size_t kMaxJsonBodyBytes = 64 * 1024;
+inline constexpr std::size_t kMaxJsonBodyBytes = std::size_t{64} * 1024;
 inline constexpr int kMaxJsonDepth = 16;
 
 // The object `body` holds; an error (its message for the client) for anything else: too
