@@ -64,6 +64,20 @@ class WebApiTest : public ServiceFixture {
         std::string cookie = res->get_header_value("Set-Cookie");
         return Browser{cookie.substr(0, cookie.find(';')), json::parse(res->body)["csrf"]};
     }
+    // The test runs as the OS user, logged in to the browser, with VENDAS01 archived and the
+    // command line finding the same catalogue through the test's data link files.
+    Browser startAsCommandLineUser() {
+        const std::string me = common::currentUserCode().value();
+        db->addUser(me, "OPERADORES");
+        db->addRule(me, "INC", -999, -999, -999, "*");
+        EXPECT_TRUE(UsersFile::setPassword(usersFile, me, "minha-senha").ok());
+        archiveReport("VENDAS", "VENDAS01");
+        fs::path config = fs::path(std::getenv("XDG_CONFIG_HOME")) / "vellumark";
+        fs::create_directories(config.parent_path());
+        fs::create_directory_symlink(db->programDirectory(), config);
+        start();
+        return logIn(me, "minha-senha");
+    }
     std::string openReport(const Browser& as, const std::string& path = kReportPath) {
         auto res = post("/api/open", as, json{{"path", path}});
         EXPECT_TRUE(res && res->status == 200) << (res ? res->body : "no answer");
@@ -474,15 +488,8 @@ TEST_F(WebApiTest, AUserWithBlockingRulesExportsNothing) {
 // field-blocking rules is refused by both with the same message.
 TEST_F(WebApiTest, AnExportIsAuditedAndRefusedAsOnTheCommandLine) {
     const std::string me = common::currentUserCode().value();
-    db->addUser(me, "OPERADORES");
-    db->addRule(me, "INC", -999, -999, -999, "*");
-    ASSERT_TRUE(UsersFile::setPassword(usersFile, me, "minha-senha").ok());
-    archiveReport("VENDAS", "VENDAS01");
-    fs::path config = fs::path(std::getenv("XDG_CONFIG_HOME")) / "vellumark";
-    fs::create_directories(config.parent_path());
-    fs::create_directory_symlink(db->programDirectory(), config);
-    start();
-    Browser browser = logIn(me, "minha-senha");
+    Browser browser = startAsCommandLineUser();
+    ASSERT_FALSE(browser.cookie.empty());
 
     // Every row but its moment, in the order written.
     auto takeRows = [&] {
@@ -530,16 +537,8 @@ TEST_F(WebApiTest, AnExportIsAuditedAndRefusedAsOnTheCommandLine) {
 // way, line for line (the command line leaves off the window's padding to 133 columns).
 TEST_F(WebApiTest, PageTextIsWhatTheCommandLineShowsTheSameUser) {
     const std::string me = common::currentUserCode().value();
-    db->addUser(me, "OPERADORES");
-    db->addRule(me, "INC", -999, -999, -999, "*");
-    ASSERT_TRUE(UsersFile::setPassword(usersFile, me, "minha-senha").ok());
-    archiveReport("VENDAS", "VENDAS01");
-    // The command line finds the catalogue where the test's data link files are.
-    fs::path config = fs::path(std::getenv("XDG_CONFIG_HOME")) / "vellumark";
-    fs::create_directories(config.parent_path());
-    fs::create_directory_symlink(db->programDirectory(), config);
-    start();
-    Browser browser = logIn(me, "minha-senha");
+    Browser browser = startAsCommandLineUser();
+    ASSERT_FALSE(browser.cookie.empty());
 
     auto pageLines = [&](int page) {
         const std::string handle = openReport(browser);
