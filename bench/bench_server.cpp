@@ -313,10 +313,10 @@ int main(int argc, char** argv) {
     if (reference.errors == 0 && reference.pages() > 0) {
         const double ratio = (static_cast<double>(served.pages()) / served.seconds) /
                              (static_cast<double>(reference.pages()) / reference.seconds);
-        std::printf("ratio to the reference: %.2f (goal >= 0.5); p99 %.2f ms (goal < 50 ms)\n",
+        std::printf("ratio to the reference: %.2f (goal >= 0.9); p99 %.2f ms (goal < 25 ms)\n",
                     ratio, served.percentile(99));
     } else {
-        std::printf("static-file server failed: no reference; p99 %.2f ms (goal < 50 ms)\n",
+        std::printf("static-file server failed: no reference; p99 %.2f ms (goal < 25 ms)\n",
                     served.percentile(99));
     }
     if (web) {
