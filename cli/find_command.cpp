@@ -64,22 +64,27 @@ int runFind(const Arguments& args) {
     const search::FindPageReader readPage = search::documentPageReader(
         document, render::displayLineOptionsFor(document.flags(), std::move(opened->blocker)),
         store::PageRangeOptions::defaultThreads(), {boxes.text, ignoreCase});
+    const std::vector<search::TgRegPsq>* hits = hitPages ? &*hitPages : nullptr;
+    auto print = [](const search::FindOutcome& hit) {
+        std::cout << hit.page << '\t' << hit.lineIndex + 1 << '\t' << hit.column << '\n';
+    };
     bool found = false;
-    for (bool fresh = true;; fresh = false) {
-        search::FindOutcome outcome =
-            finder.search(boxes, fresh, document.Paginas(), hitPages ? &*hitPages : nullptr,
-                          readPage, interaction);
-        if (outcome.kind != search::FindOutcome::Kind::kFound) {
-            if (outcome.kind == search::FindOutcome::Kind::kInvalid || !found) {
-                interaction.showMessage(outcome.message);
-                return kExitFailure;
-            }
-            break;
-        }
-        found = true;
-        std::cout << outcome.page << '\t' << outcome.lineIndex + 1 << '\t' << outcome.column
-                  << '\n';
-        if (!all) break;
+    search::FindOutcome outcome;
+    if (all) {
+        // One walk of the reader to the end, not a walk restarted at every occurrence.
+        outcome = finder.searchAll(boxes, document.Paginas(), hits, readPage, interaction,
+                                   [&](const search::FindOutcome& hit) {
+                                       found = true;
+                                       print(hit);
+                                   });
+    } else {
+        outcome = finder.search(boxes, true, document.Paginas(), hits, readPage, interaction);
+        found = outcome.kind == search::FindOutcome::Kind::kFound;
+        if (found) print(outcome);
+    }
+    if (outcome.kind == search::FindOutcome::Kind::kInvalid || !found) {
+        interaction.showMessage(outcome.message);
+        return kExitFailure;
     }
     std::cout.flush();
     return kExitSuccess;

@@ -138,57 +138,83 @@ bool splitRange(const std::string& text, std::string& first, std::string& last) 
 FindOutcome TextFind::search(const FindBoxes& boxes, bool fresh, std::int32_t pageCount,
                              const std::vector<TgRegPsq>* hitPages, const FindPageReader& readPage,
                              common::Interaction& interaction) {
-    using Kind = FindOutcome::Kind;
-    if (!restart_ && !fresh && firstPage_ > lastPage_) return {Kind::kEnd, "Fim da pesquisa."};
-    if (restart_ || fresh) {
-        firstPage_ = 1;
-        lastPage_ = pageCount;
-        firstLine_ = 1;
-        lastLine_.reset();
-        column_.reset();
-        lastOccurrence_ = -1;
-        auto invalid = [](const char* message) { return FindOutcome{Kind::kInvalid, message}; };
-        if (!isStar(boxes.lastPage)) {
-            auto n = wholeNumber(boxes.lastPage);
-            if (!n) return invalid("Página Final inválida, verifique...");
-            lastPage_ = *n;
-        }
-        lastPage_ = std::min(lastPage_, pageCount);
-        if (hitPages != nullptr) {
-            lastPage_ = static_cast<std::int32_t>(
-                std::min<std::int64_t>(lastPage_, static_cast<std::int64_t>(hitPages->size())));
-        }
-        if (!isStar(boxes.firstPage)) {
-            auto n = wholeNumber(boxes.firstPage);
-            if (!n) return invalid("Página Inicial inválida, verifique...");
-            firstPage_ = std::max(*n, 1);
-        }
-        firstPage_ = std::min(firstPage_, lastPage_);
-        if (!isStar(boxes.firstLine)) {
-            auto n = wholeNumber(boxes.firstLine);
-            if (!n) return invalid("Linha Inicial inválida, verifique...");
-            firstLine_ = std::max(*n, 1);
-        }
-        if (!isStar(boxes.lastLine)) {
-            auto n = wholeNumber(boxes.lastLine);
-            if (!n) return invalid("Linha Final inválida, verifique...");
-            lastLine_ = *n;
-        }
-        if (!isStar(boxes.column)) {
-            auto n = wholeNumber(boxes.column);
-            if (!n) return invalid("Coluna inválida, verifique...");
-            column_ = std::max(*n, 1);
-        }
-        restart_ = false;
+    if (!restart_ && !fresh && firstPage_ > lastPage_) {
+        return {FindOutcome::Kind::kEnd, "Fim da pesquisa."};
     }
+    if (restart_ || fresh) {
+        if (auto invalid = startAnew(boxes, pageCount, hitPages)) return *invalid;
+    }
+    return walk(boxes.text, hitPages, readPage, interaction,
+                [](const FindOutcome&) { return false; });
+}
 
+FindOutcome TextFind::searchAll(const FindBoxes& boxes, std::int32_t pageCount,
+                                const std::vector<TgRegPsq>* hitPages,
+                                const FindPageReader& readPage, common::Interaction& interaction,
+                                const std::function<void(const FindOutcome&)>& onHit) {
+    if (auto invalid = startAnew(boxes, pageCount, hitPages)) return *invalid;
+    return walk(boxes.text, hitPages, readPage, interaction, [&onHit](const FindOutcome& hit) {
+        onHit(hit);
+        return true;
+    });
+}
+
+std::optional<FindOutcome> TextFind::startAnew(const FindBoxes& boxes, std::int32_t pageCount,
+                                               const std::vector<TgRegPsq>* hitPages) {
+    firstPage_ = 1;
+    lastPage_ = pageCount;
+    firstLine_ = 1;
+    lastLine_.reset();
+    column_.reset();
+    lastOccurrence_ = -1;
+    auto invalid = [](const char* message) {
+        return FindOutcome{FindOutcome::Kind::kInvalid, message};
+    };
+    if (!isStar(boxes.lastPage)) {
+        auto n = wholeNumber(boxes.lastPage);
+        if (!n) return invalid("Página Final inválida, verifique...");
+        lastPage_ = *n;
+    }
+    lastPage_ = std::min(lastPage_, pageCount);
+    if (hitPages != nullptr) {
+        lastPage_ = static_cast<std::int32_t>(
+            std::min<std::int64_t>(lastPage_, static_cast<std::int64_t>(hitPages->size())));
+    }
+    if (!isStar(boxes.firstPage)) {
+        auto n = wholeNumber(boxes.firstPage);
+        if (!n) return invalid("Página Inicial inválida, verifique...");
+        firstPage_ = std::max(*n, 1);
+    }
+    firstPage_ = std::min(firstPage_, lastPage_);
+    if (!isStar(boxes.firstLine)) {
+        auto n = wholeNumber(boxes.firstLine);
+        if (!n) return invalid("Linha Inicial inválida, verifique...");
+        firstLine_ = std::max(*n, 1);
+    }
+    if (!isStar(boxes.lastLine)) {
+        auto n = wholeNumber(boxes.lastLine);
+        if (!n) return invalid("Linha Final inválida, verifique...");
+        lastLine_ = *n;
+    }
+    if (!isStar(boxes.column)) {
+        auto n = wholeNumber(boxes.column);
+        if (!n) return invalid("Coluna inválida, verifique...");
+        column_ = std::max(*n, 1);
+    }
+    restart_ = false;
+    return std::nullopt;
+}
+
+FindOutcome TextFind::walk(const std::string& wanted, const std::vector<TgRegPsq>* hitPages,
+                           const FindPageReader& readPage, common::Interaction& interaction,
+                           const std::function<bool(const FindOutcome&)>& onHit) {
+    using Kind = FindOutcome::Kind;
     stop_ = false;
     std::int32_t startLine = firstLine_;
     if (lastOccurrence_ >= 0) {
         startLine = lastOccurrence_ + 1;
         lastOccurrence_ = -1;
     }
-    const std::string& wanted = boxes.text;
     std::int32_t i = firstPage_;
     std::optional<FindOutcome> found;
     // One page at position `i`: the reader's pages come in order, one position each.
@@ -201,13 +227,18 @@ FindOutcome TextFind::search(const FindBoxes& boxes, bool fresh, std::int32_t pa
         if (!status) interaction.showMessage(status.error().message);
         if (interaction.keepResponsiveAndCheckCancel()) stop_ = true;
         FindOutcome outcome;
-        if (searchPage(lines, startLine, wanted, outcome)) {
+        // Each occurrence leaves the state where "Próxima" goes on from: the line after it.
+        while (searchPage(lines, startLine, wanted, outcome)) {
             outcome.position = i;
             outcome.page = page;
             lastOccurrence_ = outcome.lineIndex + 1;
-            found = outcome;
-            return false;
+            if (!onHit(outcome)) {
+                found = outcome;
+                return false;
+            }
+            startLine = lastOccurrence_ + 1;
         }
+        lastOccurrence_ = -1;
         if (stop_) return false;
         ++i;
         return true;

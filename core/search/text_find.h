@@ -85,8 +85,22 @@ class TextFind {
     FindOutcome search(const FindBoxes& boxes, bool fresh, std::int32_t pageCount,
                        const std::vector<TgRegPsq>* hitPages, const FindPageReader& readPage,
                        common::Interaction& interaction);
+    // A new search that goes on to the end of the range: `onHit` gets every occurrence
+    // "Próxima" would go to, in the same order, from one walk of `readPage` over the range
+    // (one per position in results mode). Returns how the last "Próxima" would end.
+    FindOutcome searchAll(const FindBoxes& boxes, std::int32_t pageCount,
+                          const std::vector<TgRegPsq>* hitPages, const FindPageReader& readPage,
+                          common::Interaction& interaction,
+                          const std::function<void(const FindOutcome&)>& onHit);
 
   private:
+    // Takes the boxes of a new search; an outcome only when one of them is invalid.
+    std::optional<FindOutcome> startAnew(const FindBoxes& boxes, std::int32_t pageCount,
+                                         const std::vector<TgRegPsq>* hitPages);
+    // Walks on from where the state stands; `onHit` says whether to go on after an occurrence.
+    FindOutcome walk(const std::string& wanted, const std::vector<TgRegPsq>* hitPages,
+                     const FindPageReader& readPage, common::Interaction& interaction,
+                     const std::function<bool(const FindOutcome&)>& onHit);
     // Searches report page `page` from `startLine`; true with `found` filled on a match.
     bool searchPage(const render::DisplayLineTexts& lines, std::int32_t startLine,
                     const std::string& wanted, FindOutcome& found) const;

@@ -57,6 +57,52 @@ TEST_F(TextFindTest, FindsTheFirstOccurrenceThenGoesOnLineByLine) {
     EXPECT_EQ(where(find(boxes, false)), "2/2:2:3");
 }
 
+// Listing every occurrence gives what "Próxima" pressed to the end gives, in one walk of the
+// reader over the range (one walk per hit-page position in results mode).
+TEST_F(TextFindTest, EveryOccurrenceComesFromOneWalk) {
+    std::vector<TgRegPsq> hitPages = {{1, 0}, {2, 1}, {3, 2}};
+    struct Case {
+        FindBoxes boxes;
+        bool resultsMode;
+        const char* expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {{"TOTAL"}, false, "2/2:2:3 2/2:3:4 3/3:1:1 Fim da pesquisa..."},
+             {{"TOTAL", "*", "*", "*", "*", "3"}, false, "2/2:2:3 Fim da pesquisa..."},
+             {{"TOTAL", "3", "*", "*", "*", "*"}, false, "3/3:1:1 Fim da pesquisa..."},
+             {{"", "2", "3", "2", "*", "1"}, false, "2/2:2:1 2/2:3:1 Fim da pesquisa..."},
+             {{"XYZZY"}, false, "Fim da pesquisa..."},
+             {{"TOTAL"}, true, "2/2:2:3 2/2:3:4 3/3:1:1 Fim da pesquisa..."},
+             {{"X", "*", "*", "*", "*", "c"}, false, "Coluna inválida, verifique..."},
+         }) {
+        const std::vector<TgRegPsq>* hits = c.resultsMode ? &hitPages : nullptr;
+        std::string stepped;
+        for (bool fresh = true;; fresh = false) {
+            const FindOutcome o = find(c.boxes, fresh, hits);
+            stepped += where(o);
+            if (o.kind != FindOutcome::Kind::kFound) break;
+            stepped += ' ';
+        }
+        int walks = 0;
+        const FindPageReader counted = [&walks, read = reader()](std::int32_t first,
+                                                                 std::int32_t last,
+                                                                 const FindPageConsumer& consume) {
+            ++walks;
+            read(first, last, consume);
+        };
+        std::string listed;
+        TextFind all;
+        const FindOutcome end =
+            all.searchAll(c.boxes, static_cast<std::int32_t>(pages.size()), hits, counted,
+                          interaction, [&](const FindOutcome& hit) { listed += where(hit) + ' '; });
+        listed += where(end);
+        EXPECT_EQ(listed, c.expected) << c.boxes.text;
+        EXPECT_EQ(listed, stepped) << c.boxes.text;
+        const bool invalid = end.kind == FindOutcome::Kind::kInvalid;
+        EXPECT_EQ(walks, invalid ? 0 : c.resultsMode ? 3 : 1) << c.boxes.text;
+    }
+}
+
 TEST_F(TextFindTest, RangesOfPagesLinesAndColumn) {
     struct Case {
         FindBoxes boxes;
@@ -305,10 +351,19 @@ TEST(FindLineTexts, ScreenedPagesGiveTheHitsOfLaidOutPages) {
             }));
         EXPECT_EQ(laidOut.size(), c.hits) << c.name;
         for (unsigned threads : {0u, 2u}) {
-            EXPECT_EQ(
-                allHits(documentPageReader(document, options, threads, {boxes.text, c.ignoreCase})),
-                laidOut)
-                << c.name << ", " << threads << " threads";
+            const FindPageReader screened =
+                documentPageReader(document, options, threads, {boxes.text, c.ignoreCase});
+            EXPECT_EQ(allHits(screened), laidOut) << c.name << ", " << threads << " threads";
+            std::vector<std::string> listed;
+            TextFind finder;
+            ScriptedAnswers interaction;
+            finder.searchAll(boxes, document.Paginas(), nullptr, screened, interaction,
+                             [&](const FindOutcome& o) {
+                                 listed.push_back(std::to_string(o.page) + ":" +
+                                                  std::to_string(o.lineIndex + 1) + ":" +
+                                                  std::to_string(o.column));
+                             });
+            EXPECT_EQ(listed, laidOut) << c.name << ", " << threads << " threads, listed";
         }
     }
 }
