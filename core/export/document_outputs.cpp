@@ -105,10 +105,10 @@ common::Status SpreadsheetOutput::failure(int error) const {
         incompleteFileMessage(path_, lxw_strerror(static_cast<lxw_error>(error))));
 }
 
-common::Status SpreadsheetOutput::writeCell(long row, const RowCell& cell) {
+common::Status SpreadsheetOutput::writeCell(long row, const RowCell& cell, int shift) {
     if (cell.value.empty()) return common::Ok{};
     const auto sheetRow = static_cast<lxw_row_t>(row - 1);
-    const auto sheetColumn = static_cast<lxw_col_t>(cell.column - 1);
+    const auto sheetColumn = static_cast<lxw_col_t>(cell.column + shift - 1);
     lxw_error error = LXW_NO_ERROR;
     // A "C" value of digits and points stays text, as the template asks; any other value
     // that reads as a number is one, as the sheet reads what is typed into it.
@@ -119,8 +119,9 @@ common::Status SpreadsheetOutput::writeCell(long row, const RowCell& cell) {
     if (number) {
         error = worksheet_write_number(sheet_, sheetRow, sheetColumn, *number, format_);
     } else {
-        error = worksheet_write_string(sheet_, sheetRow, sheetColumn,
-                                       common::cp1252ToUtf8(cell.value).c_str(), format_);
+        utf8_.clear();
+        common::appendCp1252AsUtf8(utf8_, cell.value);
+        error = worksheet_write_string(sheet_, sheetRow, sheetColumn, utf8_.c_str(), format_);
     }
     if (error != LXW_NO_ERROR) return failure(error);
     return common::Ok{};
@@ -134,12 +135,11 @@ common::Status SpreadsheetOutput::writeRow(const ExportRow& row) {
         if (period_ && (row.header || !row.cells.empty())) {
             const std::string& first =
                 row.header ? common::utf8ToCp1252(std::string(kPeriodHeading)) : *period_;
-            if (auto written = writeCell(nextRow_, RowCell{1, first, kTextCell}); !written)
+            if (auto written = writeCell(nextRow_, RowCell{1, first, kTextCell}, 0); !written)
                 return written;
         }
-        for (RowCell cell : row.cells) {
-            cell.column += shift;
-            if (auto written = writeCell(nextRow_, cell); !written) return written;
+        for (const RowCell& cell : row.cells) {
+            if (auto written = writeCell(nextRow_, cell, shift); !written) return written;
         }
     }
     ++nextRow_;
@@ -151,9 +151,8 @@ common::Result<PageWritten> SpreadsheetOutput::writePage(const render::PageText&
     bool full = false;
     auto written = forEachKeptLine(page, removeBlankLines, [&](std::string_view line) {
         if (full) return common::Status{common::Ok{}};
-        ExportRow row;
-        row.cells.push_back({1, std::string(line), kTextCell});
-        auto status = writeRow(row);
+        lineRow_.cells[0].value.assign(line);
+        auto status = writeRow(lineRow_);
         // The sheet is full once its last row is written, whatever follows.
         full = nextRow_ > rowLimit_;
         return status;

@@ -61,7 +61,8 @@ class SpreadsheetOutput : public ExportOutput {
   private:
     SpreadsheetOutput(std::filesystem::path path, std::string tmpdir, long rowLimit)
         : path_(std::move(path)), tmpdir_(std::move(tmpdir)), rowLimit_(rowLimit) {}
-    common::Status writeCell(long row, const RowCell& cell);
+    // `cell` lands `shift` columns right of its own.
+    common::Status writeCell(long row, const RowCell& cell, int shift);
     common::Status failure(int error) const;
 
     std::filesystem::path path_;
@@ -72,6 +73,9 @@ class SpreadsheetOutput : public ExportOutput {
     lxw_format* format_ = nullptr;
     long nextRow_ = 1;  // from 1, as the sheet counts
     std::optional<std::string> period_;
+    // Reused from line to line and cell to cell: a page's rows allocate nothing of their own.
+    ExportRow lineRow_{{}, {RowCell{1, {}, kTextCell}}};
+    std::string utf8_;
 };
 
 // Each page laid out as graphic mode draws it and handed to the PDF writer; the document is
