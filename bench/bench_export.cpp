@@ -101,7 +101,7 @@ std::string cli() {
 // The report `name` of `pages` pages, made once; `withLines` also writes its lines for the
 // LibreOffice references.
 fs::path prepared(const fs::path& folder, const std::string& name, int pages, bool withLines) {
-    const fs::path dat = folder / (name + ".DAT");
+    fs::path dat = folder / (name + ".DAT");
     const fs::path marker = folder / (name + ".complete");
     if (!fs::exists(marker)) {
         bench::makeStatementReport(dat, pages);
@@ -115,14 +115,7 @@ bool haveLibreOffice() {
     return std::system("command -v soffice >/dev/null 2>&1") == 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: bench_export DATA_FOLDER\n";
-        return 2;
-    }
-    const fs::path folder = argv[1];
+int run(const fs::path& folder) {
     fs::create_directories(folder);
     const fs::path large = prepared(folder, "GRANDE", kLargePages, false);
     const fs::path small = prepared(folder, "EXTRATO", kDocumentPages, true);
@@ -153,8 +146,13 @@ int main(int argc, char** argv) {
             return bench::CliRun{run.seconds, static_cast<long>(run.peakMegabytes * 1024),
                                  run.ok ? 0 : 1, run.ok};
         });
+    if (againstLoop.ratio == 0 && !againstLoop.command.ok) {
+        std::cerr << "no output " << out / "export.txt"
+                  << " from the text export\n";
+        return 1;
+    }
     if (againstLoop.ratio == 0) {
-        std::cout << "text export against the C zlib loop: a run failed, no ratio\n";
+        std::cout << "text export against the C zlib loop: the loop failed, no reference\n";
     } else {
         std::cout << "text export against the C zlib loop (median of 3 pairs): speed ratio "
                   << againstLoop.ratio << " (goal >= 1.6)\n";
@@ -192,4 +190,20 @@ int main(int argc, char** argv) {
     std::cout << "pdf of " << kDocumentPages << " pages: " << kDocumentPages / pdf.seconds
               << " pages/s, peak " << pdf.peakMegabytes << " MB\n";
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: bench_export DATA_FOLDER\n";
+        return 2;
+    }
+    try {
+        return run(argv[1]);
+    } catch (const std::exception& error) {
+        // A report that cannot be made or read leaves no figure to print.
+        std::cerr << "bench_export: " << error.what() << '\n';
+        return 1;
+    }
 }
