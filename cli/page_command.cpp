@@ -1,3 +1,5 @@
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,6 +26,16 @@ namespace {
 // Standard output in large blocks, straight to the descriptor: pages pass through once.
 class BlockOutput {
   public:
+    BlockOutput() {
+        // A reader on the other end of a pipe of a few pages puts us to sleep many times a
+        // block; a pipe that holds a few blocks lets both sides run. Where the system refuses,
+        // the pipe stays as it was.
+        struct stat target {};
+        if (::fstat(STDOUT_FILENO, &target) == 0 && S_ISFIFO(target.st_mode) &&
+            ::fcntl(STDOUT_FILENO, F_GETPIPE_SZ) < static_cast<int>(kPipeBytes)) {
+            ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(kPipeBytes));
+        }
+    }
     ~BlockOutput() { flush(); }
 
     void write(const std::string& text) {
@@ -47,7 +59,8 @@ class BlockOutput {
     int error() const { return error_; }
 
   private:
-    static constexpr std::size_t kBlock = 1 << 20;
+    static constexpr std::size_t kBlock = std::size_t{256} * 1024;
+    static constexpr std::size_t kPipeBytes = std::size_t{1024} * 1024;
     std::string buffer_;
     int error_ = 0;
 };
