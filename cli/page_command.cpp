@@ -1,10 +1,15 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "cli/cli_interaction.h"
 #include "cli/command_line.h"
@@ -21,34 +26,73 @@ namespace vellumark::cli {
 
 namespace {
 
-// Standard output in large blocks, straight to the descriptor: pages pass through once.
+// Standard output in large blocks, straight to the descriptor. Page texts are taken over
+// whole and written together with one gathered write, so the text is never copied on the
+// way out; the strings given back in exchange keep their room for the next pages.
 class BlockOutput {
   public:
+    BlockOutput() {
+        // A reader on the other end of a pipe of a few pages puts us to sleep many times a
+        // block; a pipe that holds a few blocks lets both sides run. Where the system refuses,
+        // the pipe stays as it was.
+        struct stat target {};
+        if (::fstat(STDOUT_FILENO, &target) == 0 && S_ISFIFO(target.st_mode) &&
+            ::fcntl(STDOUT_FILENO, F_GETPIPE_SZ) < static_cast<int>(kPipeBytes)) {
+            ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, static_cast<int>(kPipeBytes));
+        }
+    }
     ~BlockOutput() { flush(); }
 
-    void write(const std::string& text) {
-        buffer_ += text;
-        if (buffer_.size() >= kBlock) flush();
+    // Takes `text` over; `text` gets the string of an earlier page in return, text and all:
+    // the next page is decoded over it, and a string that keeps its length is not filled
+    // with zeros first.
+    void take(std::string& text) {
+        if (text.empty()) return;
+        if (held_ == texts_.size()) texts_.emplace_back();
+        std::string& kept = texts_[held_++];
+        kept.swap(text);
+        bytes_ += kept.size();
+        if (bytes_ >= kBlock || held_ == kMaxTexts) flush();
     }
 
     bool flush() {
-        for (std::size_t done = 0; done < buffer_.size() && !error_;) {
-            ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+        std::vector<iovec> parts;
+        parts.reserve(held_);
+        for (std::size_t i = 0; i < held_; ++i)
+            parts.push_back({texts_[i].data(), texts_[i].size()});
+        for (std::size_t next = 0; next < parts.size() && !error_;) {
+            const auto count =
+                static_cast<int>(std::min<std::size_t>(parts.size() - next, kMaxTexts));
+            ssize_t n = ::writev(STDOUT_FILENO, &parts[next], count);
             if (n < 0 && errno == EINTR) continue;
-            if (n < 0)
+            if (n < 0) {
                 error_ = errno;
-            else
-                done += static_cast<std::size_t>(n);
+                break;
+            }
+            // A short write leaves the rest of a part, or whole parts, to go.
+            for (auto left = static_cast<std::size_t>(n); left > 0;) {
+                const std::size_t step = std::min(left, parts[next].iov_len);
+                parts[next].iov_base = static_cast<char*>(parts[next].iov_base) + step;
+                parts[next].iov_len -= step;
+                left -= step;
+                if (parts[next].iov_len == 0) ++next;
+            }
+            while (next < parts.size() && parts[next].iov_len == 0) ++next;
         }
-        buffer_.clear();
+        held_ = 0;
+        bytes_ = 0;
         return error_ == 0;
     }
 
     int error() const { return error_; }
 
   private:
-    static constexpr std::size_t kBlock = 1 << 20;
-    std::string buffer_;
+    static constexpr std::size_t kBlock = std::size_t{256} * 1024;
+    static constexpr std::size_t kMaxTexts = 1024;  // what one gathered write takes
+    static constexpr std::size_t kPipeBytes = std::size_t{1024} * 1024;
+    std::vector<std::string> texts_;
+    std::size_t held_ = 0;
+    std::size_t bytes_ = 0;
     int error_ = 0;
 };
 
@@ -120,7 +164,7 @@ int runPage(const Arguments& args) {
                                  interaction.showMessage(page.status.error().message);
                                  status = kExitFailure;
                              }
-                             out.write(page.text);
+                             out.take(page.text);
                              return out.error() == 0;
                          });
     if (!out.flush()) {

@@ -139,6 +139,7 @@ class ParallelRange {
     void work(PageWorker& worker) {
         for (;;) {
             Batch* batch = nullptr;
+            std::size_t sequence = 0;
             bool claimedLast = false;
             {
                 // One claim at a time: the batch's slot, then its streams, in page order.
@@ -149,7 +150,8 @@ class ParallelRange {
                         return stopping_ || finished_ || claimed_ - delivered_ < slots_.size();
                     });
                     if (stopping_ || finished_) return;
-                    batch = &slots_[claimed_ % slots_.size()];
+                    sequence = claimed_;
+                    batch = &slots_[sequence % slots_.size()];
                 }
                 std::unique_lock<std::mutex> source;
                 if (sourceLock_ != nullptr) source = std::unique_lock(*sourceLock_);
@@ -166,11 +168,15 @@ class ParallelRange {
                 worker.process(batch->first + static_cast<std::int32_t>(i),
                                std::move(batch->reads[i]), batch->streams[i], batch->pages[i]);
             }
+            bool awaited = false;
             {
                 std::lock_guard lock(mutex_);
                 batch->ready = true;
+                awaited = sequence == delivered_;
             }
-            pageReady_.notify_all();
+            // The caller waits for the next batch in order only; waking it for a later one
+            // costs a switch for nothing.
+            if (awaited) pageReady_.notify_all();
         }
     }
 

@@ -107,6 +107,26 @@ TEST(Decripta, PageTextAloneEqualsTheDecodedPage) {
     }
 }
 
+TEST(Decripta, RunsExpandWhereverTheyFallInTheText) {
+    // Plain text is copied in whole words: a run byte at every offset of a stretch longer
+    // than two words, alone and beside another, of every width class.
+    const std::string plain = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";
+    for (const std::string runs : {"\x81", "\xFF", "\x80", "\x83\x81", "\x90\x80"}) {
+        std::string blanks;
+        for (char run : runs) {
+            const auto b = static_cast<unsigned char>(run);
+            blanks.append(b == 0x80 ? 128 : b - 0x80, ' ');
+        }
+        for (std::size_t at = 0; at <= plain.size(); ++at) {
+            const std::string bytes = plain.substr(0, at) + runs + plain.substr(at);
+            const std::string expected = plain.substr(0, at) + blanks + plain.substr(at);
+            std::string out, scratch;
+            ASSERT_TRUE(decodePageText(bytes, true, false, false, out, scratch));
+            EXPECT_EQ(out, expected) << at;
+        }
+    }
+}
+
 TEST(Decripta, APageExpandingPastTheBudgetFails) {
     // A little over the budget once every run byte stands for 127 blanks.
     const std::string runs(kMaxDecodedPageBytes / 127 + 1, '\xFF');
