@@ -12,7 +12,7 @@ namespace {
 
 constexpr CommandEntry kCommands[] = {
 #define VELLUMARK_COMMAND(name, function, synopsis, options, example) \
-    {name, &function, synopsis, options, example},
+    {name, &(function), synopsis, options, example},
 #include "cli/command_list.inc"
 #undef VELLUMARK_COMMAND
 };

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <exception>
 #include <thread>
 
 #include "core/catalog/schema.h"
@@ -101,6 +102,7 @@ int runServer(const server::ServerOptions& options) {
     });
     front.run();
     // Stopped by a signal, or the listener failed: either way the waiter must end.
+    // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread): blocked everywhere, it only wakes sigwait
     pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
     std::fprintf(stderr, "vellumark-server: parado\n");
@@ -110,10 +112,17 @@ int runServer(const server::ServerOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto options = server::parseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
-    if (!options) {
-        std::fprintf(stderr, "vellumark-server: %s", options.error().message.c_str());
-        return 2;
+    try {
+        auto options = server::parseServerOptions(std::vector<std::string>(argv + 1, argv + argc));
+        if (!options) {
+            std::fprintf(stderr, "vellumark-server: %s", options.error().message.c_str());
+            return 2;
+        }
+        return options->passwd ? runPasswd(*options) : runServer(*options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vellumark-server: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "vellumark-server: erro inesperado\n");
     }
-    return options->passwd ? runPasswd(*options) : runServer(*options);
+    return 1;
 }

@@ -10,6 +10,8 @@ constexpr int kTemplateBlanksRow = 5;
 
 }  // namespace
 
+// Help lines longer than a source line are split into adjacent literals on purpose.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 QList<QStringList> extractFieldColumnHelp(int column) {
     switch (column) {
         case 1:
@@ -65,6 +67,7 @@ QList<QStringList> extractFieldColumnHelp(int column) {
             return {};
     }
 }
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 QList<QStringList> extractFieldRuleColumnHelp(int column) {
     switch (column) {

@@ -69,6 +69,7 @@ std::vector<QStringList> fieldPickerRows(const store::DefChave& defChave) {
 
 std::vector<QStringList> operatorPickerRows() {
     std::vector<QStringList> rows;
+    rows.reserve(search::kOperatorList.size());
     for (const search::OperatorEntry& entry : search::kOperatorList) {
         rows.push_back({QString::fromUtf8(entry.symbol), QString::fromUtf8(entry.caption)});
     }
@@ -77,6 +78,7 @@ std::vector<QStringList> operatorPickerRows() {
 
 std::vector<QStringList> connectorPickerRows() {
     std::vector<QStringList> rows;
+    rows.reserve(search::kConnectorList.size());
     for (const char* connector : search::kConnectorList) rows.push_back({connector});
     return rows;
 }
