@@ -9,7 +9,6 @@ namespace vellumark::catalog {
 
 std::unique_ptr<OdbcStatement> OdbcStatement::prepare(soci::session& sql,
                                                       const std::string& query) {
-    if (sql.get_backend_name() != "odbc") throw soci::soci_error("sessão não é ODBC");
     // The session is the module's: it is loaded already.
     auto entry = common::moduleFunction<PrepareOdbcStatement>(kOdbcModule,
                                                               kPrepareOdbcStatementEntry);

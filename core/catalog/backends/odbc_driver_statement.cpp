@@ -22,10 +22,11 @@ namespace {
     throw soci::soci_error(text);
 }
 
-SQLHDBC connectionOf(soci::session& sql) {
-    auto* backend = dynamic_cast<soci::odbc_session_backend*>(sql.get_backend());
-    if (backend == nullptr) throw soci::soci_error("sessão não é ODBC");
-    return backend->hdbc_;
+// Told by name, not by dynamic_cast, and unchecked by the sanitizer: the shared back end keeps
+// its type information to itself.
+__attribute__((no_sanitize("vptr"))) SQLHDBC connectionOf(soci::session& sql) {
+    if (sql.get_backend_name() != "odbc") throw soci::soci_error("sessão não é ODBC");
+    return static_cast<soci::odbc_session_backend*>(sql.get_backend())->hdbc_;
 }
 
 }  // namespace
