@@ -42,7 +42,6 @@ const soci::backend_factory& postgresqlBackend() {
     return **factory;
 }
 
-
 double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }

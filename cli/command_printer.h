@@ -44,8 +44,8 @@ class CommandPrinter {
     virtual const std::vector<int>& documentSheets() const = 0;
 };
 
-// The drawing module's one entry point, looked up by the name below in the module file: sets `made` to the
-// printer of `target`, or leaves it empty after showing why.
+// The drawing module's one entry point, looked up by the name below in the module file: sets `made`
+// to the printer of `target`, or leaves it empty after showing why.
 using StartDrawingPrinter = void(const PrinterTarget& target, common::Interaction& interaction,
                                  std::unique_ptr<CommandPrinter>& made);
 inline constexpr const char* kStartDrawingPrinterName = "vellumark_start_drawing_printer";

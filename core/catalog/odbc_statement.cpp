@@ -10,8 +10,8 @@ namespace vellumark::catalog {
 std::unique_ptr<OdbcStatement> OdbcStatement::prepare(soci::session& sql,
                                                       const std::string& query) {
     // The session is the module's: it is loaded already.
-    auto entry = common::moduleFunction<PrepareOdbcStatement>(kOdbcModule,
-                                                              kPrepareOdbcStatementEntry);
+    auto entry =
+        common::moduleFunction<PrepareOdbcStatement>(kOdbcModule, kPrepareOdbcStatementEntry);
     if (!entry) throw soci::soci_error(entry.error().message);
     std::unique_ptr<OdbcStatement> made;
     (*entry)(sql, query, made);

@@ -26,8 +26,8 @@ common::Result<HttpReply> HttpTransport::perform(const std::string& url,
                                                  const std::string* soapAction,
                                                  const std::string* body,
                                                  std::size_t maxBytes) const {
-    HttpRequest request{url, soapAction, body, maxBytes, {}, settings_.connectTimeout,
-                        settings_.timeout};
+    HttpRequest request{
+        url, soapAction, body, maxBytes, {}, settings_.connectTimeout, settings_.timeout};
     // Read here as a regular file: a FIFO named by mistake must not hang the program.
     if (!settings_.caFile.empty()) {
         auto read = common::readInputFile(settings_.caFile, kMaxCaFileBytes);

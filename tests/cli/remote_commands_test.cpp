@@ -185,8 +185,7 @@ TEST_F(RemoteCommands, WithoutItsHttpModuleARemoteCommandSaysWhatIsMissing) {
     }
     const fs::path module =
         fs::weakly_canonical(dir() / "alone" / "lib" / "vellumark" / "vellumark-http.so");
-    EXPECT_NE(said.find("Cannot load module " + module.string() + ": "), std::string::npos)
-        << said;
+    EXPECT_NE(said.find("Cannot load module " + module.string() + ": "), std::string::npos) << said;
     EXPECT_NE(said.find("No such file or directory"), std::string::npos) << said;
     EXPECT_TRUE(said.ends_with("exit 1\n")) << said;
     EXPECT_EQ(slurp(log).find(" LogIn "), std::string::npos);

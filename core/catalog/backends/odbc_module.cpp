@@ -20,7 +20,7 @@ extern "C" __attribute__((visibility("default"))) void vellumark_prepare_odbc_st
     made = std::make_unique<vellumark::catalog::OdbcDriverStatement>(sql, query);
 }
 
-static_assert(std::is_same_v<decltype(vellumark_backend_factory),
-                             vellumark::catalog::BackendFactoryEntry>);
+static_assert(
+    std::is_same_v<decltype(vellumark_backend_factory), vellumark::catalog::BackendFactoryEntry>);
 static_assert(std::is_same_v<decltype(vellumark_prepare_odbc_statement),
                              vellumark::catalog::PrepareOdbcStatement>);

@@ -10,5 +10,5 @@ vellumark_backend_factory() {
     return soci::factory_postgresql();
 }
 
-static_assert(std::is_same_v<decltype(vellumark_backend_factory),
-                             vellumark::catalog::BackendFactoryEntry>);
+static_assert(
+    std::is_same_v<decltype(vellumark_backend_factory), vellumark::catalog::BackendFactoryEntry>);

@@ -65,9 +65,8 @@ CatalogueDatabases::CatalogueDatabases(TestBackend backend)
     } else {
         static int serial = 0;
         std::string base = "vm_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
-        soci::session admin(
-            postgresqlBackend(),
-            postgresqlServer() + " dbname=" + environment("VELLUMARK_TEST_PGDATABASE"));
+        soci::session admin(postgresqlBackend(), postgresqlServer() + " dbname=" +
+                                                     environment("VELLUMARK_TEST_PGDATABASE"));
         for (const char* suffix : {"_cat", "_ev"}) {
             admin << "CREATE DATABASE " + base + suffix;
             createdDatabases_.push_back(base + suffix);
@@ -93,9 +92,8 @@ CatalogueDatabases::~CatalogueDatabases() {
     events_.reset();
     if (createdDatabases_.empty()) return;
     try {
-        soci::session admin(
-            postgresqlBackend(),
-            postgresqlServer() + " dbname=" + environment("VELLUMARK_TEST_PGDATABASE"));
+        soci::session admin(postgresqlBackend(), postgresqlServer() + " dbname=" +
+                                                     environment("VELLUMARK_TEST_PGDATABASE"));
         for (const std::string& name : createdDatabases_) {
             admin << "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)";
         }

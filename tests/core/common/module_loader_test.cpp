@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 // The programs and the tests sit beside each other in the build tree, as bin/ does once
 // installed: the modules are in lib/vellumark above them, whatever the current folder.
 TEST(ModuleLoader, LooksOnlyBesideTheProgram) {
-    const fs::path expected = (programDirectory() / ".." / "lib" / "vellumark" / "x.so")
-                                  .lexically_normal();
+    const fs::path expected =
+        (programDirectory() / ".." / "lib" / "vellumark" / "x.so").lexically_normal();
     EXPECT_EQ(modulePath("x.so"), expected);
     const fs::path before = fs::current_path();
     fs::current_path(fs::temp_directory_path());
