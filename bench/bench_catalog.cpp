@@ -14,17 +14,18 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
 #include "core/catalog/access_control.h"
 #include "core/catalog/assisted_open_tree.h"
 #include "core/catalog/audit.h"
+#include "core/catalog/database_backends.h"
 #include "core/catalog/schema.h"
 #include "core/store/definition_file_writer.h"
 
@@ -33,6 +34,13 @@ namespace {
 using namespace vellumark;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+// The PostgreSQL back end as the programs load it, from its module.
+const soci::backend_factory& postgresqlBackend() {
+    auto factory = catalog::backendFactory(catalog::Backend::kPostgresql);
+    if (!factory) throw std::runtime_error(factory.error().message);
+    return **factory;
+}
 
 double seconds(Clock::time_point since) {
     return std::chrono::duration<double>(Clock::now() - since).count();
@@ -262,7 +270,7 @@ int main(int argc, char** argv) {
     std::string server = std::string("host=") + std::getenv("VELLUMARK_TEST_PGHOST") +
                          " port=" + port + " user=" + std::getenv("VELLUMARK_TEST_PGUSER");
     {
-        soci::session admin(*soci::factory_postgresql(),
+        soci::session admin(postgresqlBackend(),
                             server + " dbname=" + std::getenv("VELLUMARK_TEST_PGDATABASE"));
         admin << "DROP DATABASE IF EXISTS bench_catalog WITH (FORCE)";
         admin << "CREATE DATABASE bench_catalog";
@@ -276,7 +284,7 @@ int main(int argc, char** argv) {
                        ";Database=bench_catalog";
     writeDataLink(program / "Vellumark.udl", link);
     writeDataLink(program / "VellumarkEventos.udl", link);
-    soci::session catalogue(*soci::factory_postgresql(), server + " dbname=bench_catalog");
+    soci::session catalogue(postgresqlBackend(), server + " dbname=bench_catalog");
     (void)catalog::createSchema(catalogue, catalog::DatabaseRole::kCatalogue);
     (void)catalog::createSchema(catalogue, catalog::DatabaseRole::kEvents);
     fill(catalogue, catalogue);

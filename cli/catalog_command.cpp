@@ -40,7 +40,7 @@ common::Status writeDemoDataLinks() {
         {catalog::kEventsDataLink, "eventos.db"},
         {catalog::kLogDataLink, "log.db"}};
     for (const auto& [name, file] : links) {
-        if (common::findConfigurationFile(programDirectory(), name)) continue;
+        if (common::findConfigurationFile(common::programDirectory(), name)) continue;
         fs::path path = config / name;
         std::ofstream out(path, std::ios::binary);
         out << "[oledb]\r\n; Everything after this line is an OLE DB initstring\r\n"
@@ -123,7 +123,7 @@ int runCatalog(const Arguments& args) {
             return kExitFailure;
         }
     }
-    catalog::DatabaseConnections databases(programDirectory());
+    catalog::DatabaseConnections databases(common::programDirectory());
     if (!initialise(databases, access, interaction)) return kExitFailure;
     if (action == "init") return kExitSuccess;
 

@@ -1,17 +1,12 @@
 #include "cli/command_catalogue.h"
 
+#include "core/common/paths.h"
 #include "core/common/user_name.h"
 
 namespace vellumark::cli {
 
-std::filesystem::path programDirectory() {
-    std::error_code ec;
-    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path() : self.parent_path();
-}
-
 CommandCatalogue::CommandCatalogue(common::Interaction& interaction, std::string userCode)
-    : databases_(programDirectory()),
+    : databases_(common::programDirectory()),
       access_(databases_, interaction, std::move(userCode), "vellumark-cli") {
     databases_.openAtStartUp();
 }

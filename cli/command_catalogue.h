@@ -27,6 +27,4 @@ class CommandCatalogue {
     catalog::AccessControl access_;
 };
 
-std::filesystem::path programDirectory();
-
 }  // namespace vellumark::cli

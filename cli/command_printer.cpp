@@ -1,41 +1,12 @@
 #include "cli/command_printer.h"
 
-#include <dlfcn.h>
-
 #include "cli/command_catalogue.h"
 #include "core/annotations/page_check.h"
+#include "core/common/module_loader.h"
 #include "core/common/output_path.h"
 #include "core/common/paths.h"
 
 namespace vellumark::cli {
-namespace {
-
-// The drawing module sits at the same place relative to the program in the build tree and in
-// an installed tree.
-std::filesystem::path drawingModulePath() {
-    return programDirectory() / VELLUMARK_DRAWING_MODULE;
-}
-
-// The module stays loaded until the program ends: the printer it makes may outlive any one
-// caller, and Qt is not made to be unloaded.
-StartDrawingPrinter* loadDrawingModule(common::Interaction& interaction) {
-    const std::filesystem::path path = drawingModulePath();
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        interaction.showMessage("vellumark-cli cannot load its drawing module: " +
-                                std::string(dlerror()));
-        return nullptr;
-    }
-    void* entry = dlsym(module, kStartDrawingPrinterName);
-    if (entry == nullptr) {
-        interaction.showMessage("vellumark-cli cannot use its drawing module " + path.string() +
-                                ": " + std::string(dlerror()));
-        return nullptr;
-    }
-    return reinterpret_cast<StartDrawingPrinter*>(entry);
-}
-
-}  // namespace
 
 std::optional<print::PrintMode> printModeNamed(const std::string& name) {
     if (name == "text") return print::PrintMode::kText;
@@ -55,10 +26,14 @@ std::unique_ptr<CommandPrinter> CommandPrinter::start(const PrinterTarget& targe
             return nullptr;
         }
     }
-    StartDrawingPrinter* startPrinter = loadDrawingModule(interaction);
-    if (startPrinter == nullptr) return nullptr;
+    auto startPrinter =
+        common::moduleFunction<StartDrawingPrinter>(kDrawingModule, kStartDrawingPrinterName);
+    if (!startPrinter) {
+        interaction.showMessage(startPrinter.error().message);
+        return nullptr;
+    }
     std::unique_ptr<CommandPrinter> made;
-    startPrinter(target, interaction, made);
+    (*startPrinter)(target, interaction, made);
     return made;
 }
 

@@ -44,11 +44,12 @@ class CommandPrinter {
     virtual const std::vector<int>& documentSheets() const = 0;
 };
 
-// The drawing module's one entry point, looked up by the name below: sets `made` to the
-// printer of `target`, or leaves it empty after showing why.
+// The drawing module's one entry point, looked up by the name below in the module file: sets `made`
+// to the printer of `target`, or leaves it empty after showing why.
 using StartDrawingPrinter = void(const PrinterTarget& target, common::Interaction& interaction,
                                  std::unique_ptr<CommandPrinter>& made);
 inline constexpr const char* kStartDrawingPrinterName = "vellumark_start_drawing_printer";
+inline constexpr const char* kDrawingModule = "vellumark-cli-draw.so";
 
 // Hooks `context` to the report's annotations: each page's first text note printed before it
 // (`notes`) and its first drawing over the image (`drawings`). Damaged drawings and catalogue

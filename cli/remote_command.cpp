@@ -77,7 +77,7 @@ RemoteOptions parseRemoteOptions(const Arguments& args) {
 
 // URLREMOTE.DAT; its credentials are used only when the file is readable by its owner alone.
 remote::RemoteAddress configuredAddress() {
-    auto path = common::findConfigurationFile(programDirectory(), "URLREMOTE.DAT");
+    auto path = common::findConfigurationFile(common::programDirectory(), "URLREMOTE.DAT");
     if (!path) return {};
     std::ifstream in(*path, std::ios::binary);
     std::stringstream text;

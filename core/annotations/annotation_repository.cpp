@@ -6,7 +6,7 @@
 #include <soci/soci.h>
 
 #include "core/annotations/note_text.h"
-#include "core/annotations/odbc_statement.h"
+#include "core/catalog/odbc_statement.h"
 
 namespace vellumark::annotations {
 
@@ -67,26 +67,27 @@ template <typename Row>
 void readVisibleOverOdbc(soci::session& sql, const Table& table, const std::string& userCode,
                          const ReportKey& report, std::int32_t first, std::int32_t last,
                          std::vector<Row>& rows) {
-    OdbcStatement st(sql, std::string("SELECT COMENTARIOID, CODUSUARIO, FLAGPUBLICO, PAGINA, ") +
-                              table.valueColumn + " FROM " + table.name + kVisibleRows);
+    auto st = catalog::OdbcStatement::prepare(
+        sql, std::string("SELECT COMENTARIOID, CODUSUARIO, FLAGPUBLICO, PAGINA, ") +
+                 table.valueColumn + " FROM " + table.name + kVisibleRows);
     const std::string publicFlag = kPublicFlag;
-    st.bindText(report.codRel);
-    st.bindText(report.pathRel);
-    st.bindInteger(first);
-    st.bindInteger(last);
-    st.bindText(userCode);
-    st.bindText(publicFlag);
-    st.execute();
-    while (st.fetch()) {
+    st->bindText(report.codRel);
+    st->bindText(report.pathRel);
+    st->bindInteger(first);
+    st->bindInteger(last);
+    st->bindText(userCode);
+    st->bindText(publicFlag);
+    st->execute();
+    while (st->fetch()) {
         Row row;
-        row.id = st.integer(1);
-        row.user = st.text(2).value_or("");
-        row.flag = st.text(3).value_or("");
-        row.page = static_cast<std::int32_t>(st.integer(4));
+        row.id = st->integer(1);
+        row.user = st->text(2).value_or("");
+        row.flag = st->text(3).value_or("");
+        row.page = static_cast<std::int32_t>(st->integer(4));
         if constexpr (std::is_same_v<Row, TextNote>) {
-            row.text = st.text(5).value_or("");
+            row.text = st->text(5).value_or("");
         } else {
-            row.bytes = st.bytes(5).value_or("");
+            row.bytes = st->bytes(5).value_or("");
         }
         rows.push_back(std::move(row));
     }
@@ -248,16 +249,16 @@ common::Result<std::int64_t> AnnotationRepository::addDrawing(const PageKey& pag
             // The database library passes ODBC values only as text: the bytes are bound here.
             soci::transaction transaction(sql);
             {
-                OdbcStatement insert(
+                auto insert = catalog::OdbcStatement::prepare(
                     sql,
                     "INSERT INTO COMENTARIOSBIN (CODUSUARIO, CODREL, PATHREL, "
                     "FLAGPUBLICO, PAGINA, COMENTARIOBIN) VALUES (?, ?, ?, ?, ?, ?)");
                 const std::string params[] = {userCode_, page.report.codRel, page.report.pathRel,
                                               flag};
-                for (const std::string& value : params) insert.bindText(value);
-                insert.bindInteger(page.page);
-                insert.bindBytes(storedBytes);
-                insert.execute();
+                for (const std::string& value : params) insert->bindText(value);
+                insert->bindInteger(page.page);
+                insert->bindBytes(storedBytes);
+                insert->execute();
             }
             id = lastRowOverOdbc(sql, kDrawings, userCode_, page);
             transaction.commit();

@@ -9,30 +9,16 @@
 #include <cstring>
 #include <vector>
 
-#include <soci/odbc/soci-odbc.h>
-#include <soci/postgresql/soci-postgresql.h>
 #include <soci/soci.h>
-#include <soci/sqlite3/soci-sqlite3.h>
 
 #include "core/catalog/connection_target.h"
 #include "core/catalog/data_link_file.h"
+#include "core/catalog/database_backends.h"
 #include "core/common/paths.h"
 
 namespace vellumark::catalog {
 
 namespace {
-
-const soci::backend_factory& factoryFor(Backend backend) {
-    switch (backend) {
-        case Backend::kPostgresql:
-            return *soci::factory_postgresql();
-        case Backend::kOdbc:
-            return *soci::factory_odbc();
-        case Backend::kSqlite:
-            break;
-    }
-    return *soci::factory_sqlite3();
-}
 
 // Audit rows then cost no flush of their own: a row survives a crash of the program, though
 // not necessarily a power cut, and readers never wait on a writer.
@@ -150,9 +136,10 @@ common::Status DatabaseConnection::openWith(std::chrono::seconds timeout,
                                           "Banco de dados não encontrado: " + target->describe()));
         }
     }
+    auto factory = backendFactory(target->backend);
+    if (!factory) return fail(factory.error());
     try {
-        session_ =
-            std::make_unique<soci::session>(factoryFor(target->backend), target->connectString);
+        session_ = std::make_unique<soci::session>(**factory, target->connectString);
         if (target->backend == Backend::kSqlite) useWriteAheadLog(*session_);
     } catch (const soci::soci_error& e) {
         return fail(common::makeError(common::ErrorCode::kUnavailable, e.get_error_message()));

@@ -92,6 +92,12 @@ std::filesystem::path userConfigDirectory() {
     return xdgDirectory("XDG_CONFIG_HOME", ".config");
 }
 
+std::filesystem::path programDirectory() {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : self.parent_path();
+}
+
 std::optional<std::filesystem::path> findConfigurationFile(
     const std::filesystem::path& programDirectory, std::string_view name) {
     for (const std::filesystem::path& dir :

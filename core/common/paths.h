@@ -26,6 +26,9 @@ std::filesystem::path userDataDirectory();
 // $XDG_CONFIG_HOME/vellumark (default ~/.config/vellumark), not created here.
 std::filesystem::path userConfigDirectory();
 
+// The folder of the running program (through /proc/self/exe); empty when unknown.
+std::filesystem::path programDirectory();
+
 // A control or data link file: beside the program, then the user's config folder,
 // then /etc/vellumark. `programDirectory` may be empty when unknown.
 std::optional<std::filesystem::path> findConfigurationFile(

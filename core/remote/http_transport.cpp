@@ -1,38 +1,13 @@
 #include "core/remote/http_transport.h"
 
-#include <curl/curl.h>
-
-#include <memory>
-
 #include "core/common/input_file.h"
+#include "core/common/module_loader.h"
 
 namespace vellumark::remote {
 namespace {
 
 // Far above any bundle of CA certificates.
 constexpr std::size_t kMaxCaFileBytes = std::size_t{16} * 1024 * 1024;
-
-struct Sink {
-    std::string body;
-    std::size_t maxBytes = 0;
-    bool overflow = false;
-};
-
-size_t collect(char* data, size_t size, size_t count, void* user) {
-    auto* sink = static_cast<Sink*>(user);
-    const size_t n = size * count;
-    if (sink->body.size() + n > sink->maxBytes) {
-        sink->overflow = true;
-        return 0;  // stops the transfer
-    }
-    sink->body.append(data, n);
-    return n;
-}
-
-struct CurlFree {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
-};
 
 }  // namespace
 
@@ -51,20 +26,9 @@ common::Result<HttpReply> HttpTransport::perform(const std::string& url,
                                                  const std::string* soapAction,
                                                  const std::string* body,
                                                  std::size_t maxBytes) const {
-    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
-    if (!curl) return common::makeError(common::ErrorCode::kUnavailable, "libcurl não iniciou");
-    CURL* c = curl.get();
-    Sink sink;
-    sink.maxBytes = maxBytes;
-    char reason[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    HttpRequest request{
+        url, soapAction, body, maxBytes, {}, settings_.connectTimeout, settings_.timeout};
     // Read here as a regular file: a FIFO named by mistake must not hang the program.
-    std::string caCertificates;
     if (!settings_.caFile.empty()) {
         auto read = common::readInputFile(settings_.caFile, kMaxCaFileBytes);
         if (!read) {
@@ -73,42 +37,13 @@ common::Result<HttpReply> HttpTransport::perform(const std::string& url,
                 "Arquivo de certificados da CA não pode ser lido: " + settings_.caFile.string() +
                     " (" + read.error().message + ")");
         }
-        caCertificates = std::move(*read);
-        curl_blob blob{caCertificates.data(), caCertificates.size(), CURL_BLOB_COPY};
-        curl_easy_setopt(c, CURLOPT_CAINFO_BLOB, &blob);
+        request.caCertificates = std::move(*read);
     }
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT,
-                     static_cast<long>(settings_.connectTimeout.count()));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(settings_.timeout.count()));
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, reason);
-
-    std::unique_ptr<curl_slist, CurlFree> headers;
-    if (body != nullptr) {
-        curl_slist* list = curl_slist_append(nullptr, "Content-Type: text/xml; charset=utf-8");
-        list = curl_slist_append(list, ("SOAPAction: \"" + *soapAction + "\"").c_str());
-        list = curl_slist_append(list, "Expect:");
-        headers.reset(list);
-        curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
-        curl_easy_setopt(c, CURLOPT_POSTFIELDS, body->data());
-        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-    }
-    CURLcode code = curl_easy_perform(c);
-    if (sink.overflow) {
-        return common::makeError(common::ErrorCode::kFormat,
-                                 "Resposta do servidor remoto maior que o limite de " +
-                                     std::to_string(maxBytes) + " bytes");
-    }
-    if (code != CURLE_OK) {
-        std::string why = reason[0] != '\0' ? reason : curl_easy_strerror(code);
-        return common::makeError(common::ErrorCode::kUnavailable,
-                                 "Falha na comunicação com o servidor remoto: " + why);
-    }
-    HttpReply reply;
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
-    reply.body = std::move(sink.body);
-    return reply;
+    auto send = common::moduleFunction<PerformHttpRequest>(kHttpModule, kPerformHttpRequestEntry);
+    if (!send) return send.error();
+    std::optional<common::Result<HttpReply>> reply;
+    (*send)(request, reply);
+    return std::move(*reply);
 }
 
 }  // namespace vellumark::remote

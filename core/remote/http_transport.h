@@ -1,12 +1,14 @@
 #pragma once
-// HTTP(S) for the service client, over libcurl: certificates are always verified (a CA file
-// may be named; there is no switch to turn checking off), redirects are not followed, only
-// http and https are spoken, bodies are capped and every call has a timeout.
+// HTTP(S) for the service client, over libcurl in the HTTP module (loaded on the first call):
+// certificates are always verified (a CA file may be named; there is no switch to turn
+// checking off), redirects are not followed, only http and https are spoken, bodies are capped
+// and every call has a timeout.
 #include <chrono>
 #include <filesystem>
 #include <string>
 
 #include "core/common/result.h"
+#include "core/remote/http_request.h"
 
 namespace vellumark::remote {
 
@@ -16,17 +18,13 @@ struct TransportSettings {
     std::chrono::seconds timeout{60};
 };
 
-struct HttpReply {
-    long status = 0;
-    std::string body;
-};
-
 class HttpTransport {
   public:
     explicit HttpTransport(TransportSettings settings) : settings_(std::move(settings)) {}
 
     // A reply of any HTTP status; an error only when no reply came (kUnavailable, with
-    // libcurl's reason) or the body passed `maxBytes`.
+    // libcurl's reason, or the loader's when the HTTP module cannot be loaded) or the body
+    // passed `maxBytes`.
     common::Result<HttpReply> get(const std::string& url, std::size_t maxBytes) const;
     common::Result<HttpReply> postSoap(const std::string& url, const std::string& soapAction,
                                        const std::string& body, std::size_t maxBytes) const;

@@ -332,9 +332,10 @@ TEST_F(PrintCommands, WithoutItsDrawingModuleAPrintFailsAndSaysWhy) {
     const std::string printed =
         shell("{ " + shellQuoted(alone.string()) + " print " + shellQuoted(report) +
               " --page 1 --pdf " + shellQuoted(path("sem.pdf")) + "; echo exit $?; }");
-    EXPECT_NE(printed.find("vellumark-cli cannot load its drawing module: "), std::string::npos)
+    const fs::path module =
+        fs::weakly_canonical(dir() / "alone" / "lib" / "vellumark" / "vellumark-cli-draw.so");
+    EXPECT_NE(printed.find("Cannot load module " + module.string() + ": "), std::string::npos)
         << printed;
-    EXPECT_NE(printed.find("vellumark-cli-draw.so"), std::string::npos) << printed;
     EXPECT_TRUE(printed.ends_with("exit 1\n")) << printed;
     EXPECT_FALSE(fs::exists(dir() / "sem.pdf"));
 }

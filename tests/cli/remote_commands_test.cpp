@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -164,6 +165,30 @@ TEST_F(RemoteCommands, TheEasyQueryRunsOnTheServerAndPrintsAsTheLocalQuery) {
     CliRun nothing = remote({"query", path, (dir() / "n.sql").string()});
     EXPECT_EQ(nothing.exitCode, 1);
     EXPECT_EQ(nothing.err, "Nada encontrado.\n");
+}
+
+// libcurl comes with the HTTP module beside the program: a program without it says what is
+// missing and fails, before anything is sent.
+TEST_F(RemoteCommands, WithoutItsHttpModuleARemoteCommandSaysWhatIsMissing) {
+    const fs::path alone = dir() / "alone" / "bin" / "vellumark-cli";
+    fs::create_directories(alone.parent_path());
+    fs::copy_file(VELLUMARK_CLI_PATH, alone);
+    const std::string command = shellQuoted(alone.string()) + " remote --url " +
+                                shellQuoted(url()) + " tree 2>&1; echo exit $?";
+    std::string said;
+    if (FILE* output = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, output)) > 0;) {
+            said.append(buffer, n);
+        }
+        ::pclose(output);
+    }
+    const fs::path module =
+        fs::weakly_canonical(dir() / "alone" / "lib" / "vellumark" / "vellumark-http.so");
+    EXPECT_NE(said.find("Cannot load module " + module.string() + ": "), std::string::npos) << said;
+    EXPECT_NE(said.find("No such file or directory"), std::string::npos) << said;
+    EXPECT_TRUE(said.ends_with("exit 1\n")) << said;
+    EXPECT_EQ(slurp(log).find(" LogIn "), std::string::npos);
 }
 
 TEST_F(RemoteCommands, QueryDatesAreReadInTheGivenFormatAndSentAsTheServerReadsThem) {

@@ -4,16 +4,24 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
-#include <soci/postgresql/soci-postgresql.h>
 #include <soci/sqlite3/soci-sqlite3.h>
 
+#include "core/catalog/database_backends.h"
 #include "core/catalog/schema.h"
 #include "core/store/definition_file_writer.h"
 
 namespace vellumark::catalog::testing {
 
 namespace {
+
+// The PostgreSQL back end as the programs load it, from its module.
+const soci::backend_factory& postgresqlBackend() {
+    auto factory = backendFactory(Backend::kPostgresql);
+    if (!factory) throw std::runtime_error(factory.error().message);
+    return **factory;
+}
 
 std::string environment(const char* name) {
     const char* value = std::getenv(name);
@@ -57,9 +65,8 @@ CatalogueDatabases::CatalogueDatabases(TestBackend backend)
     } else {
         static int serial = 0;
         std::string base = "vm_" + std::to_string(getpid()) + "_" + std::to_string(++serial);
-        soci::session admin(
-            *soci::factory_postgresql(),
-            postgresqlServer() + " dbname=" + environment("VELLUMARK_TEST_PGDATABASE"));
+        soci::session admin(postgresqlBackend(), postgresqlServer() + " dbname=" +
+                                                     environment("VELLUMARK_TEST_PGDATABASE"));
         for (const char* suffix : {"_cat", "_ev"}) {
             admin << "CREATE DATABASE " + base + suffix;
             createdDatabases_.push_back(base + suffix);
@@ -70,8 +77,8 @@ CatalogueDatabases::CatalogueDatabases(TestBackend backend)
         writeDataLink("Vellumark.udl", link + base + "_cat");
         writeDataLink("VellumarkEventos.udl", link + base + "_ev");
         catalogue_ = std::make_unique<soci::session>(
-            *soci::factory_postgresql(), postgresqlServer() + " dbname=" + base + "_cat");
-        events_ = std::make_unique<soci::session>(*soci::factory_postgresql(),
+            postgresqlBackend(), postgresqlServer() + " dbname=" + base + "_cat");
+        events_ = std::make_unique<soci::session>(postgresqlBackend(),
                                                   postgresqlServer() + " dbname=" + base + "_ev");
     }
     if (!createSchema(*catalogue_, DatabaseRole::kCatalogue) ||
@@ -85,9 +92,8 @@ CatalogueDatabases::~CatalogueDatabases() {
     events_.reset();
     if (createdDatabases_.empty()) return;
     try {
-        soci::session admin(
-            *soci::factory_postgresql(),
-            postgresqlServer() + " dbname=" + environment("VELLUMARK_TEST_PGDATABASE"));
+        soci::session admin(postgresqlBackend(), postgresqlServer() + " dbname=" +
+                                                     environment("VELLUMARK_TEST_PGDATABASE"));
         for (const std::string& name : createdDatabases_) {
             admin << "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)";
         }
@@ -122,7 +128,7 @@ void CatalogueDatabases::dropCatalogue() {
         std::filesystem::remove(programDirectory_ / "catalog.db");
         return;
     }
-    soci::session admin(*soci::factory_postgresql(),
+    soci::session admin(postgresqlBackend(),
                         postgresqlServer() + " dbname=" + environment("VELLUMARK_TEST_PGDATABASE"));
     admin << "DROP DATABASE " + createdDatabases_.front() + " WITH (FORCE)";
     createdDatabases_.erase(createdDatabases_.begin());

@@ -1,10 +1,10 @@
-#include "core/annotations/odbc_statement.h"
+#include "core/catalog/backends/odbc_driver_statement.h"
 
 #include <array>
 
 #include <soci/soci.h>
 
-namespace vellumark::annotations {
+namespace vellumark::catalog {
 
 namespace {
 
@@ -22,15 +22,16 @@ namespace {
     throw soci::soci_error(text);
 }
 
-SQLHDBC connectionOf(soci::session& sql) {
-    auto* backend = dynamic_cast<soci::odbc_session_backend*>(sql.get_backend());
-    if (backend == nullptr) throw soci::soci_error("sessão não é ODBC");
-    return backend->hdbc_;
+// Told by name, not by dynamic_cast, and unchecked by the sanitizer: the shared back end keeps
+// its type information to itself.
+__attribute__((no_sanitize("vptr"))) SQLHDBC connectionOf(soci::session& sql) {
+    if (sql.get_backend_name() != "odbc") throw soci::soci_error("sessão não é ODBC");
+    return static_cast<soci::odbc_session_backend*>(sql.get_backend())->hdbc_;
 }
 
 }  // namespace
 
-OdbcStatement::OdbcStatement(soci::session& sql, const std::string& query) {
+OdbcDriverStatement::OdbcDriverStatement(soci::session& sql, const std::string& query) {
     const SQLHDBC connection = connectionOf(sql);
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, connection, &statement_))) {
         fail(SQL_HANDLE_DBC, connection, "SQLAllocHandle");
@@ -41,15 +42,15 @@ OdbcStatement::OdbcStatement(soci::session& sql, const std::string& query) {
           "SQLPrepare");
 }
 
-OdbcStatement::~OdbcStatement() {
+OdbcDriverStatement::~OdbcDriverStatement() {
     SQLFreeHandle(SQL_HANDLE_STMT, statement_);
 }
 
-void OdbcStatement::check(SQLRETURN rc, const char* what) {
+void OdbcDriverStatement::check(SQLRETURN rc, const char* what) {
     if (!SQL_SUCCEEDED(rc)) fail(SQL_HANDLE_STMT, statement_, what);
 }
 
-void OdbcStatement::bindText(const std::string& value) {
+void OdbcDriverStatement::bindText(const std::string& value) {
     SQLLEN& length = lengths_.emplace_back(static_cast<SQLLEN>(value.size()));
     check(SQLBindParameter(statement_, ++parameters_, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR,
                            value.size() > 0 ? value.size() : 1, 0, const_cast<char*>(value.data()),
@@ -57,14 +58,14 @@ void OdbcStatement::bindText(const std::string& value) {
           "SQLBindParameter");
 }
 
-void OdbcStatement::bindInteger(const std::int32_t& value) {
+void OdbcDriverStatement::bindInteger(const std::int32_t& value) {
     SQLLEN& length = lengths_.emplace_back(0);
     check(SQLBindParameter(statement_, ++parameters_, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0,
                            0, const_cast<std::int32_t*>(&value), 0, &length),
           "SQLBindParameter");
 }
 
-void OdbcStatement::bindBytes(const std::string& value) {
+void OdbcDriverStatement::bindBytes(const std::string& value) {
     SQLLEN& length = lengths_.emplace_back(static_cast<SQLLEN>(value.size()));
     check(SQLBindParameter(statement_, ++parameters_, SQL_PARAM_INPUT, SQL_C_BINARY,
                            SQL_LONGVARBINARY, value.size() > 0 ? value.size() : 1, 0,
@@ -72,20 +73,20 @@ void OdbcStatement::bindBytes(const std::string& value) {
           "SQLBindParameter");
 }
 
-void OdbcStatement::execute() {
+void OdbcDriverStatement::execute() {
     const SQLRETURN rc = SQLExecute(statement_);
     // A statement that changed no row answers "no data", which is no failure.
     if (rc != SQL_NO_DATA) check(rc, "SQLExecute");
 }
 
-bool OdbcStatement::fetch() {
+bool OdbcDriverStatement::fetch() {
     const SQLRETURN rc = SQLFetch(statement_);
     if (rc == SQL_NO_DATA) return false;
     check(rc, "SQLFetch");
     return true;
 }
 
-std::optional<std::string> OdbcStatement::data(int column, SQLSMALLINT type) {
+std::optional<std::string> OdbcDriverStatement::data(int column, SQLSMALLINT type) {
     // Read in pieces: a driver may not know a long value's length before it is read.
     std::array<char, 16384> piece{};
     const std::size_t room = type == SQL_C_CHAR ? piece.size() - 1 : piece.size();
@@ -105,15 +106,15 @@ std::optional<std::string> OdbcStatement::data(int column, SQLSMALLINT type) {
     return value;
 }
 
-std::optional<std::string> OdbcStatement::text(int column) {
+std::optional<std::string> OdbcDriverStatement::text(int column) {
     return data(column, SQL_C_CHAR);
 }
 
-std::optional<std::string> OdbcStatement::bytes(int column) {
+std::optional<std::string> OdbcDriverStatement::bytes(int column) {
     return data(column, SQL_C_BINARY);
 }
 
-std::int64_t OdbcStatement::integer(int column) {
+std::int64_t OdbcDriverStatement::integer(int column) {
     SQLBIGINT value = 0;
     SQLLEN length = 0;
     check(SQLGetData(statement_, static_cast<SQLUSMALLINT>(column), SQL_C_SBIGINT, &value, 0,
@@ -122,4 +123,4 @@ std::int64_t OdbcStatement::integer(int column) {
     return length == SQL_NULL_DATA ? 0 : static_cast<std::int64_t>(value);
 }
 
-}  // namespace vellumark::annotations
+}  // namespace vellumark::catalog

@@ -1,0 +1,26 @@
+# PROGRAM must need none of the libraries the modules bring in. MODULES holds
+# "file=library" pairs: each module must need its library (so a readelf that prints nothing
+# cannot pass the check).
+function(needed_libraries file out)
+  execute_process(COMMAND readelf -d ${file} OUTPUT_VARIABLE dynamic RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "readelf cannot read ${file}")
+  endif()
+  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*" needed "${dynamic}")
+  set(${out} "${needed}" PARENT_SCOPE)
+endfunction()
+
+needed_libraries(${PROGRAM} program)
+string(REPLACE "," ";" modules "${MODULES}")
+foreach(pair ${modules})
+  string(REPLACE "=" ";" pair "${pair}")
+  list(GET pair 0 module)
+  list(GET pair 1 library)
+  if(program MATCHES "${library}")
+    message(FATAL_ERROR "${PROGRAM} needs ${library}: ${program}")
+  endif()
+  needed_libraries(${module} needs)
+  if(NOT needs MATCHES "${library}")
+    message(FATAL_ERROR "${module} does not need ${library}: ${needs}")
+  endif()
+endforeach()
