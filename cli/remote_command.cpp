@@ -18,6 +18,7 @@
 #include "cli/saved_query.h"
 #include "cli/usage_error.h"
 #include "core/catalog/assisted_open_tree.h"
+#include "core/catalog/checked_open.h"
 #include "core/common/cp1252.h"
 #include "core/common/paths.h"
 #include "core/common/user_name.h"
@@ -308,17 +309,22 @@ int runRemote(const Arguments& args) {
     const std::int32_t page = *pageNumber(options.operands[2]);
     auto session = startSessionForCommand(ui);
     if (!session) return kExitFailure;
-    auto document = store::ReportDocument::open(path, std::move(*source), *session);
-    if (!document) {
-        ui.showMessage(document.error().message);
+    // The service checked the user and masks what it sends.
+    auto opened =
+        catalog::openCheckedReport(catalog::AccessGrant::checkedByService(),
+                                   catalog::ReportSource::remote(path, std::move(*source)),
+                                   *session, ui);
+    if (!opened) {
+        ui.showMessage(opened.error().message);
         return kExitFailure;
     }
-    if (!pageIsInReport(page, document->Paginas(), ui)) return kExitFailure;
-    if (auto read = document->GetPaginaDoRel(page, false); !read) {
+    store::ReportDocument& document = opened->document;
+    if (!pageIsInReport(page, document.Paginas(), ui)) return kExitFailure;
+    if (auto read = document.GetPaginaDoRel(page, false); !read) {
         ui.showMessage(read.error().message);
         return kExitFailure;
     }
-    std::cout << common::cp1252ToUtf8(document->PaginaAcertada()) << std::flush;
+    std::cout << common::cp1252ToUtf8(document.PaginaAcertada()) << std::flush;
     return kExitSuccess;
 }
 
