@@ -14,6 +14,8 @@ namespace vellumark::server {
 namespace {
 
 constexpr std::size_t kBufferBytes = std::size_t{16} * 1024;
+// Writes are held up to this much; a larger piece is sent as it comes.
+constexpr std::size_t kHeldBytes = std::size_t{64} * 1024;
 
 void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
     char text[INET6_ADDRSTRLEN] = {};
@@ -67,6 +69,7 @@ bool ConnectionStream::handshake() {
 }
 
 bool ConnectionStream::awaitRequest(Clock::duration idle) {
+    if (!flush()) return false;
     deadline_ = Clock::now() + timeouts_.request;
     watched_.requestStarts();
     if (position_ < buffer_.size() || (ssl_ != nullptr && SSL_pending(ssl_) > 0)) return true;
@@ -76,6 +79,8 @@ bool ConnectionStream::awaitRequest(Clock::duration idle) {
 }
 
 ssize_t ConnectionStream::fill() {
+    // The client may be waiting for what was written ("100 Continue") before it sends more.
+    if (!flush()) return -1;
     buffer_.resize(kBufferBytes);
     position_ = 0;
     for (;;) {
@@ -135,6 +140,29 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
 }
 
 ssize_t ConnectionStream::write(const char* ptr, size_t size) {
+    if (held_.size() + size > kHeldBytes && !flush()) return -1;
+    if (size <= kHeldBytes) {
+        held_.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    return send(ptr, size);
+}
+
+bool ConnectionStream::flush() {
+    std::size_t sent = 0;
+    while (sent < held_.size()) {
+        const ssize_t n = send(held_.data() + sent, held_.size() - sent);
+        if (n <= 0) {
+            held_.clear();
+            return false;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    held_.clear();
+    return true;
+}
+
+ssize_t ConnectionStream::send(const char* ptr, std::size_t size) {
     if (size == 0) return 0;
     for (;;) {
         if (ssl_ != nullptr) {

@@ -102,7 +102,9 @@ bool GuardedServer::serve(socket_t sock) {
          --left) {
         if (!stream.awaitRequest(idle)) break;
         bool closed = false;
-        served = process_request(stream, left == 1, closed, nullptr);
+        // A refused request's answer (400, 413, ...) goes out too.
+        const bool answered = process_request(stream, left == 1, closed, nullptr);
+        served = stream.flush() && answered;
         if (!served || closed) break;
         idle = std::chrono::seconds(keep_alive_timeout_sec_);
     }
