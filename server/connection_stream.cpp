@@ -73,6 +73,18 @@ bool ConnectionStream::awaitRequest(Clock::duration idle) {
     deadline_ = Clock::now() + timeouts_.request;
     watched_.requestStarts();
     if (position_ < buffer_.size() || (ssl_ != nullptr && SSL_pending(ssl_) > 0)) return true;
+    // A new connection's request is usually there already: one read finds it without a poll
+    // before it (system calls are dear here; a call had about twenty).
+    if (ssl_ == nullptr && !awaited_) {
+        awaited_ = true;
+        buffer_.resize(kBufferBytes);
+        position_ = 0;
+        const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+        const int why = errno;
+        buffer_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (n > 0) return true;
+        if (n == 0 || (why != EAGAIN && why != EWOULDBLOCK && why != EINTR)) return false;
+    }
     if (!waitFor(POLLIN, idle, true)) return false;
     // A TLS record may carry no data (a close): only a byte read tells.
     return ssl_ == nullptr || fill() > 0;
@@ -101,7 +113,7 @@ ssize_t ConnectionStream::fill() {
                 return why == SSL_ERROR_ZERO_RETURN ? 0 : -1;
             }
         } else {
-            const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+            const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
             if (n > 0) {
                 buffer_.resize(static_cast<std::size_t>(n));
                 return n;
@@ -177,7 +189,7 @@ ssize_t ConnectionStream::send(const char* ptr, std::size_t size) {
                 return -1;
             }
         } else {
-            const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
+            const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n >= 0) return n;
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;

@@ -1,10 +1,10 @@
 #pragma once
 // One client connection as the HTTP library reads and writes it, over a plain or TLS socket
-// (non-blocking, waited on with poll). Each request has a deadline for all of it to arrive:
-// request line, headers and body, and for the first, the TLS handshake. A client that sends
-// a byte now and then cannot stretch it. What is written is held until the request is
-// answered (or the next read, or 64 KB), so an answer leaves in one send, not one for its
-// headers and another for its body.
+// (never blocking: the socket's reads and writes do not wait, and are waited on with poll). Each
+// request has a deadline for all of it to arrive: request line, headers and body, and for the
+// first, the TLS handshake. A client that sends a byte now and then cannot stretch it. What is
+// written is held until the request is answered (or the next read, or 64 KB), so an answer leaves
+// in one send, not one for its headers and another for its body.
 #include <httplib.h>
 #include <openssl/ssl.h>
 
@@ -63,7 +63,8 @@ class ConnectionStream : public httplib::Stream {
     Clock::time_point deadline_ = Clock::now();
     std::string buffer_;
     std::size_t position_ = 0;
-    std::string held_;  // written, not yet sent
+    std::string held_;      // written, not yet sent
+    bool awaited_ = false;  // a request was awaited before
 };
 
 }  // namespace vellumark::server
