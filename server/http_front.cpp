@@ -121,7 +121,7 @@ void HttpFront::route() {
     });
 
     http_->set_exception_handler(
-        [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+        [](const httplib::Request& req, httplib::Response& res, const std::exception_ptr&) {
             if (req.path.starts_with("/api/")) {
                 res.status = 500;
                 res.set_content(R"({"error":"Erro interno do servidor"})", "application/json");
