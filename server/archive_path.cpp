@@ -21,14 +21,13 @@ namespace {
 // one lookup, where resolving a path component by component looks up every prefix again (a
 // third of a page call's time went there); without /proc, or for a file removed meanwhile,
 // the component walk answers.
-std::optional<fs::path> resolvedRegularFile(const fs::path& given) {
+std::optional<fs::path> resolvedRegularFile(const fs::path& given, struct stat& info) {
     struct Descriptor {
         int fd;
         ~Descriptor() {
             if (fd >= 0) ::close(fd);
         }
     } file{::open(given.c_str(), O_PATH | O_CLOEXEC)};
-    struct stat info {};
     if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     constexpr std::string_view kRemoved = " (deleted)";
     std::array<char, PATH_MAX> name{};
@@ -46,10 +45,12 @@ std::optional<fs::path> resolvedRegularFile(const fs::path& given) {
 
 }  // namespace
 
-std::optional<fs::path> insideArchive(const fs::path& root, const std::string& path) {
+std::optional<fs::path> insideArchive(const fs::path& root, const std::string& path,
+                                      struct stat* status) {
     fs::path given(path);
     if (!given.is_absolute()) return std::nullopt;
-    std::optional<fs::path> real = resolvedRegularFile(given);
+    struct stat info {};
+    std::optional<fs::path> real = resolvedRegularFile(given, status != nullptr ? *status : info);
     if (!real) return std::nullopt;
     auto [r, p] = std::mismatch(root.begin(), root.end(), real->begin(), real->end());
     if (r != root.end() || p == real->end()) return std::nullopt;
