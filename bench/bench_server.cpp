@@ -7,6 +7,7 @@
 // and p99 latency, errors, and the web page's cost against the SOAP one.
 // Usage: bench_server DATA_FOLDER [SECONDS] (the report is made there once and reused).
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -87,6 +88,10 @@ struct LoadFigures {
     std::vector<double> latencies;  // milliseconds, one per call
     long long errors = 0;
     double seconds = 0;
+    // Processor seconds of this process (the clients, and the static-file server when it is the
+    // one measured) and of the server program, while the load ran.
+    double benchCpu = 0;
+    double serverCpu = 0;
 
     long long pages() const { return static_cast<long long>(latencies.size()) - errors; }
     double percentile(int p) {
@@ -107,6 +112,7 @@ void load(int clients, double seconds, int pageCount, unsigned round, Fetch fetc
     const auto end =
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     std::vector<std::thread> threads;
+    threads.reserve(static_cast<std::size_t>(clients));
     for (int c = 0; c < clients; ++c) {
         threads.emplace_back([&, c] {
             std::mt19937 random(round * 1000 + static_cast<unsigned>(c) + 1);
@@ -125,6 +131,51 @@ void load(int clients, double seconds, int pageCount, unsigned round, Fetch fetc
     figures.seconds += std::chrono::duration<double>(Clock::now() - start).count();
     for (auto& l : latencies) figures.latencies.insert(figures.latencies.end(), l.begin(), l.end());
     figures.errors += errors.load();
+}
+
+// Processor seconds used so far by this process, and by process `pid`.
+double ownCpuSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+double cpuSecondsOf(pid_t pid) {
+    std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    auto afterName = stat.rfind(')');
+    if (afterName == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(afterName + 2));
+    std::string field;
+    unsigned long long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) user = std::stoull(field);
+        if (i == 15) system = std::stoull(field);
+    }
+    return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Runs `run` and adds the processor time it took, here and in the server, to `figures`.
+template <typename Run>
+void measured(pid_t server, LoadFigures& figures, Run run) {
+    const double bench0 = ownCpuSeconds(), server0 = cpuSecondsOf(server);
+    run();
+    figures.benchCpu += ownCpuSeconds() - bench0;
+    figures.serverCpu += cpuSecondsOf(server) - server0;
+}
+
+// Processor microseconds per page: what the machine pays for one, clients included.
+void printCost(const char* what, const LoadFigures& f, bool serverInBench) {
+    const auto pages = static_cast<double>(std::max(1LL, f.pages()));
+    if (serverInBench) {
+        std::printf("%-34s %6.0f us of processor per page (clients and server)\n", what,
+                    f.benchCpu * 1e6 / pages);
+    } else {
+        std::printf("%-34s %6.0f us of processor per page (clients %.0f, server %.0f)\n", what,
+                    (f.benchCpu + f.serverCpu) * 1e6 / pages, f.benchCpu * 1e6 / pages,
+                    f.serverCpu * 1e6 / pages);
+    }
 }
 
 void print(const char* what, LoadFigures& f) {
@@ -185,7 +236,9 @@ std::optional<WebSession> startWebSession(int port, const std::string& user,
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+int run(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << "usage: bench_server DATA_FOLDER [SECONDS]\n";
         return 2;
@@ -274,31 +327,37 @@ int main(int argc, char** argv) {
     // Rounds take turns, so a change in the machine's other load falls on every side alike.
     LoadFigures reference, served, webServed;
     for (unsigned round = 0; round < kRounds; ++round) {
-        load(
-            kClients, seconds / kRounds, kStaticFiles, round,
-            [&](int c, int page) {
-                auto reply = transports[static_cast<std::size_t>(c)].get(
-                    base + std::to_string(page) + ".hex", remote::kMaxResponseBytes);
-                return reply.ok() && reply->status == 200 && !reply->body.empty();
-            },
-            reference);
-        load(
-            kClients, seconds / kRounds, kPages, round,
-            [&](int c, int page) {
-                auto fetched = clients[static_cast<std::size_t>(c)].GetPagina(path, page);
-                return fetched.ok() && fetched->QtdBytes > 0 &&
-                       static_cast<std::size_t>(fetched->QtdBytes) == fetched->Pagina.size();
-            },
-            served);
+        measured(server, reference, [&] {
+            load(
+                kClients, seconds / kRounds, kStaticFiles, round,
+                [&](int c, int page) {
+                    auto reply = transports[static_cast<std::size_t>(c)].get(
+                        base + std::to_string(page) + ".hex", remote::kMaxResponseBytes);
+                    return reply.ok() && reply->status == 200 && !reply->body.empty();
+                },
+                reference);
+        });
+        measured(server, served, [&] {
+            load(
+                kClients, seconds / kRounds, kPages, round,
+                [&](int c, int page) {
+                    auto fetched = clients[static_cast<std::size_t>(c)].GetPagina(path, page);
+                    return fetched.ok() && fetched->QtdBytes > 0 &&
+                           static_cast<std::size_t>(fetched->QtdBytes) == fetched->Pagina.size();
+                },
+                served);
+        });
         if (!web) continue;
-        load(
-            kClients, seconds / kRounds, kPages, round,
-            [&](int c, int page) {
-                auto res = webClients[static_cast<std::size_t>(c)]->Get(
-                    (web->pages + std::to_string(page)).c_str(), web->headers);
-                return res && res->status == 200 && res->body.starts_with("{\"lines\"");
-            },
-            webServed);
+        measured(server, webServed, [&] {
+            load(
+                kClients, seconds / kRounds, kPages, round,
+                [&](int c, int page) {
+                    auto res = webClients[static_cast<std::size_t>(c)]->Get(
+                        (web->pages + std::to_string(page)).c_str(), web->headers);
+                    return res && res->status == 200 && res->body.starts_with("{\"lines\"");
+                },
+                webServed);
+        });
     }
 
     ::kill(server, SIGTERM);
@@ -309,6 +368,8 @@ int main(int argc, char** argv) {
 
     print("static-file server (reference)", reference);
     print("vellumark-server GetPagina", served);
+    printCost("static-file server (reference)", reference, true);
+    printCost("vellumark-server GetPagina", served, false);
     // A reference that failed calls, or served nothing, makes no ratio.
     if (reference.errors == 0 && reference.pages() > 0) {
         const double ratio = (static_cast<double>(served.pages()) / served.seconds) /
@@ -340,4 +401,15 @@ int main(int argc, char** argv) {
     std::printf("server stopped cleanly on SIGTERM: %s\n", clean ? "yes" : "no");
     return served.errors == 0 && reference.errors == 0 && web && webServed.errors == 0 && clean ? 0
                                                                                                 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "bench_server: " << e.what() << '\n';
+        return 1;
+    }
 }

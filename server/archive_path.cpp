@@ -1,6 +1,13 @@
 #include "server/archive_path.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <climits>
+#include <string_view>
 
 #include "core/common/text_routines.h"
 
@@ -8,14 +15,45 @@ namespace vellumark::server {
 
 namespace fs = std::filesystem;
 
-std::optional<fs::path> insideArchive(const fs::path& root, const std::string& path) {
-    fs::path given(path);
-    if (!given.is_absolute()) return std::nullopt;
+namespace {
+
+// The regular file `given` names, with every link resolved. The kernel names an open file in
+// one lookup, where resolving a path component by component looks up every prefix again (a
+// third of a page call's time went there); without /proc, or for a file removed meanwhile,
+// the component walk answers.
+std::optional<fs::path> resolvedRegularFile(const fs::path& given, struct stat& info) {
+    struct Descriptor {
+        int fd;
+        ~Descriptor() {
+            if (fd >= 0) ::close(fd);
+        }
+    } file{::open(given.c_str(), O_PATH | O_CLOEXEC)};
+    if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    constexpr std::string_view kRemoved = " (deleted)";
+    std::array<char, PATH_MAX> name{};
+    const ssize_t length =
+        ::readlink(("/proc/self/fd/" + std::to_string(file.fd)).c_str(), name.data(), name.size());
+    if (length > 0 && static_cast<std::size_t>(length) < name.size() && name[0] == '/') {
+        std::string_view resolved(name.data(), static_cast<std::size_t>(length));
+        if (!resolved.ends_with(kRemoved)) return fs::path(resolved);
+    }
     std::error_code ec;
     fs::path real = fs::canonical(given, ec);
     if (ec || !fs::is_regular_file(real, ec)) return std::nullopt;
-    auto [r, p] = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-    if (r != root.end() || p == real.end()) return std::nullopt;
+    return real;
+}
+
+}  // namespace
+
+std::optional<fs::path> insideArchive(const fs::path& root, const std::string& path,
+                                      struct stat* status) {
+    fs::path given(path);
+    if (!given.is_absolute()) return std::nullopt;
+    struct stat info {};
+    std::optional<fs::path> real = resolvedRegularFile(given, status != nullptr ? *status : info);
+    if (!real) return std::nullopt;
+    auto [r, p] = std::mismatch(root.begin(), root.end(), real->begin(), real->end());
+    if (r != root.end() || p == real->end()) return std::nullopt;
     return real;
 }
 

@@ -14,6 +14,8 @@ namespace vellumark::server {
 namespace {
 
 constexpr std::size_t kBufferBytes = std::size_t{16} * 1024;
+// Writes are held up to this much; a larger piece is sent as it comes.
+constexpr std::size_t kHeldBytes = std::size_t{64} * 1024;
 
 void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
     char text[INET6_ADDRSTRLEN] = {};
@@ -67,15 +69,30 @@ bool ConnectionStream::handshake() {
 }
 
 bool ConnectionStream::awaitRequest(Clock::duration idle) {
+    if (!flush()) return false;
     deadline_ = Clock::now() + timeouts_.request;
     watched_.requestStarts();
     if (position_ < buffer_.size() || (ssl_ != nullptr && SSL_pending(ssl_) > 0)) return true;
+    // A new connection's request is usually there already: one read finds it without a poll
+    // before it (system calls are dear here; a call had about twenty).
+    if (ssl_ == nullptr && !awaited_) {
+        awaited_ = true;
+        buffer_.resize(kBufferBytes);
+        position_ = 0;
+        const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
+        const int why = errno;
+        buffer_.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        if (n > 0) return true;
+        if (n == 0 || (why != EAGAIN && why != EWOULDBLOCK && why != EINTR)) return false;
+    }
     if (!waitFor(POLLIN, idle, true)) return false;
     // A TLS record may carry no data (a close): only a byte read tells.
     return ssl_ == nullptr || fill() > 0;
 }
 
 ssize_t ConnectionStream::fill() {
+    // The client may be waiting for what was written ("100 Continue") before it sends more.
+    if (!flush()) return -1;
     buffer_.resize(kBufferBytes);
     position_ = 0;
     for (;;) {
@@ -96,7 +113,7 @@ ssize_t ConnectionStream::fill() {
                 return why == SSL_ERROR_ZERO_RETURN ? 0 : -1;
             }
         } else {
-            const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), 0);
+            const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
             if (n > 0) {
                 buffer_.resize(static_cast<std::size_t>(n));
                 return n;
@@ -135,6 +152,29 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
 }
 
 ssize_t ConnectionStream::write(const char* ptr, size_t size) {
+    if (held_.size() + size > kHeldBytes && !flush()) return -1;
+    if (size <= kHeldBytes) {
+        held_.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    return send(ptr, size);
+}
+
+bool ConnectionStream::flush() {
+    std::size_t sent = 0;
+    while (sent < held_.size()) {
+        const ssize_t n = send(held_.data() + sent, held_.size() - sent);
+        if (n <= 0) {
+            held_.clear();
+            return false;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    held_.clear();
+    return true;
+}
+
+ssize_t ConnectionStream::send(const char* ptr, std::size_t size) {
     if (size == 0) return 0;
     for (;;) {
         if (ssl_ != nullptr) {
@@ -149,7 +189,7 @@ ssize_t ConnectionStream::write(const char* ptr, size_t size) {
                 return -1;
             }
         } else {
-            const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
+            const ssize_t n = ::send(fd_, ptr, size, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n >= 0) return n;
             if (errno == EINTR) continue;
             if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;

@@ -1,8 +1,10 @@
 #pragma once
 // One client connection as the HTTP library reads and writes it, over a plain or TLS socket
-// (non-blocking, waited on with poll). Each request has a deadline for all of it to arrive:
-// request line, headers and body, and for the first, the TLS handshake. A client that sends
-// a byte now and then cannot stretch it.
+// (never blocking: the socket's reads and writes do not wait, and are waited on with poll). Each
+// request has a deadline for all of it to arrive: request line, headers and body, and for the
+// first, the TLS handshake. A client that sends a byte now and then cannot stretch it. What is
+// written is held until the request is answered (or the next read, or 64 KB), so an answer leaves
+// in one send, not one for its headers and another for its body.
 #include <httplib.h>
 #include <openssl/ssl.h>
 
@@ -34,6 +36,9 @@ class ConnectionStream : public httplib::Stream {
     // comes within `idle` (or the request's time).
     bool awaitRequest(Clock::duration idle);
 
+    // Sends what is held; false when the connection failed or timed out.
+    bool flush();
+
     bool is_readable() const override;
     bool is_writable() const override;
     ssize_t read(char* ptr, size_t size) override;
@@ -47,6 +52,9 @@ class ConnectionStream : public httplib::Stream {
     bool waitFor(short events, Clock::duration limit, bool bounded) const;
     // Bytes from the socket into the buffer; 0 at the end, -1 on a failure or past the time.
     ssize_t fill();
+    // Part of `size` bytes sent (waiting for room as long as the write time allows); -1 on a
+    // failure.
+    ssize_t send(const char* ptr, std::size_t size);
 
     int fd_;
     SSL* ssl_;
@@ -55,6 +63,8 @@ class ConnectionStream : public httplib::Stream {
     Clock::time_point deadline_ = Clock::now();
     std::string buffer_;
     std::size_t position_ = 0;
+    std::string held_;      // written, not yet sent
+    bool awaited_ = false;  // a request was awaited before
 };
 
 }  // namespace vellumark::server

@@ -83,8 +83,12 @@ bool GuardedServer::process_and_close_socket(socket_t sock) {
 
 bool GuardedServer::serve(socket_t sock) {
     ArrivalWatch::Connection watched = watch_.enter(sock);
-    const int flags = ::fcntl(sock, F_GETFL);
-    if (flags < 0 || ::fcntl(sock, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+    // Plain reads and writes are told not to wait, each one; OpenSSL reads the descriptor
+    // itself, so for TLS the descriptor stops waiting.
+    if (tls_) {
+        const int flags = ::fcntl(sock, F_GETFL);
+        if (flags < 0 || ::fcntl(sock, F_SETFL, flags | O_NONBLOCK) != 0) return false;
+    }
     const StreamTimeouts timeouts{
         requestTime_,
         std::chrono::seconds(read_timeout_sec_) + std::chrono::microseconds(read_timeout_usec_),
@@ -102,7 +106,9 @@ bool GuardedServer::serve(socket_t sock) {
          --left) {
         if (!stream.awaitRequest(idle)) break;
         bool closed = false;
-        served = process_request(stream, left == 1, closed, nullptr);
+        // A refused request's answer (400, 413, ...) goes out too.
+        const bool answered = process_request(stream, left == 1, closed, nullptr);
+        served = stream.flush() && answered;
         if (!served || closed) break;
         idle = std::chrono::seconds(keep_alive_timeout_sec_);
     }

@@ -113,7 +113,9 @@ void HttpFront::route() {
                       answer.error().message);
             outcome.status = outcome.status == "ok" ? "fault" : outcome.status;
         } else {
-            res.set_content(remote::buildResponse(op, *answer), kXmlType);
+            // Moved, not copied: a page's envelope is the largest thing the server sends.
+            res.body = remote::buildResponse(op, *answer);
+            res.set_header("Content-Type", kXmlType);
         }
         logCall(req.remote_addr, op.name, outcome, started);
     });

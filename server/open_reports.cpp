@@ -5,17 +5,11 @@
 namespace vellumark::server {
 
 common::Result<std::shared_ptr<store::LocalFileSet>> OpenReports::get(
-    const std::filesystem::path& dataFile) {
-    struct stat st {};
-    if (::stat(dataFile.c_str(), &st) != 0) {
-        // Let the open report what is wrong, in its own words.
-        auto opened = store::LocalFileSet::open(dataFile);
-        if (!opened) return opened.error();
-        return std::shared_ptr<store::LocalFileSet>(std::move(*opened));
-    }
+    const std::filesystem::path& dataFile, const struct stat& status) {
+    // The status the path check took a moment ago: a second stat would walk the path again.
     const Identity now{
-        st.st_dev, st.st_ino, st.st_size,
-        static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+        status.st_dev, status.st_ino, status.st_size,
+        static_cast<long long>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec};
     {
         std::lock_guard lock(mutex_);
         for (auto it = entries_.begin(); it != entries_.end(); ++it) {

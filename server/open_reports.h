@@ -4,6 +4,7 @@
 // again. Holds file handles only: every call still passes the access check of its own
 // connection first. A data file that was replaced or rewritten since it was opened is opened
 // again.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -22,8 +23,10 @@ class OpenReports {
     // At most `capacity` file sets stay open; the least recently used is closed first.
     explicit OpenReports(std::size_t capacity) : capacity_(capacity) {}
 
-    // The file set of `dataFile` (a canonical path), opened now or earlier; the open's error.
-    common::Result<std::shared_ptr<store::LocalFileSet>> get(const std::filesystem::path& dataFile);
+    // The file set of `dataFile` (a canonical path) whose status the path check found as
+    // `status`, opened now or earlier; the open's error.
+    common::Result<std::shared_ptr<store::LocalFileSet>> get(const std::filesystem::path& dataFile,
+                                                             const struct stat& status);
 
   private:
     struct Identity {

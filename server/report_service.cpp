@@ -219,13 +219,14 @@ remote::SoapMessage ReportService::abreRelatorio(const remote::SoapMessage& call
     };
     const auto id = static_cast<std::int32_t>(call.number("ConnectionID"));
     if (!connections_.live(id, userCode, call.text("Senha"))) return status(remote::kNotAuthorised);
-    auto report = insideArchive(root_, call.text("FullPath"));
+    struct stat found {};
+    auto report = insideArchive(root_, call.text("FullPath"), &found);
     if (!report) return status(remote::kNotAuthorised);
     // The access check comes first, so a refused user learns nothing about the file. It runs
     // at every open: rights and blocking rules changed since the last one apply from now.
     auto grant = access(id, userCode, *report, true);
     if (!grant) return status(remote::kNotAuthorised);
-    auto fileSet = reports_.get(*report);
+    auto fileSet = reports_.get(*report, found);
     if (!fileSet) return status(openFailureStatus(fileSet.error()));
 
     store::ReportFlags flags = (*fileSet)->flags();
@@ -238,18 +239,20 @@ remote::SoapMessage ReportService::abreRelatorio(const remote::SoapMessage& call
     return status(remote::kOpened);
 }
 
-common::Result<std::pair<fs::path, catalog::AccessGrant>> ReportService::authorised(
-    const remote::SoapMessage& call, const std::string& path, CallOutcome& outcome) {
+common::Result<ReportService::Allowed> ReportService::authorised(const remote::SoapMessage& call,
+                                                                 const std::string& path,
+                                                                 CallOutcome& outcome) {
     const std::string userCode = common::upperCaseAscii(call.text("Usuario"));
     outcome.user = userCode;
     auto refused = [&] { return notAuthorised(userCode, path, outcome); };
     const auto id = static_cast<std::int32_t>(call.number("ConnectionID"));
     if (!connections_.live(id, userCode, call.text("Senha"))) return refused();
-    auto report = insideArchive(root_, path);
+    struct stat found {};
+    auto report = insideArchive(root_, path, &found);
     if (!report) return refused();
     auto grant = access(id, userCode, *report, false);
     if (!grant) return refused();
-    return std::pair{std::move(*report), std::move(*grant)};
+    return Allowed{std::move(*report), found, std::move(*grant)};
 }
 
 common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapMessage& call,
@@ -257,14 +260,14 @@ common::Result<remote::SoapMessage> ReportService::getPagina(const remote::SoapM
     const std::string& path = call.text("Relatorio");
     auto allowed = authorised(call, path, outcome);
     if (!allowed) return allowed.error();
-    const auto& [report, grant] = *allowed;
+    const auto& [report, found, grant] = *allowed;
 
     // Only a report's data file is a page source (as in the runs listed); anything else that
     // exists answers as a missing file does.
     if (!isReportDataFile(report)) {
         return notAuthorised(outcome.user, path, outcome);
     }
-    auto fileSet = reports_.get(report);
+    auto fileSet = reports_.get(report, found);
     if (!fileSet) return notAuthorised(outcome.user, path, outcome);
     const auto page = static_cast<std::int32_t>(call.number("PagNum"));
     if (page < 1 || page > (*fileSet)->pageCount()) {
@@ -306,8 +309,8 @@ common::Result<remote::SoapMessage> ReportService::executaNovaQueryFacil(
     }
     auto allowed = authorised(call, path, outcome);
     if (!allowed) return allowed.error();
-    const auto& [report, grant] = *allowed;
-    auto fileSet = reports_.get(report);
+    const auto& [report, found, grant] = *allowed;
+    auto fileSet = reports_.get(report, found);
     if (!fileSet) return makeError(ErrorCode::kIo, fileSet.error().message);
     // A report without index fields has no easy query: false sends the viewer to its find.
     if ((*fileSet)->defChave().fieldCount() == 0) {

@@ -3,6 +3,8 @@
 // operation that touches a report checks, on each call, that the connection is live and the
 // user's, that the path lies inside the archive root, and that the access check allows it;
 // pages for a user with blocking rules are masked before they are packed.
+#include <sys/stat.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -68,10 +70,15 @@ class ReportService {
                                                   CallOutcome& outcome);
     common::Result<remote::SoapMessage> executaNovaQueryFacil(const remote::SoapMessage& call,
                                                               CallOutcome& outcome);
-    // The report at `path` that connection `id` of `userCode` may read, with its grant, or
-    // the fault of an unauthorised open.
-    common::Result<std::pair<std::filesystem::path, catalog::AccessGrant>> authorised(
-        const remote::SoapMessage& call, const std::string& path, CallOutcome& outcome);
+    // The report at `path` that connection `id` of `userCode` may read, with its status as the
+    // path check found it and its grant, or the fault of an unauthorised open.
+    struct Allowed {
+        std::filesystem::path report;
+        struct stat status {};
+        catalog::AccessGrant grant;
+    };
+    common::Result<Allowed> authorised(const remote::SoapMessage& call, const std::string& path,
+                                       CallOutcome& outcome);
 
     // The grant of `report` on connection `id`: a fresh access check (which writes its audit
     // row) when `fresh` or when this server has none in memory, which it then replaces.

@@ -1,7 +1,6 @@
 #include "core/remote/soap_envelope.h"
 
 #include <charconv>
-#include <sstream>
 
 #include <pugixml.hpp>
 
@@ -128,22 +127,101 @@ common::Status readValues(pugi::xml_node call, const Operation& op, bool respons
     return common::Ok{};
 }
 
-pugi::xml_node startEnvelope(pugi::xml_document& doc) {
-    auto declaration = doc.append_child(pugi::node_declaration);
-    declaration.append_attribute("version") = "1.0";
-    declaration.append_attribute("encoding") = "utf-8";
-    auto envelope = doc.append_child("SOAP-ENV:Envelope");
-    envelope.append_attribute("xmlns:SOAP-ENV") = std::string(kSoapEnvelopeNamespace).c_str();
-    return envelope.append_child("SOAP-ENV:Body");
+// Envelopes are written straight into one string, byte for byte as the XML library wrote
+// them before (a page's hexadecimal digits went through five copies on their way out).
+constexpr std::string_view kEnvelopeStart =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?><SOAP-ENV:Envelope "
+    "xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">";
+constexpr std::string_view kEnvelopeEnd = "</SOAP-ENV:Envelope>";
+static_assert(kEnvelopeStart.find(kSoapEnvelopeNamespace) != std::string_view::npos);
+
+// Character data as the library escaped it: the value ends at a NUL, &, < and > become
+// entities and control characters other than tab and line feed become two-digit character
+// references. CR is one of them here: a literal CR would reach the peer as LF (XML
+// line-end handling), so only a reference keeps the CR LF of multi-line values.
+void appendText(std::string& out, std::string_view text) {
+    text = text.substr(0, text.find('\0'));
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x3F || (c >= 0x20 && c != '&' && c != '<' && c != '>') || c == '\t' ||
+            c == '\n') {
+            continue;
+        }
+        out.append(text, plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            default:
+                out += "&#";
+                out.push_back(static_cast<char>('0' + c / 10));
+                out.push_back(static_cast<char>('0' + c % 10));
+                out.push_back(';');
+        }
+    }
+    out.append(text, plain);
 }
 
-void addCredentialsHeader(pugi::xml_node body, const SoapMessage& values) {
-    auto header = body.parent().insert_child_before("SOAP-ENV:Header", body);
-    auto credentials = header.append_child(("NS1:" + std::string(kCredentialsHeader)).c_str());
-    credentials.append_attribute("xmlns:NS1") = std::string(kNamespace).c_str();
-    for (std::string_view name : kCredentialNames) {
-        credentials.append_child(std::string(name).c_str()).text().set(values.text(name).c_str());
+void appendElement(std::string& out, std::string_view name, std::string_view value) {
+    out.push_back('<');
+    out += name;
+    out.push_back('>');
+    appendText(out, value);
+    out += "</";
+    out += name;
+    out.push_back('>');
+}
+
+void appendCredentialsHeader(std::string& out, const SoapMessage& values) {
+    out += "<SOAP-ENV:Header><NS1:";
+    out += kCredentialsHeader;
+    out += " xmlns:NS1=\"";
+    out += kNamespace;
+    out += "\">";
+    for (std::string_view name : kCredentialNames) appendElement(out, name, values.text(name));
+    out += "</NS1:";
+    out += kCredentialsHeader;
+    out += "></SOAP-ENV:Header>";
+}
+
+std::string buildCall(const Operation& op, const SoapMessage& values, bool response) {
+    const std::string_view suffix = response ? "Response" : "";
+    auto wanted = [&](const Parameter& p) {
+        return p.mode == ParameterMode::kInOut ||
+               (p.mode == (response ? ParameterMode::kOut : ParameterMode::kIn));
+    };
+    std::size_t size =
+        kEnvelopeStart.size() + kEnvelopeEnd.size() + 256 + values.text(kResultName).size();
+    for (const Parameter& p : op.parameters)
+        size += 2 * p.name.size() + 5 + values.text(p.name).size();
+    std::string out;
+    out.reserve(size);
+    out += kEnvelopeStart;
+    if (!response && op.credentialsInHeader) appendCredentialsHeader(out, values);
+    out += "<SOAP-ENV:Body><NS1:";
+    out += op.name;
+    out += suffix;
+    out += " xmlns:NS1=\"";
+    out += kNamespace;
+    out += "\">";
+    if (response) appendElement(out, kResultName, values.text(kResultName));
+    for (const Parameter& p : op.parameters) {
+        if (wanted(p)) appendElement(out, p.name, values.text(p.name));
     }
+    out += "</NS1:";
+    out += op.name;
+    out += suffix;
+    out += "></SOAP-ENV:Body>";
+    out += kEnvelopeEnd;
+    return out;
 }
 
 // The header's credentials, when the request has them; a caller without them is refused by
@@ -164,42 +242,6 @@ common::Status readCredentialsHeader(pugi::xml_node envelope, SoapMessage& messa
         message.values.insert_or_assign(std::string(name), std::move(text));
     }
     return common::Ok{};
-}
-
-std::string save(const pugi::xml_document& doc) {
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    // A literal CR would reach the peer as LF (XML line-end handling); only a character
-    // reference keeps the CR LF of multi-line values. Raw output has no CR outside values.
-    std::string text;
-    for (char c : out.str()) {
-        if (c == '\r') {
-            text += "&#13;";
-        } else {
-            text.push_back(c);
-        }
-    }
-    return text;
-}
-
-std::string buildCall(const Operation& op, const SoapMessage& values, bool response) {
-    pugi::xml_document doc;
-    auto body = startEnvelope(doc);
-    std::string name = "NS1:" + std::string(op.name) + (response ? "Response" : "");
-    auto call = body.append_child(name.c_str());
-    call.append_attribute("xmlns:NS1") = std::string(kNamespace).c_str();
-    if (!response && op.credentialsInHeader) addCredentialsHeader(body, values);
-    auto add = [&](std::string_view param) {
-        std::string n(param);
-        call.append_child(n.c_str()).text().set(values.text(param).c_str());
-    };
-    if (response) add(kResultName);
-    for (const Parameter& p : op.parameters) {
-        bool wanted = p.mode == ParameterMode::kInOut ||
-                      (p.mode == (response ? ParameterMode::kOut : ParameterMode::kIn));
-        if (wanted) add(p.name);
-    }
-    return save(doc);
 }
 
 }  // namespace
@@ -230,11 +272,13 @@ std::string buildResponse(const Operation& operation, const SoapMessage& values)
 }
 
 std::string buildFault(std::string_view code, std::string_view text) {
-    pugi::xml_document doc;
-    auto fault = startEnvelope(doc).append_child("SOAP-ENV:Fault");
-    fault.append_child("faultcode").text().set(("SOAP-ENV:" + std::string(code)).c_str());
-    fault.append_child("faultstring").text().set(std::string(text).c_str());
-    return save(doc);
+    std::string out(kEnvelopeStart);
+    out += "<SOAP-ENV:Body><SOAP-ENV:Fault>";
+    appendElement(out, "faultcode", "SOAP-ENV:" + std::string(code));
+    appendElement(out, "faultstring", text);
+    out += "</SOAP-ENV:Fault></SOAP-ENV:Body>";
+    out += kEnvelopeEnd;
+    return out;
 }
 
 common::Result<SoapMessage> parseRequest(std::string_view body, std::size_t maxBytes) {

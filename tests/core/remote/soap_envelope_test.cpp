@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include <pugixml.hpp>
+
 namespace vellumark::remote {
 namespace {
 
@@ -128,6 +132,82 @@ TEST(SoapEnvelope, ResponsesAndFaults) {
     ASSERT_FALSE(fault.ok());
     EXPECT_EQ(fault.error().code, common::ErrorCode::kRefused);
     EXPECT_EQ(fault.error().message, "Operação desconhecida: X");
+}
+
+// What peers have always been sent: the envelope as the XML library writes it (raw, UTF-8),
+// with each CR as a character reference.
+std::string libraryWritten(const Operation& operation, const SoapMessage& m, bool response) {
+    pugi::xml_document doc;
+    auto declaration = doc.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "utf-8";
+    auto envelope = doc.append_child("SOAP-ENV:Envelope");
+    envelope.append_attribute("xmlns:SOAP-ENV") = std::string(kSoapEnvelopeNamespace).c_str();
+    if (!response && operation.credentialsInHeader) {
+        auto credentials = envelope.append_child("SOAP-ENV:Header").append_child("NS1:Credenciais");
+        credentials.append_attribute("xmlns:NS1") = std::string(kNamespace).c_str();
+        for (std::string_view name : kCredentialNames) {
+            credentials.append_child(std::string(name).c_str()).text().set(m.text(name).c_str());
+        }
+    }
+    auto call =
+        envelope.append_child("SOAP-ENV:Body")
+            .append_child(
+                ("NS1:" + std::string(operation.name) + (response ? "Response" : "")).c_str());
+    call.append_attribute("xmlns:NS1") = std::string(kNamespace).c_str();
+    auto add = [&](std::string_view name) {
+        call.append_child(std::string(name).c_str()).text().set(m.text(name).c_str());
+    };
+    if (response) add(kResultName);
+    for (const Parameter& p : operation.parameters) {
+        if (p.mode == ParameterMode::kInOut ||
+            p.mode == (response ? ParameterMode::kOut : ParameterMode::kIn)) {
+            add(p.name);
+        }
+    }
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    std::string text;
+    for (char c : out.str()) text += c == '\r' ? std::string("&#13;") : std::string(1, c);
+    return text;
+}
+
+TEST(SoapEnvelope, EnvelopesAreWrittenByteForByteAsAnXmlLibraryWritesThem) {
+    std::string everyByte;
+    for (int c = 1; c < 256; ++c) everyByte.push_back(static_cast<char>(c));
+    const std::string texts[] = {"",
+                                 "0A1B2C3D4E5F",
+                                 "s<&>\"'",
+                                 "linha 1\r\nlinha 2\n\tfim\r",
+                                 "Relatório ação",
+                                 std::string("antes\0depois", 12),
+                                 everyByte};
+    for (const Operation& operation : operations()) {
+        for (const std::string& text : texts) {
+            SoapMessage m;
+            m.values.insert_or_assign(std::string(kResultName), text);
+            for (const Parameter& p : operation.parameters) {
+                m.values.insert_or_assign(std::string(p.name), text + std::string(p.name));
+            }
+            for (std::string_view name : kCredentialNames) {
+                m.values.insert_or_assign(std::string(name), std::string(name) + text);
+            }
+            EXPECT_EQ(buildRequest(operation, m), libraryWritten(operation, m, false))
+                << operation.name;
+            EXPECT_EQ(buildResponse(operation, m), libraryWritten(operation, m, true))
+                << operation.name;
+        }
+    }
+    pugi::xml_document doc;
+    auto envelope = doc.append_child("SOAP-ENV:Envelope");
+    envelope.append_attribute("xmlns:SOAP-ENV") = std::string(kSoapEnvelopeNamespace).c_str();
+    auto fault = envelope.append_child("SOAP-ENV:Body").append_child("SOAP-ENV:Fault");
+    fault.append_child("faultcode").text().set("SOAP-ENV:Server");
+    fault.append_child("faultstring").text().set("Página <1> & \x01");
+    std::ostringstream out;
+    doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    EXPECT_EQ(buildFault("Server", "Página <1> & \x01"),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + out.str());
 }
 
 TEST(SoapEnvelope, SoapActionQuotedOrNot) {
