@@ -310,15 +310,14 @@ int runRemote(const Arguments& args) {
     auto session = startSessionForCommand(ui);
     if (!session) return kExitFailure;
     // The service checked the user and masks what it sends.
-    auto opened =
-        catalog::openCheckedReport(catalog::AccessGrant::checkedByService(),
-                                   catalog::ReportSource::remote(path, std::move(*source)),
-                                   *session, ui);
-    if (!opened) {
-        ui.showMessage(opened.error().message);
+    auto checked = catalog::openCheckedReport(
+        catalog::AccessGrant::checkedByService(),
+        catalog::ReportSource::remote(path, std::move(*source)), *session, ui);
+    if (!checked) {
+        ui.showMessage(checked.error().message);
         return kExitFailure;
     }
-    store::ReportDocument& document = opened->document;
+    store::ReportDocument& document = checked->document;
     if (!pageIsInReport(page, document.Paginas(), ui)) return kExitFailure;
     if (auto read = document.GetPaginaDoRel(page, false); !read) {
         ui.showMessage(read.error().message);
