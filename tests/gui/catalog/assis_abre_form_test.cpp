@@ -367,7 +367,7 @@ class AssistedOpenTest : public QObject {
         QtInteraction interaction(&owner);
         interaction.showNotice("Montando árvore, aguarde...");
         auto* notice = owner.findChild<TAvisoP*>();
-        QVERIFY(notice != nullptr);
+        if (notice == nullptr) QFAIL("no notice window");
         QVERIFY(notice->isVisible());
         QVERIFY(!notice->isModal());
         QCOMPARE(notice->noticeLine().text(), QStringLiteral("Montando árvore, aguarde..."));

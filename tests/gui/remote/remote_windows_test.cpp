@@ -202,6 +202,7 @@ class RemoteWindowsTest : public QObject {
                                          configDir().string()};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         pid = ::fork();

@@ -147,7 +147,7 @@ class FrameSpecialTest : public QObject {
         options.definition.accessRecordPresent = true;
         options.definition.accessChecking = checked;
         options.definition.indexFields = {field};
-        const fs::path data = archiveReport(dir(), name, numberedPages(6, 6), options);
+        fs::path data = archiveReport(dir(), name, numberedPages(6, 6), options);
         auto writer = store::IndexTableWriter::create(data, field);
         if (!writer) qFatal("index table: %s", writer.error().message.c_str());
         for (const IndexRow& row : rows) {
