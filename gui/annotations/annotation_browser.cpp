@@ -23,6 +23,8 @@ AnnotationBrowser::AnnotationBrowser(QWidget* parent)
     scrollBar_->setObjectName(QStringLiteral("ScrollBar1"));
     scrollBar_->setRange(0, 0);
     scrollBar_->setTracking(false);
+    public_->setObjectName(QStringLiteral("PublicaRadioButton"));
+    private_->setObjectName(QStringLiteral("PrivadaRadioButton"));
     public_->setChecked(true);
 
     auto* browse = new QHBoxLayout;
@@ -67,6 +69,10 @@ int AnnotationBrowser::position() const {
 
 bool AnnotationBrowser::isPublic() const {
     return public_->isChecked();
+}
+
+void AnnotationBrowser::setPublic(bool isPublic) {
+    (isPublic ? public_ : private_)->setChecked(true);
 }
 
 }  // namespace vellumark::gui

@@ -23,11 +23,8 @@ class AnnotationBrowser : public QWidget {
     void showRow(std::size_t row, bool isPublic);
     int position() const;
     bool isPublic() const;
-
-    QLabel& Label1() const { return *counter_; }
-    QScrollBar& ScrollBar1() const { return *scrollBar_; }
-    QRadioButton& PublicaRadioButton() const { return *public_; }
-    QRadioButton& PrivadaRadioButton() const { return *private_; }
+    // The flag a save sets, as if the user chose it.
+    void setPublic(bool isPublic);
 
   signals:
     // A finished scroll action chose row `row` (from 0), within the rows.

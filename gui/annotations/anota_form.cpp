@@ -194,6 +194,11 @@ TAnotaForm::TAnotaForm(annotations::AnnotationRepository& repository,
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    ok_->setObjectName(QStringLiteral("OkButton"));
+    close_->setObjectName(QStringLiteral("SairBut"));
+    hide_->setObjectName(QStringLiteral("OcultarButton"));
+    save_->setObjectName(QStringLiteral("SalvarButton"));
+    delete_->setObjectName(QStringLiteral("ExcluirButton"));
     for (QPushButton* button : {ok_, close_, hide_, save_, delete_}) {
         button->setAutoDefault(false);
         buttons->addWidget(button);

@@ -48,22 +48,6 @@ class TAnotaForm : public QDialog {
     // One short line naming the tool that draws and how to use it, for the status bar.
     QString toolStatus() const;
 
-    QToolButton& toolButton(TDrawingTool tool) const;
-    QToolButton& penStyleButton(Qt::PenStyle style) const;
-    QToolButton& brushStyleButton(Qt::BrushStyle style) const;
-    QPushButton& PenColor() const { return *penColour_; }
-    QPushButton& BrushColor() const { return *brushColour_; }
-    QSpinBox& PenWidth() const { return *penWidth_; }
-    QLabel& Label1() const { return browser_->Label1(); }
-    QScrollBar& ScrollBar1() const { return browser_->ScrollBar1(); }
-    QRadioButton& PublicaRadioButton() const { return browser_->PublicaRadioButton(); }
-    QRadioButton& PrivadaRadioButton() const { return browser_->PrivadaRadioButton(); }
-    QPushButton& OkButton() const { return *ok_; }
-    QPushButton& SairBut() const { return *close_; }
-    QPushButton& OcultarButton() const { return *hide_; }
-    QPushButton& SalvarButton() const { return *save_; }
-    QPushButton& ExcluirButton() const { return *delete_; }
-
     // Saved by SaveStyles.
     TDrawingTool DrawingToolAux = TDrawingTool::dtFree;
     Qt::BrushStyle BrushStyle = Qt::NoBrush;
@@ -77,6 +61,9 @@ class TAnotaForm : public QDialog {
     void overlayHideRequested();
 
   private:
+    QToolButton& toolButton(TDrawingTool tool) const;
+    QToolButton& penStyleButton(Qt::PenStyle style) const;
+    QToolButton& brushStyleButton(Qt::BrushStyle style) const;
     void ExcluirButtonClick();
     // Loads browse row `row` into the overlay (`LoadImage2`) and shows its place.
     void LoadImage2(std::size_t row);

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -26,6 +25,9 @@ TAnotaTextoForm::TAnotaTextoForm(annotations::AnnotationRepository& repository,
     setWindowTitle(QStringLiteral("Anotações de Texto"));
     setModal(true);
     memo_->setObjectName(QStringLiteral("Memo1"));
+    save_->setObjectName(QStringLiteral("SalvarButton"));
+    delete_->setObjectName(QStringLiteral("ExcluirButton"));
+    close_->setObjectName(QStringLiteral("SairBut"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton* button : {save_, delete_, close_}) {
@@ -96,6 +98,10 @@ void TAnotaTextoForm::ExcluirButtonClick() {
     interaction_.showMessage(annotations::kNoteDeleted);
 }
 
+QString TAnotaTextoForm::memoText() const {
+    return memo_->toPlainText();
+}
+
 std::optional<TAnotaTextoForm::PendingNote> TAnotaTextoForm::pendingNote() const {
     if (!typed_ || memo_->document()->isEmpty()) return std::nullopt;
     return PendingNote{memo_->toPlainText(), browser_->isPublic()};
@@ -104,7 +110,7 @@ std::optional<TAnotaTextoForm::PendingNote> TAnotaTextoForm::pendingNote() const
 void TAnotaTextoForm::offerToSaveBeforeLeaving(const std::optional<PendingNote>& note) {
     if (!note || !interaction_.askYesNo(annotations::kSaveNotesQuestion)) return;
     if (memo_->toPlainText() != note->text) memo_->setPlainText(note->text);
-    (note->isPublic ? PublicaRadioButton() : PrivadaRadioButton()).setChecked(true);
+    browser_->setPublic(note->isPublic);
     SalvarButtonClick();
 }
 

@@ -44,14 +44,8 @@ class TAnotaTextoForm : public QDialog {
     void offerToSaveBeforeLeaving(const std::optional<PendingNote>& note);
     void offerToSaveBeforeLeaving() { offerToSaveBeforeLeaving(pendingNote()); }
 
-    QPlainTextEdit& Memo1() const { return *memo_; }
-    QLabel& Label1() const { return browser_->Label1(); }
-    QScrollBar& ScrollBar1() const { return browser_->ScrollBar1(); }
-    QRadioButton& PublicaRadioButton() const { return browser_->PublicaRadioButton(); }
-    QRadioButton& PrivadaRadioButton() const { return browser_->PrivadaRadioButton(); }
-    QPushButton& SalvarButton() const { return *save_; }
-    QPushButton& ExcluirButton() const { return *delete_; }
-    QPushButton& SairBut() const { return *close_; }
+    // The text in the memo: the note shown or what the user typed.
+    QString memoText() const;
 
   signals:
     void pageRenderRequested();

@@ -25,13 +25,13 @@ QString fromUtf8(const std::string& text) {
 
 }  // namespace
 
-TAssisAbreForm::TAssisAbreForm(catalog::AccessControl& access, QWidget& frame, OpenReport open,
-                               std::filesystem::path archiveRoot)
-    : QDialog(&frame),
-      access_(access),
-      assistant_(access, std::move(archiveRoot)),
-      frame_(frame),
-      open_(std::move(open)),
+TAssisAbreForm::TAssisAbreForm(AssistedOpenContext context)
+    : QDialog(&context.frame),
+      access_(context.access),
+      assistant_(context.access, std::move(context.archiveRoot)),
+      frame_(context.frame),
+      open_(std::move(context.open)),
+      reportsOpen_(std::move(context.reportsOpen)),
       tree_(new QTreeWidget(this)),
       filtered_(new QCheckBox(QStringLiteral("Filtrado"), this)),
       runsButton_(new QPushButton(QStringLiteral("Relatórios"), this)),
@@ -42,6 +42,12 @@ TAssisAbreForm::TAssisAbreForm(catalog::AccessControl& access, QWidget& frame, O
     setModal(false);
     resize(760, 360);
 
+    tree_->setObjectName(QStringLiteral("TreeView1"));
+    filtered_->setObjectName(QStringLiteral("FiltradoCheckBox"));
+    runsButton_->setObjectName(QStringLiteral("Button1"));
+    runs_->setObjectName(QStringLiteral("ListBox2"));
+    openButton_->setObjectName(QStringLiteral("Button2"));
+    exitButton_->setObjectName(QStringLiteral("Button3"));
     tree_->setHeaderHidden(true);
     tree_->setSortingEnabled(false);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -20,17 +20,25 @@ class QTreeWidget;
 
 namespace vellumark::gui {
 
+// What the assisted open needs of the program around it.
+struct AssistedOpenContext {
+    // The frame's check, with its databases; outlives the window.
+    catalog::AccessControl& access;
+    // The main window, which parents and places this window and whose first activation brings
+    // it up.
+    QWidget& frame;
+    // Opens one report the access check allowed, as a local report, under that check's grant.
+    catalog::AssistedOpen::OpenReport open;
+    // Whether the frame shows a report window; a bring-up that had to wait is dropped then.
+    std::function<bool()> reportsOpen;
+    // Where report runs are looked for.
+    std::filesystem::path archiveRoot = catalog::defaultArchiveRoot();
+};
+
 class TAssisAbreForm : public QDialog {
     Q_OBJECT
   public:
-    // Opens one report the access check allowed, as a local report, under that check's grant.
-    using OpenReport = catalog::AssistedOpen::OpenReport;
-
-    // `frame`: the main window, which parents and places this window and whose first
-    // activation brings it up. `access` (the frame's check, with its databases) outlives this
-    // window. Report runs are looked for below `archiveRoot`.
-    TAssisAbreForm(catalog::AccessControl& access, QWidget& frame, OpenReport open,
-                   std::filesystem::path archiveRoot = catalog::defaultArchiveRoot());
+    explicit TAssisAbreForm(AssistedOpenContext context);
 
     // "Abrir Assistido...": loads the catalogue, builds the tree unless one is kept, shows.
     void AbrirAssistido1Click();
@@ -48,20 +56,10 @@ class TAssisAbreForm : public QDialog {
     bool openButtonClicked();
     // Shows the assistant again in the mode recorded, when there is one.
     void showAgain();
-    // Whether the frame shows a report window; a bring-up that had to wait is dropped then.
-    void setReportsOpen(std::function<bool()> reportsOpen) {
-        reportsOpen_ = std::move(reportsOpen);
-    }
     // Set when the catalogue failed to answer the frame; the probe is then skipped.
     bool catalogueFailure() const { return catalogueFailure_; }
 
     const catalog::AssistedOpen& assistedOpen() const { return assistant_; }
-    QTreeWidget& TreeView1() const { return *tree_; }
-    QCheckBox& FiltradoCheckBox() const { return *filtered_; }
-    QPushButton& runsButton() const { return *runsButton_; }
-    QListWidget& runList() const { return *runs_; }
-    QPushButton& openButton() const { return *openButton_; }
-    QPushButton& exitButton() const { return *exitButton_; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,7 +78,7 @@ class TAssisAbreForm : public QDialog {
     catalog::AccessControl& access_;
     catalog::AssistedOpen assistant_;
     QWidget& frame_;
-    OpenReport open_;
+    catalog::AssistedOpen::OpenReport open_;
     catalog::ReportRunListing listing_;
     bool catalogueFailure_ = false;
     bool broughtUpByFrame_ = false;

@@ -97,12 +97,12 @@ QVBoxLayout* titled(const QString& title, QWidget* widget, QWidget* parent) {
 
 }  // namespace
 
-TFrmExtract::TFrmExtract(common::Interaction& interaction, SourceProvider source, QWidget* parent)
+TFrmExtract::TFrmExtract(ExtractorContext context, QWidget* parent)
     : QDialog(parent),
-      interaction_(interaction),
-      source_(std::move(source)),
-      runModal_([](QDialog& dialog) { dialog.exec(); }),
+      context_(std::move(context)),
+      interaction_(context_.interaction),
       help_(new TQHelp(this)) {
+    if (!context_.runModal) context_.runModal = [](QDialog& dialog) { dialog.exec(); };
     setWindowTitle(kCaption);
     setModal(false);
     Edit5 = new QLineEdit(this);
@@ -167,6 +167,29 @@ TFrmExtract::TFrmExtract(common::Interaction& interaction, SourceProvider source
     layout->addLayout(buttons);
     layout->addWidget(ProgressBar1);
     resize(1000, 700);
+    const std::pair<QWidget*, const char*> named[] = {
+        {Edit5, "Edit5"},
+        {StringGrid1, "StringGrid1"},
+        {StringGrid2, "StringGrid2"},
+        {Edit1, "Edit1"},
+        {Edit2, "Edit2"},
+        {Edit3, "Edit3"},
+        {Edit4, "Edit4"},
+        {StringGrid3, "StringGrid3"},
+        {StringGrid4, "StringGrid4"},
+        {CheckBox1, "CheckBox1"},
+        {CheckBox2, "CheckBox2"},
+        {Edit6, "Edit6"},
+        {CheckBox3, "CheckBox3"},
+        {AbrirButton, "AbrirButton"},
+        {SalvarButton, "SalvarButton"},
+        {LimparButton, "LimparButton"},
+        {ExecutarButton, "ExecutarButton"},
+        {PararButton, "PararButton"},
+        {SairButton, "SairButton"},
+        {ProgressBar1, "ProgressBar1"},
+    };
+    for (const auto& [widget, name] : named) widget->setObjectName(QString::fromLatin1(name));
 
     for (QLineEdit* edit : {Edit5, Edit1, Edit2, Edit3, Edit4}) edit->installEventFilter(this);
     for (QTableWidget* grid : {StringGrid1, StringGrid2}) {
@@ -219,7 +242,7 @@ bool TFrmExtract::eventFilter(QObject* watched, QEvent* event) {
 void TFrmExtract::showHelp(const QList<QStringList>& windows) {
     for (const QStringList& lines : windows) {
         help_->setLines(lines);
-        runModal_(*help_);
+        context_.runModal(*help_);
     }
 }
 
@@ -342,7 +365,7 @@ void TFrmExtract::setRunning(bool running) {
 
 void TFrmExtract::ExecutarButtonClick() {
     if (running_) return;
-    std::optional<ExtractSource> source = source_ ? source_() : std::nullopt;
+    std::optional<ExtractSource> source = context_.source ? context_.source() : std::nullopt;
     if (!source || source->document == nullptr) return;
     if (source->blocker) {
         interaction_.showMessage(std::string(exporting::kExtractionBlockedMessage));

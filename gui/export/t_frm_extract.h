@@ -32,36 +32,20 @@ struct ExtractSource {
     render::FieldBlocker blocker;
 };
 
+// What the extractor needs of the program around it.
+struct ExtractorContext {
+    // Answers the file dialogs and shows messages; outlives the window.
+    common::Interaction& interaction;
+    // The active report window when "&Executar" is pressed; nothing without one.
+    std::function<std::optional<ExtractSource>()> source;
+    // Shows the help window modally; empty for its own exec(). Tests answer it themselves.
+    std::function<void(QDialog&)> runModal;
+};
+
 class TFrmExtract : public QDialog {
     Q_OBJECT
   public:
-    using SourceProvider = std::function<std::optional<ExtractSource>()>;
-
-    TFrmExtract(common::Interaction& interaction, SourceProvider source, QWidget* parent = nullptr);
-
-    // Shows the help window modally; tests answer it themselves.
-    void setModalRunner(std::function<void(QDialog&)> runner) { runModal_ = std::move(runner); }
-
-    QLineEdit* Edit5;           // description
-    QTableWidget* StringGrid1;  // page rules
-    QTableWidget* StringGrid2;  // line rules
-    QLineEdit* Edit1;           // first page
-    QLineEdit* Edit2;           // last page or "*"
-    QLineEdit* Edit3;           // first line
-    QLineEdit* Edit4;           // last line or "*"
-    QTableWidget* StringGrid3;  // fields, grid columns 1 to 10
-    QTableWidget* StringGrid4;  // field rules, grid columns 1 to 3
-    QCheckBox* CheckBox1;
-    QCheckBox* CheckBox2;
-    QLineEdit* Edit6;  // separator
-    QCheckBox* CheckBox3;
-    QPushButton* AbrirButton;
-    QPushButton* SalvarButton;
-    QPushButton* LimparButton;
-    QPushButton* ExecutarButton;
-    QPushButton* PararButton;
-    QPushButton* SairButton;
-    QProgressBar* ProgressBar1;
+    explicit TFrmExtract(ExtractorContext context, QWidget* parent = nullptr);
 
     // Presses "&Limpar", then reads `FileName` into the controls; on failure they stay empty.
     common::Status LeScript(const std::filesystem::path& FileName);
@@ -91,9 +75,30 @@ class TFrmExtract : public QDialog {
     void showCellHelp(const QTableWidget& grid);
     void setRunning(bool running);
 
+    // The controls, each named as its object name.
+    QLineEdit* Edit5;           // description
+    QTableWidget* StringGrid1;  // page rules
+    QTableWidget* StringGrid2;  // line rules
+    QLineEdit* Edit1;           // first page
+    QLineEdit* Edit2;           // last page or "*"
+    QLineEdit* Edit3;           // first line
+    QLineEdit* Edit4;           // last line or "*"
+    QTableWidget* StringGrid3;  // fields, grid columns 1 to 10
+    QTableWidget* StringGrid4;  // field rules, grid columns 1 to 3
+    QCheckBox* CheckBox1;
+    QCheckBox* CheckBox2;
+    QLineEdit* Edit6;  // separator
+    QCheckBox* CheckBox3;
+    QPushButton* AbrirButton;
+    QPushButton* SalvarButton;
+    QPushButton* LimparButton;
+    QPushButton* ExecutarButton;
+    QPushButton* PararButton;
+    QPushButton* SairButton;
+    QProgressBar* ProgressBar1;
+
+    ExtractorContext context_;
     common::Interaction& interaction_;
-    SourceProvider source_;
-    std::function<void(QDialog&)> runModal_;
     TQHelp* help_;
     bool cancel_ = false;
     bool running_ = false;

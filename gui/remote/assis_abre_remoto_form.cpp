@@ -27,11 +27,8 @@ bool blank(const std::string& text) {
 
 }  // namespace
 
-TAssisAbreRemotoForm::TAssisAbreRemotoForm(QWidget& frame, TLogInRemotoForm& login,
-                                           RemoteWindowContext context)
-    : QDialog(&frame),
-      frame_(frame),
-      login_(login),
+TAssisAbreRemotoForm::TAssisAbreRemotoForm(RemoteWindowContext context)
+    : QDialog(&context.frame),
       context_(std::move(context)),
       tree_(new QTreeWidget(this)),
       runs_(new QListWidget(this)),
@@ -42,6 +39,11 @@ TAssisAbreRemotoForm::TAssisAbreRemotoForm(QWidget& frame, TLogInRemotoForm& log
     setModal(false);
     resize(760, 360);
 
+    tree_->setObjectName(QStringLiteral("TreeView1"));
+    runs_->setObjectName(QStringLiteral("ListBox2"));
+    runsButton_->setObjectName(QStringLiteral("Button1"));
+    openButton_->setObjectName(QStringLiteral("Button2"));
+    exitButton_->setObjectName(QStringLiteral("Button3"));
     tree_->setHeaderHidden(true);
     tree_->setSortingEnabled(false);
     tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -96,17 +98,17 @@ bool TAssisAbreRemotoForm::AbrirRemoto1Click() {
 }
 
 std::optional<std::string> TAssisAbreRemotoForm::logIn() {
-    login_.setResult(QDialog::Rejected);
+    context_.login.setResult(QDialog::Rejected);
     // A configured address logs in with the configured fields; the dialog asks only without one.
-    login_.fillFields();
-    std::string address = login_.URLEdit().currentText().toStdString();
+    context_.login.fillFields();
+    std::string address = context_.login.address();
     if (address.empty()) {
-        context_.runModal(login_);
-        if (login_.result() != QDialog::Accepted) return std::nullopt;
-        address = login_.URLEdit().currentText().toStdString();
+        context_.runModal(context_.login);
+        if (context_.login.result() != QDialog::Accepted) return std::nullopt;
+        address = context_.login.address();
     }
-    const std::string user = login_.UsuEdit().text().toStdString();
-    const std::string password = login_.PassEdit().text().toStdString();
+    const std::string user = context_.login.user();
+    const std::string password = context_.login.password();
 
     std::int32_t connection = 0;
     std::string result;
@@ -166,7 +168,7 @@ void TAssisAbreRemotoForm::Button2Click() {
     }
     std::sort(chosen.begin(), chosen.end());
     ui().closeNotice();
-    const std::string user = login_.UsuEdit().text().toStdString();
+    const std::string user = context_.login.user();
     for (int row : chosen) {
         const auto n = static_cast<std::size_t>(row);
         if (!service_ || n >= paths_.size() || paths_[n].size() <= 20) continue;
@@ -191,7 +193,7 @@ void TAssisAbreRemotoForm::Button2Click() {
 }
 
 void TAssisAbreRemotoForm::showEvent(QShowEvent* event) {
-    const QRect frame = frame_.geometry();
+    const QRect frame = context_.frame.geometry();
     setGeometry(frame.x() + 10, frame.y() + frame.height() - height() - 20, frame.width() - 20,
                 height());
     QDialog::showEvent(event);

@@ -23,6 +23,10 @@ namespace vellumark::gui {
 class TLogInRemotoForm;
 
 struct RemoteWindowContext {
+    // Parents and places the window.
+    QWidget& frame;
+    // Asked for the server and the credentials at each login; outlives the window.
+    TLogInRemotoForm& login;
     common::Interaction& interaction;
     // Shows a dialog modally and returns when it is closed; tests answer it themselves.
     std::function<void(QDialog&)> runModal;
@@ -32,8 +36,7 @@ struct RemoteWindowContext {
 class TAssisAbreRemotoForm : public QDialog {
     Q_OBJECT
   public:
-    // `frame` parents and places this window; `login` outlives it.
-    TAssisAbreRemotoForm(QWidget& frame, TLogInRemotoForm& login, RemoteWindowContext context);
+    explicit TAssisAbreRemotoForm(RemoteWindowContext context);
 
     // "Abrir Remoto...": the first time (and after a failed login) logs in and builds the
     // tree; true when the window is to be shown.
@@ -47,12 +50,6 @@ class TAssisAbreRemotoForm : public QDialog {
     // The logged-in service; null before the first successful login. Report windows keep it
     // for their page fetches.
     std::shared_ptr<remote::ServiceClient> service() const { return service_; }
-
-    QTreeWidget& TreeView1() const { return *tree_; }
-    QListWidget& ListBox2() const { return *runs_; }
-    QPushButton& Button1() const { return *runsButton_; }
-    QPushButton& Button2() const { return *openButton_; }
-    QPushButton& Button3() const { return *exitButton_; }
 
   signals:
     // The server opened a run (`path` as the server names it), to be shown in a report window.
@@ -68,8 +65,6 @@ class TAssisAbreRemotoForm : public QDialog {
     void clearRuns();
     common::Interaction& ui() const { return context_.interaction; }
 
-    QWidget& frame_;
-    TLogInRemotoForm& login_;
     RemoteWindowContext context_;
     std::shared_ptr<remote::ServiceClient> service_;
     catalog::CatalogueLists catalogue_;

@@ -28,6 +28,11 @@ TLogInRemotoForm::TLogInRemotoForm(QWidget* parent)
     setPalette(colours);
     setAutoFillBackground(true);
 
+    url_->setObjectName(QStringLiteral("URLEdit"));
+    user_->setObjectName(QStringLiteral("UsuEdit"));
+    password_->setObjectName(QStringLiteral("PassEdit"));
+    ok_->setObjectName(QStringLiteral("OkButton"));
+    cancel_->setObjectName(QStringLiteral("CancelButton"));
     url_->setEditable(true);
     url_->setMinimumWidth(420);
     password_->setEchoMode(QLineEdit::Password);
@@ -65,6 +70,18 @@ void TLogInRemotoForm::fillFields() {
     auto logon = common::currentUserCode();
     user_->setText(logon ? QString::fromStdString(*logon) : QString());
     password_->clear();
+}
+
+std::string TLogInRemotoForm::address() const {
+    return url_->currentText().toStdString();
+}
+
+std::string TLogInRemotoForm::user() const {
+    return user_->text().toStdString();
+}
+
+std::string TLogInRemotoForm::password() const {
+    return password_->text().toStdString();
 }
 
 void TLogInRemotoForm::showEvent(QShowEvent* event) {

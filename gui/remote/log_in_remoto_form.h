@@ -2,6 +2,7 @@
 // "LogIn Remoto": the server's description address, the user and the password of the remote
 // archive. Its fields keep their values for the whole run: every service call sends them.
 #include <QDialog>
+#include <string>
 
 #include "core/remote/remote_assistant.h"
 
@@ -23,11 +24,10 @@ class TLogInRemotoForm : public QDialog {
     // Fills the fields as showing the dialog does, without showing it.
     void fillFields();
 
-    QComboBox& URLEdit() const { return *url_; }
-    QLineEdit& UsuEdit() const { return *user_; }
-    QLineEdit& PassEdit() const { return *password_; }
-    QPushButton& OkButton() const { return *ok_; }
-    QPushButton& CancelButton() const { return *cancel_; }
+    // What the fields hold: the server's description address, the user and the password.
+    std::string address() const;
+    std::string user() const;
+    std::string password() const;
 
   protected:
     void showEvent(QShowEvent* event) override;

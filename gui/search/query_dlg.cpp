@@ -62,7 +62,14 @@ TQueryDlg::TQueryDlg(QueryDialogContext context, QWidget* parent)
     scrollBar_->setRange(0, 0);
     scrollBar_->setObjectName("ScrollBar1");
     scrollLabel_->setObjectName("LabelScrollQue");
+    naMesma_->setObjectName("ProcurNaMesma");
+    seq_->setObjectName("ProcurSeq");
+    ok_->setObjectName("OkBtn");
     okEsp_->setObjectName("OkEspBtn");
+    cancel_->setObjectName("CancelBtn");
+    limpar_->setObjectName("LimparBtn");
+    salvar_->setObjectName("SalvarBtn");
+    abrir_->setObjectName("AbrirBtn");
 
     fieldPicker_ =
         std::make_unique<PickerDialog>(QString::fromUtf8("Seleção de Campo"), kFieldPickerHeadings,

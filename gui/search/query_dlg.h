@@ -51,19 +51,8 @@ class TQueryDlg : public QDialog {
     // Enables "&Especial", the query over many reports.
     void offerEspecial(bool on);
 
-    QTableWidget& GridPesq() const { return *grid_; }
-    QScrollBar& ScrollBar1() const { return *scrollBar_; }
-    QLabel& LabelScrollQue() const { return *scrollLabel_; }
-    QCheckBox& ProcurNaMesma() const { return *naMesma_; }
-    QCheckBox& ProcurSeq() const { return *seq_; }
-    QPushButton& OkBtn() const { return *ok_; }
-    QPushButton& OkEspBtn() const { return *okEsp_; }
-    QPushButton& CancelBtn() const { return *cancel_; }
-    QPushButton& LimparBtn() const { return *limpar_; }
-    QPushButton& SalvarBtn() const { return *salvar_; }
-    QPushButton& AbrirBtn() const { return *abrir_; }
-
-    // The handlers, as the buttons and the grid call them.
+    // The handlers, as the buttons and the grid call them. The controls keep their screen
+    // names as object names.
     void limpar();
     void salvar();
     void abrir();

@@ -2,25 +2,25 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
 
 #include "gui/viewer/edit_form.h"
-#include "gui/viewer/frame_form.h"
+#include "gui/viewer/frame_actions.h"
 #include "gui/viewer/report_annotations.h"
 
 namespace vellumark::gui {
 
-FrameAnnotations::FrameAnnotations(TFrameForm& frame, catalog::DatabaseConnection& catalogue,
-                                   std::string userCode)
-    : frame_(frame), repository_(catalogue, std::move(userCode)) {
-    const FrameActions& a = frame.actions();
+FrameAnnotations::FrameAnnotations(FrameAnnotationsContext context)
+    : context_(std::move(context)), repository_(context_.catalogue, context_.userCode) {
+    const FrameActions& a = context_.actions;
     // Each command acts on the active window's annotations; without a window it does nothing.
     auto onActive = [this](void (ReportAnnotations::*command)()) {
         return [this, command] {
-            const TEditForm* report = frame_.activeReport();
-            if (ReportAnnotations* annotations = report ? of(*report) : nullptr)
+            const TEditForm* report = context_.activeReport();
+            if (ReportAnnotations* annotations = report ? ReportAnnotations::of(*report) : nullptr)
                 (annotations->*command)();
         };
     };
@@ -35,41 +35,37 @@ FrameAnnotations::FrameAnnotations(TFrameForm& frame, catalog::DatabaseConnectio
     // Connected after the frame's own zoom handlers, so the zoom level is already the new one.
     for (QAction* zoom : {a.zoomIn, a.toolZoomIn, a.zoomOut, a.toolZoomOut, a.normal, a.toolNormal})
         connect(zoom, &QAction::triggered, this, onActive(&ReportAnnotations::zoomChanged));
-    connect(&frame.mdiArea(), &QMdiArea::subWindowActivated, this, [this] {
-        showIndicatorsOf(frame_.activeReport());
-        showDrawingStatusOf(frame_.activeReport());
+    connect(&context_.reports, &QMdiArea::subWindowActivated, this, [this] {
+        showIndicatorsOf(context_.activeReport());
+        showDrawingStatusOf(context_.activeReport());
     });
     // The line that says which drawing tool is on; a widget of the status bar rather than its
     // message, which the menus' status tips would wipe out. Made now so the page does not move
     // when drawing starts.
-    drawingStatus_ = new QLabel(&frame);
+    drawingStatus_ = new QLabel(&context_.window);
     drawingStatus_->setObjectName(QStringLiteral("DrawingStatus"));
-    frame.statusBar()->addWidget(drawingStatus_, 1);
+    context_.window.statusBar()->addWidget(drawingStatus_, 1);
 }
 
 void FrameAnnotations::attach(TEditForm& report) {
-    auto* annotations = new ReportAnnotations(report, repository_, frame_.interaction());
+    auto* annotations = new ReportAnnotations(report, repository_, context_.interaction);
     connect(annotations, &ReportAnnotations::checked, this, [this, &report] {
-        if (frame_.activeReport() == &report) showIndicatorsOf(&report);
+        if (context_.activeReport() == &report) showIndicatorsOf(&report);
     });
     connect(annotations, &ReportAnnotations::drawingStatusChanged, this, [this, &report] {
-        if (frame_.activeReport() == &report) showDrawingStatusOf(&report);
+        if (context_.activeReport() == &report) showDrawingStatusOf(&report);
     });
 }
 
 void FrameAnnotations::showDrawingStatusOf(const TEditForm* report) {
-    const ReportAnnotations* annotations = report ? of(*report) : nullptr;
+    const ReportAnnotations* annotations = report ? ReportAnnotations::of(*report) : nullptr;
     drawingStatus_->setText(annotations ? annotations->drawingStatus() : QString());
 }
 
-ReportAnnotations* FrameAnnotations::of(const TEditForm& report) {
-    return report.findChild<ReportAnnotations*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 void FrameAnnotations::showIndicatorsOf(const TEditForm* report) {
-    const ReportAnnotations* annotations = report ? of(*report) : nullptr;
-    frame_.actions().indicadorGrafica->setVisible(annotations && annotations->TemAnotacaoGrafica());
-    frame_.actions().indicadorTexto->setVisible(annotations && annotations->TemAnotacaoDeTexto());
+    const ReportAnnotations* annotations = report ? ReportAnnotations::of(*report) : nullptr;
+    context_.actions.indicadorGrafica->setVisible(annotations && annotations->TemAnotacaoGrafica());
+    context_.actions.indicadorTexto->setVisible(annotations && annotations->TemAnotacaoDeTexto());
 }
 
 }  // namespace vellumark::gui

@@ -5,15 +5,18 @@
 #include "gui/export/t_frm_descom.h"
 #include "gui/export/t_frm_template.h"
 #include "gui/viewer/edit_form.h"
-#include "gui/viewer/frame_form.h"
+#include "gui/viewer/frame_actions.h"
 #include "gui/viewer/qt_interaction.h"
 
 namespace vellumark::gui {
 
-FrameExport::FrameExport(TFrameForm& frame) : QObject(&frame), frame_(frame) {
+FrameExport::FrameExport(FrameExportContext context)
+    : QObject(&context.window), context_(std::move(context)) {
+    QWidget& window = context_.window;
+    QtInteraction& interaction = context_.interaction;
     auto source = [this]() -> std::optional<ExportSource> {
-        TEditForm* report = frame_.activeReport();
-        store::StoreSession* session = frame_.storeSession();
+        TEditForm* report = context_.activeReport();
+        store::StoreSession* session = context_.storeSession();
         if (report == nullptr || session == nullptr) return std::nullopt;
         ExportSource source;
         source.document = &report->document();
@@ -33,21 +36,21 @@ FrameExport::FrameExport(TFrameForm& frame) : QObject(&frame), frame_(frame) {
         return source;
     };
     auto opener = [this](const std::filesystem::path& file) {
-        return frame_.interaction().openWithDesktop(QString::fromStdString(file.string()));
+        return context_.interaction.openWithDesktop(QString::fromStdString(file.string()));
     };
-    descom_ = new TFrmDescom({frame.interaction(), source, opener}, &frame);
+    descom_ = new TFrmDescom({interaction, source, opener}, &window);
     descom_->setWindowFlag(Qt::Window);
     template_ = new TFrmTemplate(
-        {.interaction = frame.interaction(),
+        {.interaction = interaction,
          .indexFields = [this]() -> const store::DefChave* {
-             TEditForm* report = frame_.activeReport();
+             TEditForm* report = context_.activeReport();
              return report ? &report->document().defChave() : nullptr;
          },
-         .runModal = [this](QDialog& dialog) { frame_.interaction().runModal(dialog); }},
-        &frame);
+         .runModal = [this](QDialog& dialog) { context_.interaction.runModal(dialog); }},
+        &window);
     template_->setWindowFlag(Qt::Window);
 
-    const FrameActions& a = frame.actions();
+    const FrameActions& a = context_.actions;
     for (QAction* command : {a.descompactar, a.toolDescompactar}) {
         connect(command, &QAction::triggered, this, &FrameExport::DescompactarClick);
     }
@@ -57,7 +60,7 @@ FrameExport::FrameExport(TFrameForm& frame) : QObject(&frame), frame_(frame) {
 }
 
 void FrameExport::DescompactarClick() {
-    if (frame_.activeReport() == nullptr) return;
+    if (context_.activeReport() == nullptr) return;
     descom_->resetScope();
     descom_->show();
     descom_->raise();
@@ -65,7 +68,7 @@ void FrameExport::DescompactarClick() {
 }
 
 void FrameExport::ExportarSpeedButtonClick() {
-    if (frame_.activeReport() == nullptr) return;
+    if (context_.activeReport() == nullptr) return;
     template_->show();
     template_->raise();
     template_->activateWindow();

@@ -2,33 +2,33 @@
 
 #include <QAction>
 
-#include "gui/catalog/assis_abre_form.h"
 #include "gui/export/t_frm_extract.h"
-#include "gui/remote/assis_abre_remoto_form.h"
 #include "gui/viewer/edit_form.h"
-#include "gui/viewer/frame_form.h"
-#include "gui/viewer/frame_remote.h"
+#include "gui/viewer/frame_actions.h"
 #include "gui/viewer/qt_interaction.h"
 
 namespace vellumark::gui {
 
-FrameExtract::FrameExtract(TFrameForm& frame) : QObject(&frame), frame_(frame) {
+FrameExtract::FrameExtract(FrameExtractContext context)
+    : QObject(&context.window), context_(std::move(context)) {
     auto source = [this]() -> std::optional<ExtractSource> {
-        TEditForm* report = frame_.activeReport();
+        TEditForm* report = context_.activeReport();
         if (report == nullptr) return std::nullopt;
         return ExtractSource{&report->document(), report->blocker()};
     };
-    extract_ = new TFrmExtract(frame.interaction(), source, &frame);
+    extract_ = new TFrmExtract(
+        {.interaction = context_.interaction,
+         .source = source,
+         .runModal = [this](QDialog& dialog) { context_.interaction.runModal(dialog); }},
+        &context_.window);
     extract_->setWindowFlag(Qt::Window);
-    extract_->setModalRunner([this](QDialog& dialog) { frame_.interaction().runModal(dialog); });
-    connect(frame.actions().toolScript, &QAction::triggered, this,
+    connect(context_.actions.toolScript, &QAction::triggered, this,
             &FrameExtract::ExtrairSpeedButtonClick);
 }
 
 void FrameExtract::ExtrairSpeedButtonClick() {
-    if (frame_.activeReport() == nullptr) return;
-    if (TAssisAbreForm* assistant = frame_.assisAbre()) assistant->close();
-    frame_.remote().assistant().close();
+    if (context_.activeReport() == nullptr) return;
+    context_.closeAssistants();
     // The special search, once built, is closed here too: its run must not go on beside an
     // extraction.
     extract_->show();

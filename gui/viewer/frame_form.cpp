@@ -23,6 +23,7 @@
 #include "gui/paint/override_cursor.h"
 #include "gui/paint/qt_conversions.h"
 #include "gui/print/t_frm_imprim.h"
+#include "gui/remote/assis_abre_remoto_form.h"
 #include "gui/search/query_dlg.h"
 #include "gui/viewer/about_box.h"
 #include "gui/viewer/edit_form.h"
@@ -94,23 +95,67 @@ TFrameForm::TFrameForm(QtInteraction& interaction, std::filesystem::path program
     actions_.infoMenu->setVisible(controlFiles_.comandoPresent);
     interaction_.setParent(this);
     if (access_) {
-        assisAbre_ = new TAssisAbreForm(
-            *access_, *this,
-            [this](const std::filesystem::path& report, const catalog::AccessGrant& grant) {
-                common::Status opened = openReport(grant, catalog::ReportSource::local(report));
-                if (!opened) interaction_.showMessage(opened.error().message);
-            });
-        assisAbre_->setReportsOpen([this] { return !reports().isEmpty(); });
+        assisAbre_ = new TAssisAbreForm({
+            .access = *access_,
+            .frame = *this,
+            .open =
+                [this](const std::filesystem::path& report, const catalog::AccessGrant& grant) {
+                    common::Status opened = openReport(grant, catalog::ReportSource::local(report));
+                    if (!opened) interaction_.showMessage(opened.error().message);
+                },
+            .reportsOpen = [this] { return !reports().isEmpty(); },
+        });
     }
-    remote_ = new FrameRemote(*this, assisAbre_);
+    auto active = [this] { return activeReport(); };
+    remote_ = new FrameRemote({
+        .window = *this,
+        .interaction = interaction_,
+        .controlFiles = controlFiles_,
+        .local = assisAbre_,
+        .openReport =
+            [this](const catalog::AccessGrant& grant, catalog::ReportSource source) {
+                return openReport(grant, std::move(source));
+            },
+        .activeReport = active,
+    });
     connectCommands();
+    // After the frame's own commands, so a zoom has already happened when the overlay hears it.
     if (access_)
-        annotations_ =
-            std::make_unique<FrameAnnotations>(*this, databases_->catalogue(), access_->userCode());
+        annotations_ = std::make_unique<FrameAnnotations>(FrameAnnotationsContext{
+            .window = *this,
+            .interaction = interaction_,
+            .actions = actions_,
+            .reports = *mdiArea_,
+            .activeReport = active,
+            .catalogue = databases_->catalogue(),
+            .userCode = access_->userCode(),
+        });
     search_ = new FrameSearch(searchContext(), this);
-    exportCommands_ = new FrameExport(*this);
-    extractCommands_ = new FrameExtract(*this);
-    print_ = new FramePrint(*this);
+    exportCommands_ = new FrameExport({
+        .window = *this,
+        .interaction = interaction_,
+        .actions = actions_,
+        .activeReport = active,
+        .storeSession = [this] { return storeSession(); },
+    });
+    extractCommands_ = new FrameExtract({
+        .window = *this,
+        .interaction = interaction_,
+        .actions = actions_,
+        .activeReport = active,
+        .closeAssistants =
+            [this] {
+                if (assisAbre_) assisAbre_->close();
+                remote_->assistant().close();
+            },
+    });
+    print_ = new FramePrint({
+        .window = *this,
+        .interaction = interaction_,
+        .actions = actions_,
+        .display = displaySettings_,
+        .activeReport = active,
+    });
     special_ = new FrameSpecial(specialContext(), this);
     connectFeatures();
     const QScreen* screen = QGuiApplication::primaryScreen();

@@ -6,12 +6,12 @@
 #include <optional>
 
 #include "core/export/search_hits.h"
+#include "core/render/display_settings.h"
 #include "gui/paint/qt_conversions.h"
 #include "gui/paint/qt_print_device.h"
 #include "gui/print/t_frm_imprim.h"
 #include "gui/viewer/edit_form.h"
-#include "gui/viewer/frame_annotations.h"
-#include "gui/viewer/frame_form.h"
+#include "gui/viewer/frame_actions.h"
 #include "gui/viewer/qt_interaction.h"
 #include "gui/viewer/report_annotations.h"
 
@@ -42,7 +42,7 @@ class WindowPrintJob : public PrintJob {
         context_.layout = [&report](std::int32_t, const render::PageDisplayLines& lines) {
             return report.pageModelFor(lines);
         };
-        if (ReportAnnotations* annotated = FrameAnnotations::of(report)) {
+        if (ReportAnnotations* annotated = ReportAnnotations::of(report)) {
             context_.noteLines = [annotated](std::int32_t page) {
                 std::vector<std::string> lines;
                 const QString note = annotated->noteShownFor(page);
@@ -77,16 +77,16 @@ std::unique_ptr<PrintJob> makeWindowPrintJob(TEditForm& report, common::Interact
     return std::make_unique<WindowPrintJob>(report, talk, printer, printFont, chooser, batchDevice);
 }
 
-FramePrint::FramePrint(TFrameForm& frame) : QObject(&frame), frame_(frame) {
+FramePrint::FramePrint(FramePrintContext context)
+    : QObject(&context.window), context_(std::move(context)) {
     auto jobs = [this](common::Interaction& talk) -> std::unique_ptr<PrintJob> {
-        TEditForm* report = frame_.activeReport();
+        TEditForm* report = context_.activeReport();
         if (report == nullptr) return nullptr;
-        return makeWindowPrintJob(*report, talk, printer(),
-                                  toQFont(frame_.displaySettings().printer), frame_.interaction(),
-                                  batch_.get());
+        return makeWindowPrintJob(*report, talk, printer(), toQFont(context_.display.printer),
+                                  context_.interaction, batch_.get());
     };
-    imprim_ = new TFrmImprim(frame.interaction(), jobs, &frame);
-    const FrameActions& a = frame.actions();
+    imprim_ = new TFrmImprim(context_.interaction, jobs, &context_.window);
+    const FrameActions& a = context_.actions;
     for (QAction* command : {a.imprimirRelatorio, a.toolImprimir})
         connect(command, &QAction::triggered, this, &FramePrint::ImprimirClick);
     connect(a.configurarImpressora, &QAction::triggered, this,
@@ -105,17 +105,16 @@ void FramePrint::watch(TEditForm& report) {
 }
 
 void FramePrint::ImprimirClick() {
-    if (frame_.activeReport() == nullptr) return;
+    if (context_.activeReport() == nullptr) return;
     imprim_->setOutputOpen(false);
     imprim_->setFirstReport(true);
     emit printStarting();
     imprim_->resetScope();
-    frame_.interaction().runModal(*imprim_);
+    context_.interaction.runModal(*imprim_);
 }
 
 void FramePrint::beginBatch() {
-    batch_ =
-        std::make_unique<QtPrintDevice>(printer(), toQFont(frame_.displaySettings().printer), true);
+    batch_ = std::make_unique<QtPrintDevice>(printer(), toQFont(context_.display.printer), true);
 }
 
 common::Status FramePrint::endBatch() {
@@ -126,7 +125,7 @@ common::Status FramePrint::endBatch() {
 }
 
 void FramePrint::ConfigurarImpressora1Click() {
-    frame_.interaction().setUpPrinter(printer());
+    context_.interaction.setUpPrinter(printer());
 }
 
 }  // namespace vellumark::gui

@@ -6,6 +6,7 @@
 // search's print run) sends the prints of several reports to one output, so a PDF file holds
 // them all.
 #include <QObject>
+#include <functional>
 #include <memory>
 
 #include "core/common/interaction.h"
@@ -14,14 +15,31 @@
 class QFont;
 class QPrinter;
 
+namespace vellumark::render {
+struct DisplaySettings;
+}
+
 namespace vellumark::gui {
 
+struct FrameActions;
 class PrintJob;
 class QtInteraction;
 class QtPrintDevice;
 class TEditForm;
-class TFrameForm;
 class TFrmImprim;
+
+// What the print commands need of the program around them. Everything outlives the object;
+// the functions are called only once a command runs.
+struct FramePrintContext {
+    // Owns this object and parents the print dialog.
+    QWidget& window;
+    QtInteraction& interaction;
+    const FrameActions& actions;
+    // The printer font is read at each print, so a change shows in the next one.
+    const render::DisplaySettings& display;
+    // The report window the commands act on; null without one.
+    std::function<TEditForm*()> activeReport;
+};
 
 // A print of `report` on `printer` in `printFont`, talking through `talk`: the window's field
 // blocker, search results, layout (its designed form while shown), the page text it shows,
@@ -36,8 +54,8 @@ std::unique_ptr<PrintJob> makeWindowPrintJob(TEditForm& report, common::Interact
 class FramePrint : public QObject {
     Q_OBJECT
   public:
-    // Connects the commands of `frame`, which owns this object and the dialog.
-    explicit FramePrint(TFrameForm& frame);
+    // Connects the context's commands.
+    explicit FramePrint(FramePrintContext context);
     ~FramePrint() override;
 
     void ImprimirClick();
@@ -58,7 +76,7 @@ class FramePrint : public QObject {
     void printStarting();
 
   private:
-    TFrameForm& frame_;
+    FramePrintContext context_;
     TFrmImprim* imprim_;
     std::unique_ptr<QPrinter> printer_;
     std::unique_ptr<QtPrintDevice> batch_;

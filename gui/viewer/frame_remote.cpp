@@ -12,28 +12,33 @@
 #include "gui/remote/assis_abre_remoto_form.h"
 #include "gui/remote/log_in_remoto_form.h"
 #include "gui/viewer/edit_form.h"
-#include "gui/viewer/frame_form.h"
 #include "gui/viewer/qt_interaction.h"
 
 namespace vellumark::gui {
 
-FrameRemote::FrameRemote(TFrameForm& frame, TAssisAbreForm* local)
-    : QObject(&frame), frame_(frame), local_(local), login_(new TLogInRemotoForm(&frame)) {
-    login_->setConfigured(frame.controlFiles().remote);
+FrameRemote::FrameRemote(FrameRemoteContext context)
+    : QObject(&context.window),
+      context_(std::move(context)),
+      login_(new TLogInRemotoForm(&context_.window)) {
+    login_->setConfigured(context_.controlFiles.remote);
     remote::TransportSettings transport;
-    transport.caFile = frame.controlFiles().remote.caFile;
-    RemoteWindowContext context{frame.interaction(),
-                                [&frame](QDialog& dialog) { frame.interaction().runModal(dialog); },
-                                std::move(transport)};
-    assistant_ = new TAssisAbreRemotoForm(frame, *login_, std::move(context));
+    transport.caFile = context_.controlFiles.remote.caFile;
+    QtInteraction& interaction = context_.interaction;
+    assistant_ = new TAssisAbreRemotoForm({
+        .frame = context_.window,
+        .login = *login_,
+        .interaction = interaction,
+        .runModal = [&interaction](QDialog& dialog) { interaction.runModal(dialog); },
+        .transport = std::move(transport),
+    });
     connect(assistant_, &TAssisAbreRemotoForm::runOpened, this, &FrameRemote::openRun);
-    if (local_) local_->installEventFilter(this);
+    if (context_.local) context_.local->installEventFilter(this);
 }
 
 void FrameRemote::AbrirRemoto1Click() {
     if (!assistant_->AbrirRemoto1Click()) return;
     // Only the height survives: showing places the window along the frame's bottom.
-    if (localShown_) assistant_->setGeometry(local_->geometry());
+    if (localShown_) assistant_->setGeometry(context_.local->geometry());
     remoteWasLast_ = true;
     assistant_->show();
     assistant_->raise();
@@ -50,18 +55,18 @@ void FrameRemote::openRun(const std::string& path, const remote::OpenedReport& o
             return fetched;
         });
     if (!source) {
-        frame_.interaction().showMessage(source.error().message);
+        context_.interaction.showMessage(source.error().message);
         return;
     }
     // The service checked the user and masks what it sends.
     common::Status shown =
-        frame_.openReport(catalog::AccessGrant::checkedByService(),
-                          catalog::ReportSource::remote(path, std::move(*source)));
+        context_.openReport(catalog::AccessGrant::checkedByService(),
+                            catalog::ReportSource::remote(path, std::move(*source)));
     if (!shown) {
-        frame_.interaction().showMessage(shown.error().message);
+        context_.interaction.showMessage(shown.error().message);
         return;
     }
-    if (TEditForm* window = frame_.activeReport()) {
+    if (TEditForm* window = context_.activeReport()) {
         window->setServiceBlanks([blanks](int page) { return blanks->of(page); });
     }
 }
@@ -95,13 +100,13 @@ bool FrameRemote::lastReportClosed() {
     if (!remoteWasLast_ || !assistant_->catalogueBuilt()) return false;
     // A moment later, once the window is gone; closing the frame brings nothing back.
     QTimer::singleShot(0, this, [this] {
-        if (frame_.isVisible()) AbrirRemoto1Click();
+        if (context_.window.isVisible()) AbrirRemoto1Click();
     });
     return true;
 }
 
 bool FrameRemote::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == local_ && event->type() == QEvent::Show) {
+    if (watched == context_.local && event->type() == QEvent::Show) {
         remoteWasLast_ = false;
         localShown_ = true;
     }

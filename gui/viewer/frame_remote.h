@@ -2,10 +2,13 @@
 // The frame's remote open: "Abrir Remoto...", the remote report windows' page source, and
 // the remote assistant coming back when the last report window closes after a remote open.
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "core/catalog/checked_open.h"
 #include "core/common/result.h"
+#include "core/remote/control_files.h"
 #include "core/remote/report_opening.h"
 #include "core/search/easy_query.h"
 #include "core/search/hit.h"
@@ -18,16 +21,33 @@ class ReportDocument;
 
 namespace vellumark::gui {
 
+class QtInteraction;
 class TAssisAbreForm;
 class TAssisAbreRemotoForm;
-class TFrameForm;
+class TEditForm;
 class TLogInRemotoForm;
+
+// What the remote open needs of the program around it. Everything outlives the object; the
+// functions are called only once a command runs.
+struct FrameRemoteContext {
+    // Owns this object, parents and places the remote windows.
+    QWidget& window;
+    QtInteraction& interaction;
+    // The server's address and credentials, and the certificates to trust.
+    const remote::ControlFiles& controlFiles;
+    // The local assistant (may be null), whose place the remote one takes once the local one
+    // has been shown.
+    TAssisAbreForm* local;
+    // Opens a report in a new report window, which becomes the active one; the error is not
+    // yet shown.
+    std::function<common::Status(const catalog::AccessGrant&, catalog::ReportSource)> openReport;
+    // The active report window; null without one.
+    std::function<TEditForm*()> activeReport;
+};
 
 class FrameRemote : public QObject {
   public:
-    // `local` (may be null) is the local assistant, whose place the remote one takes once the
-    // local one has been shown.
-    FrameRemote(TFrameForm& frame, TAssisAbreForm* local);
+    explicit FrameRemote(FrameRemoteContext context);
 
     void AbrirRemoto1Click();
     // The easy query of the remote report `document`, run by the server (`expression` as the
@@ -49,8 +69,7 @@ class FrameRemote : public QObject {
   private:
     void openRun(const std::string& path, const remote::OpenedReport& opened);
 
-    TFrameForm& frame_;
-    TAssisAbreForm* local_;
+    FrameRemoteContext context_;
     TLogInRemotoForm* login_;
     TAssisAbreRemotoForm* assistant_;
     // The last assistant shown was the remote one.

@@ -37,6 +37,10 @@ ReportAnnotations::ReportAnnotations(TEditForm& report,
     connect(drawingForm_, &TAnotaForm::toolChanged, this, &ReportAnnotations::drawingStatusChanged);
 }
 
+ReportAnnotations* ReportAnnotations::of(const TEditForm& report) {
+    return report.findChild<ReportAnnotations*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
 QString ReportAnnotations::drawingStatus() const {
     return overlay_.FezAnotacoesGraficas ? drawingForm_->toolStatus() : QString();
 }
@@ -164,7 +168,7 @@ void ReportAnnotations::offerToSaveBeforeLeaving() {
 }
 
 QString ReportAnnotations::noteShownFor(std::int32_t page) const {
-    if (page == report_.currentPage()) return notesForm_->Memo1().toPlainText();
+    if (page == report_.currentPage()) return notesForm_->memoText();
     const annotations::PageKey key{annotations::reportKeyOf(report_.document()), page};
     auto notes = repository_.visibleNotes(key.report, key.page);
     if (!notes || notes->empty()) return {};

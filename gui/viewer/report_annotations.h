@@ -27,6 +27,9 @@ class ReportAnnotations : public QObject {
     ReportAnnotations(TEditForm& report, annotations::AnnotationRepository& repository,
                       QtInteraction& interaction);
 
+    // The annotations of a report window; null for a window without them.
+    static ReportAnnotations* of(const TEditForm& report);
+
     // The page check: both windows loaded with the page's visible notes and drawings.
     void VerificaAnotacao();
     bool TemAnotacaoGrafica() const { return hasDrawings_; }

@@ -20,6 +20,7 @@
 #include "core/common/private_directory.h"
 #include "gui/annotations/anota_form.h"
 #include "tests/gui/annotations/annotation_catalogue.h"
+#include "tests/gui/dialog_control.h"
 
 namespace vellumark::gui {
 
@@ -55,7 +56,7 @@ struct Fixture : AnnotationCatalogue {
     std::vector<annotations::StoredDrawing> rows() {
         return me.visibleDrawings(kPage.report, kPage.page).value();
     }
-    QString counter() const { return form.Label1().text(); }
+    QString counter() const { return control<QLabel>(form, "Label1")->text(); }
 
     annotations::AnnotationRepository me{connection, "MARIA"};
     AnsweringInteraction ui;
@@ -77,28 +78,28 @@ class AnotaFormTest : public QObject {
         Fixture f;
         QCOMPARE(f.form.windowTitle(), QStringLiteral("Anotações"));
         QCOMPARE(f.counter(), QStringLiteral("0 de 0"));
-        QVERIFY(f.form.toolButton(TDrawingTool::dtFree).isChecked());
-        QVERIFY(f.form.penStyleButton(Qt::SolidLine).isChecked());
-        QVERIFY(f.form.brushStyleButton(Qt::NoBrush).isChecked());
-        QVERIFY(f.form.PublicaRadioButton().isChecked());
-        QCOMPARE(f.form.PenWidth().value(), 1);
-        QCOMPARE(f.form.OcultarButton().text(), QStringLiteral("O&cultar"));
+        QVERIFY(control<QToolButton>(f.form, "FreeButton")->isChecked());
+        QVERIFY(control<QToolButton>(f.form, "SolidPen")->isChecked());
+        QVERIFY(control<QToolButton>(f.form, "ClearBrush")->isChecked());
+        QVERIFY(control<QRadioButton>(f.form, "PublicaRadioButton")->isChecked());
+        QCOMPARE(control<QSpinBox>(f.form, "PenWidth")->value(), 1);
+        QCOMPARE(control<QPushButton>(f.form, "OcultarButton")->text(), QStringLiteral("O&cultar"));
         QCOMPARE(f.form.findChild<QWidget*>(QStringLiteral("PenBar"))->toolTip(),
                  QStringLiteral("Tipo do Lápis"));
     }
 
     void buttonsSetTheOverlaysPenBrushAndTool() {
         Fixture f;
-        f.form.penStyleButton(Qt::DashDotLine).click();
-        f.form.brushStyleButton(Qt::DiagCrossPattern).click();
-        f.form.toolButton(TDrawingTool::dtEllipse).click();
-        f.form.PenWidth().setValue(4);
+        control<QToolButton>(f.form, "DashDotPen")->click();
+        control<QToolButton>(f.form, "DiagCrossBrush")->click();
+        control<QToolButton>(f.form, "EllipseButton")->click();
+        control<QSpinBox>(f.form, "PenWidth")->setValue(4);
         f.colourToChoose = QColor(Qt::red);
-        f.form.PenColor().click();
+        control<QPushButton>(f.form, "PenColor")->click();
         f.colourToChoose = QColor(Qt::blue);
-        f.form.BrushColor().click();
+        control<QPushButton>(f.form, "BrushColor")->click();
         f.colourToChoose.reset();  // cancelled: the colour stays
-        f.form.PenColor().click();
+        control<QPushButton>(f.form, "PenColor")->click();
         QCOMPARE(f.overlay.pen.style(), Qt::DashDotLine);
         QCOMPARE(f.overlay.pen.width(), 4);
         QCOMPARE(f.overlay.pen.color(), QColor(Qt::red));
@@ -109,26 +110,26 @@ class AnotaFormTest : public QObject {
 
     void sairPutsBackTheStylesAndTheToolItShows() {
         Fixture f;
-        f.form.toolButton(TDrawingTool::dtRectangle).click();
-        f.form.penStyleButton(Qt::DotLine).click();
-        f.form.PenWidth().setValue(3);
+        control<QToolButton>(f.form, "RectangleButton")->click();
+        control<QToolButton>(f.form, "DotPen")->click();
+        control<QSpinBox>(f.form, "PenWidth")->setValue(3);
         f.form.SaveStyles();
-        f.form.toolButton(TDrawingTool::dtLine).click();
-        f.form.penStyleButton(Qt::NoPen).click();
-        f.form.brushStyleButton(Qt::SolidPattern).click();
-        f.form.PenWidth().setValue(9);
+        control<QToolButton>(f.form, "LineButton")->click();
+        control<QToolButton>(f.form, "ClearPen")->click();
+        control<QToolButton>(f.form, "SolidBrush")->click();
+        control<QSpinBox>(f.form, "PenWidth")->setValue(9);
         f.colourToChoose = QColor(Qt::green);
-        f.form.PenColor().click();
+        control<QPushButton>(f.form, "PenColor")->click();
 
-        f.form.SairBut().click();
+        control<QPushButton>(f.form, "SairBut")->click();
         QCOMPARE(f.form.result(), int(QDialog::Rejected));
         QCOMPARE(f.overlay.pen.style(), Qt::DotLine);
         QCOMPARE(f.overlay.pen.width(), 3);
-        QCOMPARE(f.form.PenWidth().value(), 3);
+        QCOMPARE(control<QSpinBox>(f.form, "PenWidth")->value(), 3);
         QCOMPARE(f.overlay.brush.style(), Qt::NoBrush);
-        QVERIFY(f.form.penStyleButton(Qt::DotLine).isChecked());
-        QVERIFY(f.form.brushStyleButton(Qt::NoBrush).isChecked());
-        QVERIFY(f.form.toolButton(TDrawingTool::dtRectangle).isChecked());
+        QVERIFY(control<QToolButton>(f.form, "DotPen")->isChecked());
+        QVERIFY(control<QToolButton>(f.form, "ClearBrush")->isChecked());
+        QVERIFY(control<QToolButton>(f.form, "RectangleButton")->isChecked());
         QCOMPARE(f.overlay.DrawingTool, TDrawingTool::dtRectangle);
         QCOMPARE(f.overlay.pen.color(), QColor(Qt::green));  // colours are not put back
     }
@@ -137,54 +138,55 @@ class AnotaFormTest : public QObject {
         Fixture f;
         QSignalSpy shown(&f.form, &TAnotaForm::overlayShowRequested);
         f.render();
-        f.form.ExcluirButton().click();
+        control<QPushButton>(f.form, "ExcluirButton")->click();
         QCOMPARE(f.ui.messages, std::vector<std::string>{annotations::kDrawingDeleteError});
         f.ui.messages.clear();
 
         f.startDrawing();
         f.line({2, 5}, {20, 5});
-        f.form.PrivadaRadioButton().setChecked(true);
-        f.form.SalvarButton().click();
+        control<QRadioButton>(f.form, "PrivadaRadioButton")->setChecked(true);
+        control<QPushButton>(f.form, "SalvarButton")->click();
         QCOMPARE(f.ui.messages, std::vector<std::string>{annotations::kDrawingSaved});
         QCOMPARE(f.counter(), QStringLiteral("1 de 1"));
         QCOMPARE(shown.count(), 1);
         QCOMPARE(pixel(f.overlay, 10, 5), 0x000000u);
-        QVERIFY(f.form.PrivadaRadioButton().isChecked());
+        QVERIFY(control<QRadioButton>(f.form, "PrivadaRadioButton")->isChecked());
         QCOMPARE(f.rows().size(), std::size_t{1});
         QCOMPARE(f.rows().front().flag, std::string("F"));
 
         // Saving what is shown, unchanged, stores nothing.
-        f.form.SalvarButton().click();
+        control<QPushButton>(f.form, "SalvarButton")->click();
         QCOMPARE(f.ui.messages.size(), std::size_t{1});
         QCOMPARE(f.rows().size(), std::size_t{1});
 
         // Drawing over the stored drawing and saving keeps both.
         f.overlay.FezAnotacoesGraficas = true;
         f.line({2, 20}, {20, 20});
-        f.form.PublicaRadioButton().setChecked(true);
-        f.form.SalvarButton().click();
+        control<QRadioButton>(f.form, "PublicaRadioButton")->setChecked(true);
+        control<QPushButton>(f.form, "SalvarButton")->click();
         QCOMPARE(f.counter(), QStringLiteral("2 de 2"));
         QCOMPARE(pixel(f.overlay, 10, 20), 0x000000u);
         QCOMPARE(f.rows().size(), std::size_t{2});
 
-        f.form.ScrollBar1().triggerAction(QAbstractSlider::SliderSingleStepSub);
+        control<QScrollBar>(f.form, "ScrollBar1")
+            ->triggerAction(QAbstractSlider::SliderSingleStepSub);
         QCOMPARE(f.counter(), QStringLiteral("1 de 2"));
         QCOMPARE(pixel(f.overlay, 10, 20), 0xFFFFFFu);  // the first drawing has one line only
-        QVERIFY(f.form.PrivadaRadioButton().isChecked());
-        f.form.ScrollBar1().setValue(2);
+        QVERIFY(control<QRadioButton>(f.form, "PrivadaRadioButton")->isChecked());
+        control<QScrollBar>(f.form, "ScrollBar1")->setValue(2);
         QCOMPARE(f.counter(), QStringLiteral("2 de 2"));
-        QVERIFY(f.form.PublicaRadioButton().isChecked());
+        QVERIFY(control<QRadioButton>(f.form, "PublicaRadioButton")->isChecked());
 
         // Deleting the second leaves the first shown.
         shown.clear();
-        f.form.ExcluirButton().click();
+        control<QPushButton>(f.form, "ExcluirButton")->click();
         QCOMPARE(f.ui.messages.back(), std::string(annotations::kDrawingDeleted));
         QCOMPARE(f.counter(), QStringLiteral("1 de 1"));
         QCOMPARE(shown.count(), 1);
         const auto left = f.rows();
         QCOMPARE(left.size(), std::size_t{1});
         QCOMPARE(left.front().flag, std::string("F"));
-        f.form.ExcluirButton().click();
+        control<QPushButton>(f.form, "ExcluirButton")->click();
         QCOMPARE(f.counter(), QStringLiteral("0 de 0"));
         QCOMPARE(shown.count(), 1);  // nothing left to show
     }
@@ -200,7 +202,7 @@ class AnotaFormTest : public QObject {
         QSignalSpy rendered(&f.form, &TAnotaForm::pageRenderRequested);
         f.startDrawing();
         f.line({1, 1}, {30, 1});
-        f.form.SalvarButton().click();
+        control<QPushButton>(f.form, "SalvarButton")->click();
         QCOMPARE(f.ui.messages, std::vector<std::string>{annotations::kDrawingSaveError});
         QCOMPARE(rendered.count(), 0);
         QCOMPARE(pixel(f.overlay, 10, 1), 0x000000u);  // the drawing is still there to retry

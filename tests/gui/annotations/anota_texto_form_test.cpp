@@ -18,6 +18,7 @@
 #include "core/common/private_directory.h"
 #include "gui/annotations/anota_texto_form.h"
 #include "tests/gui/annotations/annotation_catalogue.h"
+#include "tests/gui/dialog_control.h"
 
 namespace vellumark::gui {
 
@@ -47,8 +48,8 @@ struct Fixture : AnnotationCatalogue {
     }
     annotations::AnnotationRepository as(const std::string& user) { return {connection, user}; }
     std::size_t rows() { return as("MARIA").visibleNotes(kPage.report, kPage.page)->size(); }
-    QString counter() const { return form.Label1().text(); }
-    QString memo() const { return form.Memo1().toPlainText(); }
+    QString counter() const { return control<QLabel>(form, "Label1")->text(); }
+    QString memo() const { return control<QPlainTextEdit>(form, "Memo1")->toPlainText(); }
 
     annotations::AnnotationRepository me{connection, "MARIA"};
     AnsweringInteraction ui;
@@ -65,10 +66,10 @@ class AnotaTextoFormTest : public QObject {
         f.render();
         QCOMPARE(f.form.windowTitle(), QStringLiteral("Anotações de Texto"));
         QCOMPARE(f.counter(), QStringLiteral("0 de 0"));
-        QVERIFY(f.form.PublicaRadioButton().isChecked());
-        f.form.SalvarButton().click();
+        QVERIFY(control<QRadioButton>(f.form, "PublicaRadioButton")->isChecked());
+        control<QPushButton>(f.form, "SalvarButton")->click();
         QVERIFY(f.ui.messages.empty());
-        f.form.ExcluirButton().click();
+        control<QPushButton>(f.form, "ExcluirButton")->click();
         QCOMPARE(f.ui.messages, std::vector<std::string>{annotations::kNoteDeleteError});
         QCOMPARE(f.rows(), std::size_t{0});
     }
@@ -82,32 +83,33 @@ class AnotaTextoFormTest : public QObject {
         QCOMPARE(f.memo(), QStringLiteral("pública do João"));
 
         // Saving the note shown unchanged stores nothing; edited, it becomes a second note.
-        f.form.SalvarButton().click();
+        control<QPushButton>(f.form, "SalvarButton")->click();
         QVERIFY(f.ui.messages.empty());
-        f.form.Memo1().selectAll();
-        type(f.form.Memo1(), QStringLiteral("conferir € ✓ 中文"));
+        control<QPlainTextEdit>(f.form, "Memo1")->selectAll();
+        type(*control<QPlainTextEdit>(f.form, "Memo1"), QStringLiteral("conferir € ✓ 中文"));
         QVERIFY(f.form.FezAnotacoesDeTexto());
-        f.form.PrivadaRadioButton().setChecked(true);
-        f.form.SalvarButton().click();
+        control<QRadioButton>(f.form, "PrivadaRadioButton")->setChecked(true);
+        control<QPushButton>(f.form, "SalvarButton")->click();
         QCOMPARE(f.ui.messages, std::vector<std::string>{annotations::kNoteSaved});
         QCOMPARE(f.counter(), QStringLiteral("2 de 2"));
         QCOMPARE(f.memo(), QStringLiteral("conferir € ✓ 中文"));
-        QVERIFY(f.form.PrivadaRadioButton().isChecked());
+        QVERIFY(control<QRadioButton>(f.form, "PrivadaRadioButton")->isChecked());
         QVERIFY(!f.form.FezAnotacoesDeTexto());
         QCOMPARE(f.rows(), std::size_t{2});  // the first note stays as it was
 
-        f.form.ScrollBar1().triggerAction(QAbstractSlider::SliderSingleStepSub);
+        control<QScrollBar>(f.form, "ScrollBar1")
+            ->triggerAction(QAbstractSlider::SliderSingleStepSub);
         QCOMPARE(f.counter(), QStringLiteral("1 de 2"));
         QCOMPARE(f.memo(), QStringLiteral("pública do João"));
-        QVERIFY(f.form.PublicaRadioButton().isChecked());
-        f.form.ScrollBar1().setValue(2);
+        QVERIFY(control<QRadioButton>(f.form, "PublicaRadioButton")->isChecked());
+        control<QScrollBar>(f.form, "ScrollBar1")->setValue(2);
         QCOMPARE(f.counter(), QStringLiteral("2 de 2"));
 
         // Deleting the second leaves the first; another user's public note may be deleted.
-        f.form.ExcluirButton().click();
+        control<QPushButton>(f.form, "ExcluirButton")->click();
         QCOMPARE(f.ui.messages.back(), std::string(annotations::kNoteDeleted));
         QCOMPARE(f.counter(), QStringLiteral("1 de 1"));
-        f.form.ExcluirButton().click();
+        control<QPushButton>(f.form, "ExcluirButton")->click();
         QCOMPARE(f.counter(), QStringLiteral("0 de 0"));
         QCOMPARE(f.as("JOAO").visibleNotes(kPage.report, kPage.page)->size(), std::size_t{1});
     }
@@ -115,14 +117,14 @@ class AnotaTextoFormTest : public QObject {
     void aNoteOfSeveralLinesIsStoredWithCrLfAndShownUnchangedIsNotSavedAgain() {
         Fixture f;
         f.render();
-        type(f.form.Memo1(), QStringLiteral("primeira\nsegunda"));
-        f.form.SalvarButton().click();
+        type(*control<QPlainTextEdit>(f.form, "Memo1"), QStringLiteral("primeira\nsegunda"));
+        control<QPushButton>(f.form, "SalvarButton")->click();
         QCOMPARE(f.ui.messages, std::vector<std::string>{annotations::kNoteSaved});
         QCOMPARE(f.as("MARIA").visibleNotes(kPage.report, kPage.page)->front().text,
                  std::string("primeira\r\nsegunda"));
         QCOMPARE(f.memo(), QStringLiteral("primeira\nsegunda"));
         // Shown again and saved unchanged, also when another program stored it with LF alone.
-        f.form.SalvarButton().click();
+        control<QPushButton>(f.form, "SalvarButton")->click();
         {
             soci::session other(*soci::factory_sqlite3(),
                                 "db=\"" + (f.folder.path() / "catalogo.db").string() + "\"");
@@ -131,9 +133,9 @@ class AnotaTextoFormTest : public QObject {
                      "'a' || char(10) || 'b')";
         }
         f.render();
-        f.form.ScrollBar1().setValue(2);
+        control<QScrollBar>(f.form, "ScrollBar1")->setValue(2);
         QCOMPARE(f.memo(), QStringLiteral("a\nb"));
-        f.form.SalvarButton().click();
+        control<QPushButton>(f.form, "SalvarButton")->click();
         QCOMPARE(f.ui.messages.size(), std::size_t{1});
         QCOMPARE(f.rows(), std::size_t{2});
     }
@@ -141,13 +143,13 @@ class AnotaTextoFormTest : public QObject {
     void leavingThePageOffersToSaveOnlyATypedNote() {
         Fixture f;
         f.render();
-        QTest::keyClicks(&f.form.Memo1(), QStringLiteral("a"));
-        QTest::keyClick(&f.form.Memo1(), Qt::Key_Backspace);
+        QTest::keyClicks(control<QPlainTextEdit>(f.form, "Memo1"), QStringLiteral("a"));
+        QTest::keyClick(control<QPlainTextEdit>(f.form, "Memo1"), Qt::Key_Backspace);
         QVERIFY(!f.form.FezAnotacoesDeTexto());
         f.form.offerToSaveBeforeLeaving();
         QVERIFY(f.ui.messages.empty());
 
-        QTest::keyClicks(&f.form.Memo1(), QStringLiteral("nota"));
+        QTest::keyClicks(control<QPlainTextEdit>(f.form, "Memo1"), QStringLiteral("nota"));
         f.ui.answerYes = true;
         f.form.offerToSaveBeforeLeaving();
         QCOMPARE(f.ui.messages, (std::vector<std::string>{annotations::kSaveNotesQuestion,
@@ -168,8 +170,8 @@ class AnotaTextoFormTest : public QObject {
         }
         f.render();
         QCOMPARE(f.counter(), QStringLiteral("0 de 0"));
-        QTest::keyClicks(&f.form.Memo1(), QStringLiteral("depois"));
-        f.form.SalvarButton().click();
+        QTest::keyClicks(control<QPlainTextEdit>(f.form, "Memo1"), QStringLiteral("depois"));
+        control<QPushButton>(f.form, "SalvarButton")->click();
         QCOMPARE(f.ui.messages.size(), std::size_t{1});
         const std::string& message = f.ui.messages.front();
         QVERIFY(message.starts_with(annotations::kNoteSaveError));

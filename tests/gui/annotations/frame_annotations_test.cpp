@@ -26,10 +26,10 @@
 #include "gui/annotations/anota_form.h"
 #include "gui/annotations/overlay_widget.h"
 #include "gui/viewer/edit_form.h"
-#include "gui/viewer/frame_annotations.h"
 #include "gui/viewer/frame_form.h"
 #include "gui/viewer/report_annotations.h"
 #include "tests/gui/catalog/catalogue_fixture.h"
+#include "tests/gui/dialog_control.h"
 #include "tests/gui/private_home.h"
 #include "tests/gui/report_fixtures.h"
 #include "tests/gui/scripted_interaction.h"
@@ -93,7 +93,7 @@ class FrameAnnotationsTest : public QObject {
         if (!active) qFatal("no report window");
         return *active;
     }
-    ReportAnnotations& annotated() const { return *FrameAnnotations::of(report()); }
+    ReportAnnotations& annotated() const { return *ReportAnnotations::of(report()); }
     OverlayWidget& image2() const { return annotated().Image2(); }
     annotations::PageKey page(int number) const {
         return {annotations::reportKeyOf(report().document()), number};
@@ -159,7 +159,7 @@ class FrameAnnotationsTest : public QObject {
         QVERIFY(actions().indicadorTexto->isVisible());
         actions().indicadorTexto->trigger();
         QCOMPARE(ui_->modalTitles.last(), QStringLiteral("Anotações de Texto"));
-        QCOMPARE(annotated().AnotaTextoForm().Memo1().toPlainText(),
+        QCOMPARE(control<QPlainTextEdit>(annotated().AnotaTextoForm(), "Memo1")->toPlainText(),
                  QStringLiteral("conferir o total"));
 
         // The damaged drawing is left out and named once, however often its page is shown.
@@ -190,7 +190,7 @@ class FrameAnnotationsTest : public QObject {
         actions().toolAnotacaoGrafica->trigger();
         QVERIFY(annotated().AnotaForm().isVisible());
         // Closed with "&Ok", the mode stays on and the page still takes strokes.
-        annotated().AnotaForm().OkButton().click();
+        control<QPushButton>(annotated().AnotaForm(), "OkButton")->click();
         QVERIFY(!annotated().AnotaForm().isVisible());
         // The page image in place of the page display, with a white overlay of its size on top.
         QVERIFY(!image2().isHidden());
@@ -201,7 +201,8 @@ class FrameAnnotationsTest : public QObject {
 
         stroke(image2(), {10, 10}, {60, 10});
         QCOMPARE(overlayPixel(30, 10), 0x000000u);
-        type(annotated().AnotaTextoForm().Memo1(), QStringLiteral("visto na auditoria"));
+        type(*control<QPlainTextEdit>(annotated().AnotaTextoForm(), "Memo1"),
+             QStringLiteral("visto na auditoria"));
 
         // Saving the drawing shows the page again, which empties the memo; the note is saved
         // all the same.
@@ -232,7 +233,7 @@ class FrameAnnotationsTest : public QObject {
         QVERIFY(!annotated().AnotaForm().isVisible());
         actions().indicadorGrafica->trigger();
         QVERIFY(annotated().AnotaForm().isVisible());
-        annotated().AnotaForm().OcultarButton().click();
+        control<QPushButton>(annotated().AnotaForm(), "OcultarButton")->click();
         QVERIFY(image2().isHidden());
         QVERIFY(!annotated().AnotaForm().isVisible());
     }
@@ -251,7 +252,7 @@ class FrameAnnotationsTest : public QObject {
                     ->text()
                     .contains(QStringLiteral("arraste o mouse sobre a página")));
         QVERIFY(status.text().startsWith(QStringLiteral("Anotação gráfica: Livre")));
-        palette.toolButton(TDrawingTool::dtLine).click();
+        control<QToolButton>(palette, "LineButton")->click();
         QVERIFY(status.text().startsWith(QStringLiteral("Anotação gráfica: Linha")));
 
         // Real mouse events on the page, the palette open all the while.
@@ -261,7 +262,7 @@ class FrameAnnotationsTest : public QObject {
         QTest::mouseRelease(&image2(), Qt::LeftButton, {}, {80, 20});
         QVERIFY(palette.isVisible());
         QCOMPARE(overlayPixel(45, 20), 0x000000u);
-        palette.SalvarButton().click();
+        control<QPushButton>(palette, "SalvarButton")->click();
         QCOMPARE(ui_->messages.back(), std::string(kDrawingSaved));
         auto stored = other_->visibleDrawings(page(1).report, 1).value();
         QCOMPARE(stored.size(), std::size_t{1});
@@ -284,7 +285,7 @@ class FrameAnnotationsTest : public QObject {
         QCOMPARE(ui_->messages.size(), std::size_t{1});
 
         // Closed, the palette leaves the mode on until the page changes; then the line goes.
-        palette.OkButton().click();
+        control<QPushButton>(palette, "OkButton")->click();
         QVERIFY(!status.text().isEmpty());
         actions().paginaAnterior->trigger();
         QCOMPARE(status.text(), QString());
@@ -350,7 +351,8 @@ class FrameAnnotationsTest : public QObject {
         actions().toolAnotacaoTexto->trigger();
         QCOMPARE(ui_->modalTitles.last(), QStringLiteral("Anotações de Texto"));
         const annotations::PageKey first = page(1);
-        type(annotated().AnotaTextoForm().Memo1(), QStringLiteral("fechar sem perder"));
+        type(*control<QPlainTextEdit>(annotated().AnotaTextoForm(), "Memo1"),
+             QStringLiteral("fechar sem perder"));
         ui_->answerYes = true;
         actions().fechar->trigger();
         QVERIFY(frame_->reports().isEmpty());

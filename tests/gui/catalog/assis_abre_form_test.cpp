@@ -23,6 +23,7 @@
 #include "gui/viewer/frame_form.h"
 #include "gui/viewer/page_view.h"
 #include "tests/gui/catalog/catalogue_fixture.h"
+#include "tests/gui/dialog_control.h"
 #include "tests/gui/private_home.h"
 #include "tests/gui/report_fixtures.h"
 #include "tests/gui/scripted_interaction.h"
@@ -120,7 +121,7 @@ class AssistedOpenTest : public QObject {
     }
     QTreeWidgetItem* treeItem(const QString& report, int child) const {
         const QList<QTreeWidgetItem*> found =
-            assistant().TreeView1().findItems(report, Qt::MatchExactly);
+            control<QTreeWidget>(assistant(), "TreeView1")->findItems(report, Qt::MatchExactly);
         if (found.isEmpty()) return nullptr;
         return child < 0 ? found.front() : found.front()->child(child);
     }
@@ -128,23 +129,23 @@ class AssistedOpenTest : public QObject {
     void listRuns(const QString& report) {
         QTreeWidgetItem* group = treeItem(report, 1);
         QVERIFY(group != nullptr);
-        assistant().TreeView1().setCurrentItem(group);
-        assistant().runsButton().click();
+        control<QTreeWidget>(assistant(), "TreeView1")->setCurrentItem(group);
+        control<QPushButton>(assistant(), "Button1")->click();
     }
     // Lists the report's runs, chooses those named and presses "Abrir".
     void openRuns(const QString& report, const QStringList& names) {
         listRuns(report);
-        QListWidget& runs = assistant().runList();
+        QListWidget& runs = *control<QListWidget>(assistant(), "ListBox2");
         for (int row = 0; row < runs.count(); ++row) {
             for (const QString& name : names) {
                 if (runs.item(row)->text().contains(name)) runs.item(row)->setSelected(true);
             }
         }
-        assistant().openButton().click();
+        control<QPushButton>(assistant(), "Button2")->click();
     }
     QStringList treeTexts() const {
         QStringList texts;
-        QTreeWidget& tree = assistant().TreeView1();
+        QTreeWidget& tree = *control<QTreeWidget>(assistant(), "TreeView1");
         for (int r = 0; r < tree.topLevelItemCount(); ++r) {
             QTreeWidgetItem* report = tree.topLevelItem(r);
             texts << report->text(0);
@@ -177,13 +178,13 @@ class AssistedOpenTest : public QObject {
         startFrame();
         QTRY_VERIFY(assistant().isVisible());
         QCOMPARE(assistant().windowTitle(), QStringLiteral("Assistente de abertura de relatórios"));
-        QVERIFY(assistant().FiltradoCheckBox().isChecked());
+        QVERIFY(control<QCheckBox>(assistant(), "FiltradoCheckBox")->isChecked());
         // ESTOQUE is excluded; EXTRATO has no compilation and "Filtrado" is ticked.
         QCOMPARE(treeTexts(), (QStringList{"FOLHA", ">   MENSAL PESSOAL", ">  000 - RH", "VENDAS",
                                            ">   COMERCIAL BANCO", ">  010 - AGENCIAS"}));
         QVERIFY(shown("Montando árvore, aguarde..."));
 
-        assistant().FiltradoCheckBox().click();
+        control<QCheckBox>(assistant(), "FiltradoCheckBox")->click();
         QCOMPARE(treeTexts(), (QStringList{"EXTRATO", ">   EXTRATOS BANCO", ">  010 - AGENCIAS",
                                            "FOLHA", ">   MENSAL PESSOAL", ">  000 - RH", "VENDAS",
                                            ">   COMERCIAL BANCO", ">  010 - AGENCIAS"}));
@@ -205,7 +206,7 @@ class AssistedOpenTest : public QObject {
         startFrame();
         QTRY_VERIFY(assistant().isVisible());
         listRuns(QStringLiteral("VENDAS"));
-        QListWidget& runs = assistant().runList();
+        QListWidget& runs = *control<QListWidget>(assistant(), "ListBox2");
         QCOMPARE(runs.count(), 3);
         QCOMPARE(runs.item(0)->text(), datePrefix(1700900000) + " VENDAS03.DAT ->       1 Pgns");
         QCOMPARE(runs.item(1)->text(), datePrefix(1700500000) + " VENDAS02.DAT ->       2 Pgns");
@@ -229,11 +230,11 @@ class AssistedOpenTest : public QObject {
         QFETCH(QString, notice);
         startFrame();
         QTRY_VERIFY(assistant().isVisible());
-        assistant().TreeView1().setCurrentItem(report.isEmpty() ? nullptr
-                                                                : treeItem(report, child));
-        assistant().runsButton().click();
+        control<QTreeWidget>(assistant(), "TreeView1")
+            ->setCurrentItem(report.isEmpty() ? nullptr : treeItem(report, child));
+        control<QPushButton>(assistant(), "Button1")->click();
         QVERIFY2(shown(notice.toStdString()), qPrintable(notice));
-        assistant().openButton().click();
+        control<QPushButton>(assistant(), "Button2")->click();
         QVERIFY(shown("Nenhum relatório selecionado para abertura"));
         QVERIFY(frame_->reports().isEmpty());
     }
@@ -311,13 +312,13 @@ class AssistedOpenTest : public QObject {
         startFrame();
         QTRY_VERIFY(assistant().isVisible());
         openRuns(QStringLiteral("VENDAS"), {QStringLiteral("VENDAS01")});
-        assistant().exitButton().click();
+        control<QPushButton>(assistant(), "Button3")->click();
         QVERIFY(!assistant().isVisible());
         frame_->actions().fechar->trigger();
         QTRY_VERIFY(frame_->reports().isEmpty());
         QTRY_VERIFY(assistant().isVisible());
         // The tree is kept, not built again.
-        QCOMPARE(assistant().TreeView1().topLevelItemCount(), 2);
+        QCOMPARE(control<QTreeWidget>(assistant(), "TreeView1")->topLevelItemCount(), 2);
         QCOMPARE(std::count(messages().begin(), messages().end(), "Montando árvore, aguarde..."),
                  1);
         // Closing the frame closes the report windows without bringing the assistant back.
@@ -333,7 +334,7 @@ class AssistedOpenTest : public QObject {
         startFrame();
         QTRY_VERIFY(assistant().isVisible());
         openRuns(QStringLiteral("VENDAS"), {QStringLiteral("VENDAS01")});
-        assistant().exitButton().click();
+        control<QPushButton>(assistant(), "Button3")->click();
         QDialog question(frame_.get());
         question.setModal(true);
 
@@ -349,7 +350,7 @@ class AssistedOpenTest : public QObject {
 
         // A report opened before the dialog went keeps it away.
         openRuns(QStringLiteral("VENDAS"), {QStringLiteral("VENDAS01")});
-        assistant().exitButton().click();
+        control<QPushButton>(assistant(), "Button3")->click();
         question.show();
         frame_->actions().fechar->trigger();
         QTRY_VERIFY(frame_->reports().isEmpty());
@@ -366,7 +367,7 @@ class AssistedOpenTest : public QObject {
         QtInteraction interaction(&owner);
         interaction.showNotice("Montando árvore, aguarde...");
         auto* notice = owner.findChild<TAvisoP*>();
-        QVERIFY(notice != nullptr);
+        if (notice == nullptr) QFAIL("no notice window");
         QVERIFY(notice->isVisible());
         QVERIFY(!notice->isModal());
         QCOMPARE(notice->noticeLine().text(), QStringLiteral("Montando árvore, aguarde..."));

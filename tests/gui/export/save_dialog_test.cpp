@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 #include <ctime>
@@ -152,21 +153,23 @@ class SaveDialogTest : public QObject {
     void extractorAsksItsOwnQuestionOnly() {
         const fs::path existing = folder->path() / "extraido.txt";
         std::ofstream(existing, std::ios::binary) << "ANTES\r\n";
-        TFrmExtract window(*interaction, [this]() -> std::optional<ExtractSource> {
-            ExtractSource source;
-            source.document = &*document;
-            return source;
-        });
-        window.Edit1->setText("1");
-        window.Edit2->setText("*");
-        window.Edit3->setText("1");
-        window.Edit4->setText("*");
+        TFrmExtract window(
+            {.interaction = *interaction, .source = [this]() -> std::optional<ExtractSource> {
+                 ExtractSource source;
+                 source.document = &*document;
+                 return source;
+             }});
+        control<QLineEdit>(window, "Edit1")->setText("1");
+        control<QLineEdit>(window, "Edit2")->setText("*");
+        control<QLineEdit>(window, "Edit3")->setText("1");
+        control<QLineEdit>(window, "Edit4")->setText("*");
         const char* field[] = {"TEXTO", "1", "*", "16", "0", "1", "N", "C", "", ""};
         for (int column = 1; column <= 10; ++column) {
-            window.setCell(*window.StringGrid3, 1, column, field[column - 1]);
+            window.setCell(*control<QTableWidget>(window, "StringGrid3"), 1, column,
+                           field[column - 1]);
         }
         DialogAnswerer answerer(QString::fromStdString(existing.string()));
-        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(window, "ExecutarButton"), Qt::LeftButton);
 
         QVERIFY2(answerer.boxes.isEmpty(), qPrintable(answerer.boxes.join(" | ")));
         QVERIFY(!interaction->messages.empty());

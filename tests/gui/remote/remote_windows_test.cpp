@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolTip>
@@ -201,6 +202,7 @@ class RemoteWindowsTest : public QObject {
                                          configDir().string()};
         args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
+        argv.reserve(args.size() + 1);
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
         pid = ::fork();
@@ -261,7 +263,7 @@ class RemoteWindowsTest : public QObject {
 
     QStringList treeTexts() const {
         QStringList texts;
-        QTreeWidget& tree = assistant().TreeView1();
+        QTreeWidget& tree = *control<QTreeWidget>(assistant(), "TreeView1");
         for (int r = 0; r < tree.topLevelItemCount(); ++r) {
             QTreeWidgetItem* report = tree.topLevelItem(r);
             texts << report->text(0);
@@ -274,22 +276,22 @@ class RemoteWindowsTest : public QObject {
     // Lists the runs under the report's group node ("Relatórios").
     void listRuns(const QString& report) {
         const QList<QTreeWidgetItem*> found =
-            assistant().TreeView1().findItems(report, Qt::MatchExactly);
+            control<QTreeWidget>(assistant(), "TreeView1")->findItems(report, Qt::MatchExactly);
         QVERIFY(!found.isEmpty());
-        assistant().TreeView1().setCurrentItem(found.front()->child(1));
-        assistant().Button1().click();
+        control<QTreeWidget>(assistant(), "TreeView1")->setCurrentItem(found.front()->child(1));
+        control<QPushButton>(assistant(), "Button1")->click();
     }
 
     // Lists the report's runs, chooses those named and presses "Abrir".
     void openRuns(const QString& report, const QStringList& names) {
         listRuns(report);
-        QListWidget& runs = assistant().ListBox2();
+        QListWidget& runs = *control<QListWidget>(assistant(), "ListBox2");
         for (int row = 0; row < runs.count(); ++row) {
             for (const QString& name : names) {
                 if (runs.item(row)->text().contains(name)) runs.item(row)->setSelected(true);
             }
         }
-        assistant().Button2().click();
+        control<QPushButton>(assistant(), "Button2")->click();
     }
 
     void openRemotely() {
@@ -401,24 +403,25 @@ class RemoteWindowsTest : public QObject {
         owner.show();
         TLogInRemotoForm login(&owner);
         login.setConfigured(parseRemoteControl(file.toStdString(), true));
-        login.PassEdit().setText(QStringLiteral("antiga"));
+        control<QLineEdit>(login, "PassEdit")->setText(QStringLiteral("antiga"));
         login.show();
         QVERIFY(QTest::qWaitForWindowActive(&login));
         QCOMPARE(login.windowTitle(), QStringLiteral("LogIn Remoto"));
-        QCOMPARE(login.URLEdit().count(), 1);
-        QCOMPARE(login.URLEdit().currentText(), QStringLiteral("http://a/wsdl"));
-        QCOMPARE(login.UsuEdit().text(), user);
-        QCOMPARE(login.PassEdit().text(), password);
-        QCOMPARE(login.PassEdit().echoMode(), QLineEdit::Password);
+        QCOMPARE(control<QComboBox>(login, "URLEdit")->count(), 1);
+        QCOMPARE(control<QComboBox>(login, "URLEdit")->currentText(),
+                 QStringLiteral("http://a/wsdl"));
+        QCOMPARE(control<QLineEdit>(login, "UsuEdit")->text(), user);
+        QCOMPARE(control<QLineEdit>(login, "PassEdit")->text(), password);
+        QCOMPARE(control<QLineEdit>(login, "PassEdit")->echoMode(), QLineEdit::Password);
 
         // Enter and the arrows in the user field walk the fields; the dialog stays.
-        login.UsuEdit().setFocus();
-        QTest::keyClick(&login.UsuEdit(), Qt::Key_Return);
-        QVERIFY(login.PassEdit().hasFocus());
+        control<QLineEdit>(login, "UsuEdit")->setFocus();
+        QTest::keyClick(control<QLineEdit>(login, "UsuEdit"), Qt::Key_Return);
+        QVERIFY(control<QLineEdit>(login, "PassEdit")->hasFocus());
         QVERIFY(login.isVisible());
-        login.UsuEdit().setFocus();
-        QTest::keyClick(&login.UsuEdit(), Qt::Key_Up);
-        QVERIFY(login.URLEdit().hasFocus());
+        control<QLineEdit>(login, "UsuEdit")->setFocus();
+        QTest::keyClick(control<QLineEdit>(login, "UsuEdit"), Qt::Key_Up);
+        QVERIFY(control<QComboBox>(login, "URLEdit")->hasFocus());
         login.close();
         QCOMPARE(login.result(), int(QDialog::Rejected));
     }
@@ -427,7 +430,7 @@ class RemoteWindowsTest : public QObject {
         startFrame();
         // "Cancelar": nothing happens.
         interaction_->answer = [](QDialog& dialog) {
-            static_cast<TLogInRemotoForm&>(dialog).CancelButton().click();
+            control<QPushButton>(dialog, "CancelButton")->click();
         };
         openRemotelyExpectingNothing();
         QCOMPARE(interaction_->modalTitles, QStringList{QStringLiteral("LogIn Remoto")});
@@ -437,10 +440,11 @@ class RemoteWindowsTest : public QObject {
         auto answerWith = [this](const char* password) {
             interaction_->answer = [this, password](QDialog& dialog) {
                 auto& login = static_cast<TLogInRemotoForm&>(dialog);
-                login.URLEdit().setEditText(QString::fromStdString(wsdlUrl()));
-                login.UsuEdit().setText(QString::fromStdString(user_));
-                login.PassEdit().setText(QString::fromLatin1(password));
-                login.OkButton().click();
+                control<QComboBox>(login, "URLEdit")
+                    ->setEditText(QString::fromStdString(wsdlUrl()));
+                control<QLineEdit>(login, "UsuEdit")->setText(QString::fromStdString(user_));
+                control<QLineEdit>(login, "PassEdit")->setText(QString::fromLatin1(password));
+                control<QPushButton>(login, "OkButton")->click();
             };
         };
         answerWith("errada");
@@ -460,7 +464,7 @@ class RemoteWindowsTest : public QObject {
         QCOMPARE(messages().size(), std::size_t{2});
         QCOMPARE(messages()[1], std::string("Montando árvore de relatórios remotos, aguarde..."));
         // Built once: a later use neither asks nor logs in again.
-        assistant().Button3().click();
+        control<QPushButton>(assistant(), "Button3")->click();
         interaction_->modalTitles.clear();
         openRemotely();
         QVERIFY(interaction_->modalTitles.isEmpty());
@@ -480,14 +484,15 @@ class RemoteWindowsTest : public QObject {
         QCOMPARE(assistant().height(), frame_->assisAbre()->height());
 
         // A report node is no group.
-        assistant().TreeView1().setCurrentItem(assistant().TreeView1().topLevelItem(0));
-        assistant().Button1().click();
+        auto* tree = control<QTreeWidget>(assistant(), "TreeView1");
+        tree->setCurrentItem(tree->topLevelItem(0));
+        control<QPushButton>(assistant(), "Button1")->click();
         QCOMPARE(messages().back(),
                  std::string("Selecione um Grupo abaixo do relatório desejado..."));
 
         listRuns(QStringLiteral("VENDAS"));
         QVERIFY(shown("BANCO\\AGENCIAS\\COMERCIAL\\VENDAS\\"));
-        QListWidget& runs = assistant().ListBox2();
+        QListWidget& runs = *control<QListWidget>(assistant(), "ListBox2");
         QCOMPARE(runs.count(), 3);
         QVERIFY(runs.item(0)->text().contains(QStringLiteral(" VENDAS03.DAT ->       1 Pgns")));
         QVERIFY(runs.item(1)->text().contains(QStringLiteral(" VENDAS02.DAT ->       2 Pgns")));
@@ -495,7 +500,7 @@ class RemoteWindowsTest : public QObject {
 
         // Nothing chosen, then all three: the newest is refused by the server's check, the
         // two others open.
-        assistant().Button2().click();
+        control<QPushButton>(assistant(), "Button2")->click();
         QCOMPARE(messages().back(), std::string("Nenhum relatório selecionado para abertura"));
         openRuns(QStringLiteral("VENDAS"), {"VENDAS01", "VENDAS02", "VENDAS03"});
         QVERIFY(shown("Usuário " + user_ + " não autorizado a abrir este relatório: VENDAS03.DAT"));
@@ -517,7 +522,7 @@ class RemoteWindowsTest : public QObject {
 
         // With the remote assistant the last one used, it comes back when the last report
         // window closes.
-        assistant().Button3().click();
+        control<QPushButton>(assistant(), "Button3")->click();
         for (QMdiSubWindow* sub : frame_->mdiArea().subWindowList()) sub->close();
         QTRY_VERIFY(frame_->reports().isEmpty());
         QTRY_VERIFY(assistant().isVisible());
@@ -699,23 +704,23 @@ class RemoteWindowsTest : public QObject {
         frame_->actions().toolScript->trigger();
         TFrmExtract& extractor = frame_->extractCommands().extractor();
         QVERIFY(extractor.isVisible());
-        extractor.Edit1->setText("1");
-        extractor.Edit2->setText("*");
-        extractor.Edit3->setText("2");
-        extractor.Edit4->setText("*");
+        control<QLineEdit>(extractor, "Edit1")->setText("1");
+        control<QLineEdit>(extractor, "Edit2")->setText("*");
+        control<QLineEdit>(extractor, "Edit3")->setText("2");
+        control<QLineEdit>(extractor, "Edit4")->setText("*");
         // The page number zero-filled and the line's own number, on every line 2 onwards.
         const std::array<std::array<const char*, 10>, 2> fields = {
             {{"PAG", "8", "*", " 3 ", "0", "3", "N", "N", "", "F"},
              {"LIN", "16", "*", "1", "0", "0", "N", "C", "", ""}}};
         for (int row = 1; row <= 2; ++row) {
             for (int column = 1; column <= 10; ++column) {
-                extractor.setCell(*extractor.StringGrid3, row, column,
+                extractor.setCell(*control<QTableWidget>(extractor, "StringGrid3"), row, column,
                                   QString::fromLatin1(fields[static_cast<std::size_t>(
                                       row - 1)][static_cast<std::size_t>(column - 1)]));
             }
         }
         interaction_->fileToSave = homeDir() / "extraido";
-        QTest::mouseClick(extractor.ExecutarButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(extractor, "ExecutarButton"), Qt::LeftButton);
         QVERIFY(shown("Fim de extração"));
         QCOMPARE(QString::fromStdString(slurp(homeDir() / "extraido.txt")),
                  QStringLiteral("0012\r\n0013\r\n0022\r\n0023\r\n0032\r\n0033\r\n"));

@@ -13,6 +13,7 @@
 #include "gui/search/pickers.h"
 #include "gui/search/query_dlg.h"
 #include "tests/core/search/scripted_answers.h"
+#include "tests/gui/dialog_control.h"
 
 namespace vellumark::gui {
 class QueryDlgTest : public QObject {
@@ -23,7 +24,8 @@ class QueryDlgTest : public QObject {
     std::filesystem::path history() const { return folder.path() / "0.555"; }
 
     void type(TQueryDlg& dlg, int row, const QStringList& cells) {
-        for (int c = 0; c < cells.size(); ++c) dlg.GridPesq().item(row, c)->setText(cells[c]);
+        for (int c = 0; c < cells.size(); ++c)
+            control<QTableWidget>(dlg, "GridPesq")->item(row, c)->setText(cells[c]);
     }
 
   private slots:
@@ -36,34 +38,34 @@ class QueryDlgTest : public QObject {
         search::ScriptedAnswers answers;
         TQueryDlg dlg({.interaction = answers});
         dlg.setHistoryFile(history());
-        QCOMPARE(dlg.LabelScrollQue().text(), QString("0 de 0"));
+        QCOMPARE(control<QLabel>(dlg, "LabelScrollQue")->text(), QString("0 de 0"));
 
         // A query without a first field writes nothing and leaves the label.
-        dlg.OkBtn().click();
+        control<QPushButton>(dlg, "OkBtn")->click();
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(std::filesystem::file_size(history()), std::uintmax_t{0});
-        QCOMPARE(dlg.LabelScrollQue().text(), QString("0 de 0"));
+        QCOMPARE(control<QLabel>(dlg, "LabelScrollQue")->text(), QString("0 de 0"));
 
         type(dlg, 0, {"CLIENTE", "=", "ACME", ""});
-        dlg.OkBtn().click();
-        QCOMPARE(dlg.LabelScrollQue().text(), QString("1 de 1"));
+        control<QPushButton>(dlg, "OkBtn")->click();
+        QCOMPARE(control<QLabel>(dlg, "LabelScrollQue")->text(), QString("1 de 1"));
         type(dlg, 0, {"VALOR", ">", "100", "AND"});
         type(dlg, 1, {"CLIENTE", "LIKE", "B%", ""});
-        dlg.OkBtn().click();
+        control<QPushButton>(dlg, "OkBtn")->click();
         type(dlg, 0, {"DATA", "=", "31/12/2005", ""});
         type(dlg, 1, {"", "", "", ""});
-        dlg.OkEspBtn().click();
+        control<QPushButton>(dlg, "OkEspBtn")->click();
         QVERIFY(dlg.special());
-        QCOMPARE(dlg.LabelScrollQue().text(), QString("3 de 3"));
-        QCOMPARE(dlg.ScrollBar1().maximum(), 2);
+        QCOMPARE(control<QLabel>(dlg, "LabelScrollQue")->text(), QString("3 de 3"));
+        QCOMPARE(control<QScrollBar>(dlg, "ScrollBar1")->maximum(), 2);
 
-        dlg.ScrollBar1().setValue(1);
+        control<QScrollBar>(dlg, "ScrollBar1")->setValue(1);
         dlg.browseHistory(1);
-        QCOMPARE(dlg.LabelScrollQue().text(), QString("2 de 3"));
-        QCOMPARE(dlg.GridPesq().item(1, 1)->text(), QString("LIKE"));
+        QCOMPARE(control<QLabel>(dlg, "LabelScrollQue")->text(), QString("2 de 3"));
+        QCOMPARE(control<QTableWidget>(dlg, "GridPesq")->item(1, 1)->text(), QString("LIKE"));
         dlg.browseHistory(0);
-        QCOMPARE(dlg.GridPesq().item(0, 0)->text(), QString("CLIENTE"));
-        QCOMPARE(dlg.GridPesq().item(1, 0)->text(), QString(""));
+        QCOMPARE(control<QTableWidget>(dlg, "GridPesq")->item(0, 0)->text(), QString("CLIENTE"));
+        QCOMPARE(control<QTableWidget>(dlg, "GridPesq")->item(1, 0)->text(), QString(""));
     }
 
     void pickersFillTheCellOfTheirColumn() {
@@ -86,16 +88,16 @@ class QueryDlgTest : public QObject {
         dlg.setFields(store::DefChave::fromIndexFields({field}));
         rowToClick = 1;
         dlg.cellDoubleClicked(2, 0);
-        QCOMPARE(dlg.GridPesq().item(2, 0)->text(), QString("CLIENTE"));
+        QCOMPARE(control<QTableWidget>(dlg, "GridPesq")->item(2, 0)->text(), QString("CLIENTE"));
         rowToClick = 4;
         dlg.cellDoubleClicked(2, 1);
-        QCOMPARE(dlg.GridPesq().item(2, 1)->text(), QString(">="));
+        QCOMPARE(control<QTableWidget>(dlg, "GridPesq")->item(2, 1)->text(), QString(">="));
         rowToClick = 2;
         dlg.cellDoubleClicked(2, 3);
-        QCOMPARE(dlg.GridPesq().item(2, 3)->text(), QString("OR"));
+        QCOMPARE(control<QTableWidget>(dlg, "GridPesq")->item(2, 3)->text(), QString("OR"));
         rowToClick = 0;  // left without a click: the cell stays
         dlg.cellDoubleClicked(2, 3);
-        QCOMPARE(dlg.GridPesq().item(2, 3)->text(), QString("OR"));
+        QCOMPARE(control<QTableWidget>(dlg, "GridPesq")->item(2, 3)->text(), QString("OR"));
         dlg.cellDoubleClicked(2, 2);  // "Valor" has no picker
         QCOMPARE(shown, QStringList({QString::fromUtf8("Seleção de Campo"),
                                      QString::fromUtf8("Seleção de Operadores"),
@@ -143,26 +145,27 @@ class QueryDlgTest : public QObject {
         type(dlg, 0, {"CLIENTE", "=", QString::fromUtf8("JOÃO"), "OR"});
         type(dlg, 1, {"VALOR", "BETWEEN", "1 AND 2", ""});
         answers.fileToChoose = folder.path() / "BUSCA";
-        dlg.SalvarBtn().click();
+        control<QPushButton>(dlg, "SalvarBtn")->click();
         QVERIFY(std::filesystem::is_directory(folder.path() / "consultas"));
         QVERIFY(std::filesystem::exists(folder.path() / "BUSCA.sql"));
 
-        dlg.LimparBtn().click();
-        QCOMPARE(dlg.GridPesq().item(0, 0)->text(), QString(""));
+        control<QPushButton>(dlg, "LimparBtn")->click();
+        QCOMPARE(control<QTableWidget>(dlg, "GridPesq")->item(0, 0)->text(), QString(""));
         answers.fileToChoose = folder.path() / "BUSCA.sql";
-        dlg.AbrirBtn().click();
-        QCOMPARE(dlg.GridPesq().item(0, 2)->text(), QString::fromUtf8("JOÃO"));
-        QCOMPARE(dlg.GridPesq().item(1, 1)->text(), QString("BETWEEN"));
-        QVERIFY(!dlg.ProcurNaMesma().isChecked());
-        QVERIFY(!dlg.ProcurNaMesma().isEnabled());
+        control<QPushButton>(dlg, "AbrirBtn")->click();
+        QCOMPARE(control<QTableWidget>(dlg, "GridPesq")->item(0, 2)->text(),
+                 QString::fromUtf8("JOÃO"));
+        QCOMPARE(control<QTableWidget>(dlg, "GridPesq")->item(1, 1)->text(), QString("BETWEEN"));
+        QVERIFY(!control<QCheckBox>(dlg, "ProcurNaMesma")->isChecked());
+        QVERIFY(!control<QCheckBox>(dlg, "ProcurNaMesma")->isEnabled());
 
         // A cell past 255 characters is refused, on saving and on accepting.
         type(dlg, 0, {"CLIENTE", "=", QString(256, 'x'), ""});
         answers.fileToChoose = folder.path() / "LONGA.sql";
-        dlg.SalvarBtn().click();
+        control<QPushButton>(dlg, "SalvarBtn")->click();
         QVERIFY(!std::filesystem::exists(folder.path() / "LONGA.sql"));
         dlg.setHistoryFile(history());
-        dlg.OkBtn().click();
+        control<QPushButton>(dlg, "OkBtn")->click();
         QCOMPARE(std::filesystem::file_size(history()), std::uintmax_t{0});
         QCOMPARE(answers.messages.size(), std::size_t{2});
         QCOMPARE(QString::fromStdString(answers.messages[0]),

@@ -147,7 +147,7 @@ class FrameSpecialTest : public QObject {
         options.definition.accessRecordPresent = true;
         options.definition.accessChecking = checked;
         options.definition.indexFields = {field};
-        const fs::path data = archiveReport(dir(), name, numberedPages(6, 6), options);
+        fs::path data = archiveReport(dir(), name, numberedPages(6, 6), options);
         auto writer = store::IndexTableWriter::create(data, field);
         if (!writer) qFatal("index table: %s", writer.error().message.c_str());
         for (const IndexRow& row : rows) {
@@ -199,7 +199,7 @@ class FrameSpecialTest : public QObject {
             search::EasyQuery query;
             query.rows[0] = {"CLIENTE", "=", "ACME", ""};
             dialog.setQuery(query);
-            dialog.OkEspBtn().click();
+            control<QPushButton>(dialog, "OkEspBtn")->click();
         };
         interaction_->answerChooser = [button](TExecutarEspecial& chooser) {
             control<QListWidget>(chooser, "ListBox1")->selectAll();
@@ -223,7 +223,7 @@ class FrameSpecialTest : public QObject {
         const FrameActions& a = frame_->actions();
         QVERIFY(a.especial->isEnabled());
         QVERIFY(control<QPushButton>(special().chooser(), "ImprimirBut")->isEnabled());
-        QVERIFY(!frame_->search().queryDialog().OkEspBtn().isEnabled());
+        QVERIFY(!control<QPushButton>(frame_->search().queryDialog(), "OkEspBtn")->isEnabled());
         a.toolEspecial->trigger();
         QVERIFY(special().especial().isVisible());
         QCOMPARE(special().especial().windowTitle(), QString("Montar Pesquisa Especial"));
@@ -234,7 +234,7 @@ class FrameSpecialTest : public QObject {
                  std::vector<std::string>{"Nenhum script de pesquisa especial carregado..."});
         QVERIFY(special().running());
         QVERIFY(narrowed());
-        QVERIFY(frame_->search().queryDialog().OkEspBtn().isEnabled());
+        QVERIFY(control<QPushButton>(frame_->search().queryDialog(), "OkEspBtn")->isEnabled());
 
         // Every command that starts other work ends the mode.
         for (QAction* command : {a.descompactar, a.toolDescompactar, a.montarTemplate,

@@ -19,6 +19,7 @@
 #include "gui/viewer/edit_form.h"
 #include "gui/viewer/frame_extract.h"
 #include "gui/viewer/frame_form.h"
+#include "tests/gui/dialog_control.h"
 #include "tests/gui/frame_in_folder.h"
 #include "tests/gui/private_home.h"
 #include "tests/gui/report_fixtures.h"
@@ -103,7 +104,7 @@ class ExtractWindowTest : public QObject {
     void setFields(TFrmExtract& window, const std::vector<FieldRow>& rows) {
         for (int row = 1; row <= static_cast<int>(rows.size()); ++row) {
             for (int column = 1; column <= 10; ++column) {
-                window.setCell(*window.StringGrid3, row, column,
+                window.setCell(*control<QTableWidget>(window, "StringGrid3"), row, column,
                                QString::fromUtf8(rows[static_cast<std::size_t>(row - 1)]
                                                      [static_cast<std::size_t>(column - 1)]));
             }
@@ -112,10 +113,10 @@ class ExtractWindowTest : public QObject {
 
     void setRange(TFrmExtract& window, const char* first, const char* last, const char* firstLine,
                   const char* lastLine) {
-        window.Edit1->setText(first);
-        window.Edit2->setText(last);
-        window.Edit3->setText(firstLine);
-        window.Edit4->setText(lastLine);
+        control<QLineEdit>(window, "Edit1")->setText(first);
+        control<QLineEdit>(window, "Edit2")->setText(last);
+        control<QLineEdit>(window, "Edit3")->setText(firstLine);
+        control<QLineEdit>(window, "Edit4")->setText(lastLine);
     }
 
   private slots:
@@ -133,36 +134,36 @@ class ExtractWindowTest : public QObject {
         openReport(numberedPages(1, 1));
         QCOMPARE(extractor().windowTitle(), QString("Extrator de Dados"));
         QVERIFY(!extractor().isModal());
-        QCOMPARE(extractor().StringGrid3->horizontalHeaderItem(8)->text(),
+        QCOMPARE(control<QTableWidget>(extractor(), "StringGrid3")->horizontalHeaderItem(8)->text(),
                  QString("Formatação de entrada"));
-        QCOMPARE(extractor().StringGrid4->columnCount(), 3);
-        QCOMPARE(extractor().StringGrid1->rowCount(), 99);
-        QTest::mouseClick(extractor().SairButton, Qt::LeftButton);
+        QCOMPARE(control<QTableWidget>(extractor(), "StringGrid4")->columnCount(), 3);
+        QCOMPARE(control<QTableWidget>(extractor(), "StringGrid1")->rowCount(), 99);
+        QTest::mouseClick(control<QPushButton>(extractor(), "SairButton"), Qt::LeftButton);
         QVERIFY(!extractor().isVisible());
     }
 
     void controlsSaveOpenClearAndHelp() {
         ExtractInteraction& ui = *interaction_;
-        TFrmExtract window(ui, {});
-        window.setModalRunner([&ui](QDialog& dialog) { ui.runModal(dialog); });
-        QVERIFY(!window.Edit6->isVisibleTo(&window));
-        window.CheckBox2->click();
-        QVERIFY(window.Edit6->isVisibleTo(&window));
-        window.Edit6->setText(";");
-        window.Edit5->setText("Extração de vendas");
+        TFrmExtract window(
+            {.interaction = ui, .runModal = [&ui](QDialog& dialog) { ui.runModal(dialog); }});
+        QVERIFY(!control<QLineEdit>(window, "Edit6")->isVisibleTo(&window));
+        control<QCheckBox>(window, "CheckBox2")->click();
+        QVERIFY(control<QLineEdit>(window, "Edit6")->isVisibleTo(&window));
+        control<QLineEdit>(window, "Edit6")->setText(";");
+        control<QLineEdit>(window, "Edit5")->setText("Extração de vendas");
         setRange(window, "5", "2", "1", "*");
         setFields(window, {{" VALOR ", "10", "*", "8", "0", "0", "S", "F", "", "F"}});
-        window.setCell(*window.StringGrid4, 1, 1, "VALOR");
-        window.setCell(*window.StringGrid4, 1, 2, "CHARINC");
-        window.setCell(*window.StringGrid4, 1, 3, "'0..9',','");
-        window.setCell(*window.StringGrid1, 1, 0, "guardada");
+        window.setCell(*control<QTableWidget>(window, "StringGrid4"), 1, 1, "VALOR");
+        window.setCell(*control<QTableWidget>(window, "StringGrid4"), 1, 2, "CHARINC");
+        window.setCell(*control<QTableWidget>(window, "StringGrid4"), 1, 3, "'0..9',','");
+        window.setCell(*control<QTableWidget>(window, "StringGrid1"), 1, 0, "guardada");
 
         ui.fileToSave = dir() / "vendas";
-        QTest::mouseClick(window.SalvarButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(window, "SalvarButton"), Qt::LeftButton);
         QCOMPARE(ui.messages, std::vector<std::string>{"Página final menor que a inicial..."});
         QVERIFY(ui.filters.empty());
-        window.Edit2->setText("*");
-        QTest::mouseClick(window.SalvarButton, Qt::LeftButton);
+        control<QLineEdit>(window, "Edit2")->setText("*");
+        QTest::mouseClick(control<QPushButton>(window, "SalvarButton"), Qt::LeftButton);
         QCOMPARE(ui.filters, std::vector<std::string>{"*.xtr (*.xtr)"});
         const std::string saved = slurp(dir() / "vendas.xtr");
         QCOMPARE(std::count(saved.begin(), saved.end(), '\n'), 1792L);
@@ -170,38 +171,41 @@ class ExtractWindowTest : public QObject {
             saved.starts_with("XTRFILEV4\r\nExtra\xE7\xE3o de vendas\r\nN\r\nS\r\n;\r\n5\r\n*"));
         QVERIFY(saved.find("\r\nVALOR\r\n10\r\n") != std::string::npos);
 
-        QTest::mouseClick(window.LimparButton, Qt::LeftButton);
-        QVERIFY(!window.CheckBox2->isChecked());
-        QVERIFY(!window.Edit6->isVisibleTo(&window));
-        QVERIFY(window.Edit5->text().isEmpty());
-        QVERIFY(window.cell(*window.StringGrid3, 1, 1).isEmpty());
-        QVERIFY(window.cell(*window.StringGrid1, 1, 0).isEmpty());
+        QTest::mouseClick(control<QPushButton>(window, "LimparButton"), Qt::LeftButton);
+        QVERIFY(!control<QCheckBox>(window, "CheckBox2")->isChecked());
+        QVERIFY(!control<QLineEdit>(window, "Edit6")->isVisibleTo(&window));
+        QVERIFY(control<QLineEdit>(window, "Edit5")->text().isEmpty());
+        QVERIFY(window.cell(*control<QTableWidget>(window, "StringGrid3"), 1, 1).isEmpty());
+        QVERIFY(window.cell(*control<QTableWidget>(window, "StringGrid1"), 1, 0).isEmpty());
         QCOMPARE(window.currentScript(), exporting::ExtractScript{});
 
         ui.fileToOpen = dir() / "vendas.xtr";
-        QTest::mouseClick(window.AbrirButton, Qt::LeftButton);
-        QCOMPARE(window.Edit5->text(), QString("Extração de vendas"));
-        QVERIFY(window.Edit6->isVisibleTo(&window));
-        QCOMPARE(window.cell(*window.StringGrid3, 1, 1), QString("VALOR"));
-        QCOMPARE(window.cell(*window.StringGrid4, 1, 3), QString("'0..9',','"));
-        QCOMPARE(window.cell(*window.StringGrid1, 1, 0), QString("guardada"));
+        QTest::mouseClick(control<QPushButton>(window, "AbrirButton"), Qt::LeftButton);
+        QCOMPARE(control<QLineEdit>(window, "Edit5")->text(), QString("Extração de vendas"));
+        QVERIFY(control<QLineEdit>(window, "Edit6")->isVisibleTo(&window));
+        QCOMPARE(window.cell(*control<QTableWidget>(window, "StringGrid3"), 1, 1),
+                 QString("VALOR"));
+        QCOMPARE(window.cell(*control<QTableWidget>(window, "StringGrid4"), 1, 3),
+                 QString("'0..9',','"));
+        QCOMPARE(window.cell(*control<QTableWidget>(window, "StringGrid1"), 1, 0),
+                 QString("guardada"));
 
         // A damaged script says so and leaves the window empty.
         std::ofstream(dir() / "ruim.xtr", std::ios::binary) << "XTRFILEV9\r\n";
         ui.fileToOpen = dir() / "ruim.xtr";
         ui.messages.clear();
-        QTest::mouseClick(window.AbrirButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(window, "AbrirButton"), Qt::LeftButton);
         QCOMPARE(ui.messages.size(), std::size_t{1});
-        QVERIFY(window.Edit5->text().isEmpty());
+        QVERIFY(control<QLineEdit>(window, "Edit5")->text().isEmpty());
 
         // Help on a double click: edits, the unused grids and the columns of the others.
-        QTest::mouseDClick(window.Edit2, Qt::LeftButton);
-        window.StringGrid2->setCurrentCell(3, 1);
-        emit window.StringGrid2->cellDoubleClicked(3, 1);
-        window.StringGrid3->setCurrentCell(0, 8);
-        emit window.StringGrid3->cellDoubleClicked(0, 8);
-        window.StringGrid4->setCurrentCell(0, 0);
-        emit window.StringGrid4->cellDoubleClicked(0, 0);
+        QTest::mouseDClick(control<QLineEdit>(window, "Edit2"), Qt::LeftButton);
+        control<QTableWidget>(window, "StringGrid2")->setCurrentCell(3, 1);
+        emit control<QTableWidget>(window, "StringGrid2")->cellDoubleClicked(3, 1);
+        control<QTableWidget>(window, "StringGrid3")->setCurrentCell(0, 8);
+        emit control<QTableWidget>(window, "StringGrid3")->cellDoubleClicked(0, 8);
+        control<QTableWidget>(window, "StringGrid4")->setCurrentCell(0, 0);
+        emit control<QTableWidget>(window, "StringGrid4")->cellDoubleClicked(0, 0);
         QCOMPARE(ui.helpShown.size(), 5);
         QCOMPARE(ui.helpShown[0], (QStringList{"Página final do processo de extração de dados",
                                                "Use \"*\" para indicar a última página do "
@@ -219,13 +223,13 @@ class ExtractWindowTest : public QObject {
         openReport(numberedPages(3, 4));
         TFrmExtract& window = extractor();
         setRange(window, "1", "*", "2", "*");
-        window.CheckBox1->setChecked(true);
+        control<QCheckBox>(window, "CheckBox1")->setChecked(true);
         // Page number zero-filled from a number field, the line number, a title from line 1.
         setFields(window, {{"PAG", "8", "*", " 3 ", "0", "3", "N", "N", "", "F"},
                            {"LIN", "16", "*", "1", "0", "0", "N", "C", "", ""},
                            {"TITULO", "1", "1", "6", "0", "1", "N", "C", "", ""}});
         interaction_->fileToSave = dir() / "saida";
-        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(window, "ExecutarButton"), Qt::LeftButton);
 
         std::string expected = "PAGLTITULO\r\n";
         for (int page = 1; page <= 3; ++page) {
@@ -236,17 +240,17 @@ class ExtractWindowTest : public QObject {
         QCOMPARE(QString::fromStdString(slurp(dir() / "saida.txt")),
                  QString::fromStdString(expected));
         QCOMPARE(interaction_->messages, std::vector<std::string>{"Fim de extração"});
-        QCOMPARE(window.cell(*window.StringGrid3, 1, 4), QString("3"));
+        QCOMPARE(window.cell(*control<QTableWidget>(window, "StringGrid3"), 1, 4), QString("3"));
         QCOMPARE(interaction_->filters.back(), std::string("*.txt (*.txt)"));
 
         // An existing output is asked about; "No" adds to it.
-        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(window, "ExecutarButton"), Qt::LeftButton);
         QCOMPARE(interaction_->messages.size(), std::size_t{3});
         QVERIFY(interaction_->messages[1].starts_with("O arquivo informado já existe."));
         QCOMPARE(QString::fromStdString(slurp(dir() / "saida.txt")),
                  QString::fromStdString(expected + expected));
         interaction_->answer = common::Answer::kCancel;
-        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(window, "ExecutarButton"), Qt::LeftButton);
         QCOMPARE(slurp(dir() / "saida.txt").size(), 2 * expected.size());
     }
 
@@ -258,12 +262,14 @@ class ExtractWindowTest : public QObject {
         bool runningSeen = false;
         interaction_->onProgress = [&](long long page) {
             if (page != 2) return;
-            runningSeen = window.running() && window.PararButton->isEnabled() &&
-                          !window.ExecutarButton->isEnabled() && !window.LimparButton->isEnabled();
-            QTest::mouseClick(window.PararButton, Qt::LeftButton);
+            runningSeen = window.running() &&
+                          control<QPushButton>(window, "PararButton")->isEnabled() &&
+                          !control<QPushButton>(window, "ExecutarButton")->isEnabled() &&
+                          !control<QPushButton>(window, "LimparButton")->isEnabled();
+            QTest::mouseClick(control<QPushButton>(window, "PararButton"), Qt::LeftButton);
         };
         interaction_->fileToSave = dir() / "parcial.txt";
-        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(window, "ExecutarButton"), Qt::LeftButton);
 
         QVERIFY(runningSeen);
         QCOMPARE(window.lastResult()->outcome, exporting::ExtractionOutcome::kCancelled);
@@ -272,16 +278,18 @@ class ExtractWindowTest : public QObject {
         QVERIFY(text.find("PAGINA 2 LINHA 20") != std::string::npos);
         QVERIFY(text.find("PAGINA 3 ") == std::string::npos);
         QVERIFY(!window.running());
-        QVERIFY(window.ExecutarButton->isEnabled());
-        QVERIFY(!window.PararButton->isEnabled());
+        QVERIFY(control<QPushButton>(window, "ExecutarButton")->isEnabled());
+        QVERIFY(!control<QPushButton>(window, "PararButton")->isEnabled());
     }
 
     void gridsGrowWithTheWindowAndShowTheirHeadingsWhole() {
-        TFrmExtract window(*interaction_, {});
+        TFrmExtract window({.interaction = *interaction_});
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QList<QTableWidget*> grids = {window.StringGrid1, window.StringGrid2,
-                                            window.StringGrid3, window.StringGrid4};
+        const QList<QTableWidget*> grids = {control<QTableWidget>(window, "StringGrid1"),
+                                            control<QTableWidget>(window, "StringGrid2"),
+                                            control<QTableWidget>(window, "StringGrid3"),
+                                            control<QTableWidget>(window, "StringGrid4")};
         QList<int> widths;
         for (QTableWidget* grid : grids) {
             const QHeaderView& header = *grid->horizontalHeader();
@@ -293,15 +301,17 @@ class ExtractWindowTest : public QObject {
             }
             widths << grid->width();
         }
-        const int lastRuleColumn = window.StringGrid4->horizontalHeader()->sectionSize(2);
+        const int lastRuleColumn =
+            control<QTableWidget>(window, "StringGrid4")->horizontalHeader()->sectionSize(2);
         window.resize(window.width() + 400, window.height() + 100);
         for (int k = 0; k < grids.size(); ++k) QTRY_VERIFY(grids[k]->width() > widths[k]);
-        QVERIFY(window.StringGrid4->horizontalHeader()->sectionSize(2) > lastRuleColumn);
+        QVERIFY(control<QTableWidget>(window, "StringGrid4")->horizontalHeader()->sectionSize(2) >
+                lastRuleColumn);
     }
 
     void salvarKeepsAScriptTheRunWouldRefuse() {
         ExtractInteraction& ui = *interaction_;
-        TFrmExtract window(ui, {});
+        TFrmExtract window({.interaction = ui});
         struct Case {
             const char* first;
             const char* last;
@@ -321,13 +331,13 @@ class ExtractWindowTest : public QObject {
             ui.messages.clear();
             setRange(window, c.first, c.last, c.firstLine, "*");
             setFields(window, {{"DATA", c.column, "*", "8", "0", "0", "N", "C", "", ""}});
-            QTest::mouseClick(window.SalvarButton, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(window, "SalvarButton"), Qt::LeftButton);
             QCOMPARE(ui.messages, std::vector<std::string>{c.message});
             QVERIFY2(ui.filters.empty(), "no file was to be asked for");
             QVERIFY(!fs::exists(dir() / "ruim.xtr"));
         }
         setRange(window, "1", "*", "1", "*");
-        QTest::mouseClick(window.SalvarButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(window, "SalvarButton"), Qt::LeftButton);
         QVERIFY(fs::exists(dir() / "ruim.xtr"));
     }
 
@@ -337,7 +347,7 @@ class ExtractWindowTest : public QObject {
         setRange(window, "1", "*", "1", "*");
         setFields(window, {{"DATA", "7", "*", "8", "0", "0", "N", "C", "DD/MM/AA", "DD/MM/AAAA"}});
         interaction_->fileToSave = dir() / "datas.txt";
-        QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(window, "ExecutarButton"), Qt::LeftButton);
         QCOMPARE(interaction_->messages,
                  std::vector<std::string>{
                      "Campo DATA: Erro na conversão da data... (página 1, linha 1)"});
@@ -361,7 +371,7 @@ class ExtractWindowTest : public QObject {
             interaction_->messages.clear();
             setRange(window, "1", c.last, "1", "*");
             setFields(window, {{"NOME", c.column, "*", "6", "0", "0", "N", "C", "", ""}});
-            QTest::mouseClick(window.ExecutarButton, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>(window, "ExecutarButton"), Qt::LeftButton);
             QCOMPARE(interaction_->messages, std::vector<std::string>{c.message});
             QVERIFY(!fs::exists(dir() / "nada.txt"));
         }
@@ -369,14 +379,14 @@ class ExtractWindowTest : public QObject {
         // The window's blocker: refused before the output is even asked for.
         interaction_->messages.clear();
         interaction_->filters.clear();
-        TFrmExtract blocked(*interaction_, [this] {
-            return std::optional<ExtractSource>(
-                ExtractSource{&frame_->activeReport()->document(),
-                              [](const std::string& line, int) { return line; }});
-        });
+        TFrmExtract blocked({.interaction = *interaction_, .source = [this] {
+                                 return std::optional<ExtractSource>(ExtractSource{
+                                     &frame_->activeReport()->document(),
+                                     [](const std::string& line, int) { return line; }});
+                             }});
         setRange(blocked, "1", "*", "1", "*");
         setFields(blocked, {{"NOME", "1", "*", "6", "0", "0", "N", "C", "", ""}});
-        QTest::mouseClick(blocked.ExecutarButton, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(blocked, "ExecutarButton"), Qt::LeftButton);
         QCOMPARE(interaction_->messages,
                  std::vector<std::string>{
                      "Você tem bloqueio de campos neste relatório, não poderá extrair dados..."});
