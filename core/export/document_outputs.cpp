@@ -1,12 +1,11 @@
 #include "core/export/document_outputs.h"
 
-#include <xlsxwriter.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
 #include "core/common/cp1252.h"
+#include "core/common/module_loader.h"
 
 namespace vellumark::exporting {
 namespace {
@@ -71,45 +70,32 @@ common::Status WordOutput::beginPeriod(const std::string& name) {
 common::Result<std::unique_ptr<SpreadsheetOutput>> SpreadsheetOutput::create(
     const std::filesystem::path& path, const std::filesystem::path& workDirectory,
     const render::FontSpec& font, long rowLimit) {
-    std::unique_ptr<SpreadsheetOutput> output(
-        new SpreadsheetOutput(path, workDirectory.string(), rowLimit));
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_TRUE;
-    options.tmpdir = output->tmpdir_.data();
-    options.use_zip64 = LXW_TRUE;
-    output->workbook_ = workbook_new_opt(path.c_str(), &options);
-    if (output->workbook_ == nullptr) {
+    auto open = common::moduleFunction<OpenSheetWriter>(kSheetModule, kOpenSheetWriterEntry);
+    if (!open) return open.error();
+    std::unique_ptr<SheetWriter> sheet;
+    (*open)(SheetOptions{.path = path,
+                         .workDirectory = workDirectory.string(),
+                         .sheetName = std::string(kSpreadsheetSheetName),
+                         .fontName = common::cp1252ToUtf8(font.name),
+                         .fontSize = font.size},
+            sheet);
+    if (!sheet) {
         return common::makeError(common::ErrorCode::kIo,
                                  "Arquivo " + path.string() + " não pode ser criado.");
     }
-    output->sheet_ =
-        workbook_add_worksheet(output->workbook_, std::string(kSpreadsheetSheetName).c_str());
-    output->format_ = workbook_add_format(output->workbook_);
-    if (output->sheet_ == nullptr || output->format_ == nullptr) {
-        return common::makeError(common::ErrorCode::kIo,
-                                 "Arquivo " + path.string() + " não pode ser criado.");
-    }
-    format_set_font_name(output->format_, common::cp1252ToUtf8(font.name).c_str());
-    format_set_font_size(output->format_, font.size);
-    return output;
+    return std::unique_ptr<SpreadsheetOutput>(
+        new SpreadsheetOutput(path, std::move(sheet), rowLimit));
 }
 
-SpreadsheetOutput::~SpreadsheetOutput() {
-    // An export that stopped leaves no workbook behind.
-    if (workbook_ != nullptr) lxw_workbook_free(workbook_);
-}
-
-common::Status SpreadsheetOutput::failure(int error) const {
-    return common::makeError(
-        common::ErrorCode::kIo,
-        incompleteFileMessage(path_, lxw_strerror(static_cast<lxw_error>(error))));
+common::Status SpreadsheetOutput::failure(const std::string& reason) const {
+    return common::makeError(common::ErrorCode::kIo, incompleteFileMessage(path_, reason));
 }
 
 common::Status SpreadsheetOutput::writeCell(long row, const RowCell& cell, int shift) {
     if (cell.value.empty()) return common::Ok{};
-    const auto sheetRow = static_cast<lxw_row_t>(row - 1);
-    const auto sheetColumn = static_cast<lxw_col_t>(cell.column + shift - 1);
-    lxw_error error = LXW_NO_ERROR;
+    const auto sheetRow = static_cast<std::uint32_t>(row - 1);
+    const auto sheetColumn = static_cast<std::uint16_t>(cell.column + shift - 1);
+    std::optional<std::string> error;
     // A "C" value of digits and points stays text, as the template asks; any other value
     // that reads as a number is one, as the sheet reads what is typed into it.
     std::optional<double> number;
@@ -117,13 +103,13 @@ common::Status SpreadsheetOutput::writeCell(long row, const RowCell& cell, int s
         number = numberIn(cell.value);
     }
     if (number) {
-        error = worksheet_write_number(sheet_, sheetRow, sheetColumn, *number, format_);
+        error = sheet_->writeNumber(sheetRow, sheetColumn, *number);
     } else {
         utf8_.clear();
         common::appendCp1252AsUtf8(utf8_, cell.value);
-        error = worksheet_write_string(sheet_, sheetRow, sheetColumn, utf8_.c_str(), format_);
+        error = sheet_->writeString(sheetRow, sheetColumn, utf8_.c_str());
     }
-    if (error != LXW_NO_ERROR) return failure(error);
+    if (error) return failure(*error);
     return common::Ok{};
 }
 
@@ -167,9 +153,9 @@ common::Status SpreadsheetOutput::beginPeriod(const std::string& name) {
 }
 
 common::Status SpreadsheetOutput::finish() {
-    lxw_workbook* workbook = std::exchange(workbook_, nullptr);
-    const lxw_error error = workbook_close(workbook);
-    if (error != LXW_NO_ERROR) return failure(error);
+    const std::unique_ptr<SheetWriter> sheet = std::move(sheet_);
+    if (!sheet) return common::Ok{};  // finished already
+    if (std::optional<std::string> error = sheet->close()) return failure(*error);
     return common::Ok{};
 }
 

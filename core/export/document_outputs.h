@@ -7,11 +7,8 @@
 #include "core/export/docx_writer.h"
 #include "core/export/export_output.h"
 #include "core/export/pdf_converter.h"
+#include "core/export/sheet_writer.h"
 #include "core/render/graphic_page.h"
-
-struct lxw_workbook;
-struct lxw_worksheet;
-struct lxw_format;
 
 namespace vellumark::exporting {
 
@@ -49,7 +46,6 @@ class SpreadsheetOutput : public ExportOutput {
     static common::Result<std::unique_ptr<SpreadsheetOutput>> create(
         const std::filesystem::path& path, const std::filesystem::path& workDirectory,
         const render::FontSpec& font, long rowLimit = kMaxSpreadsheetRows);
-    ~SpreadsheetOutput() override;
 
     bool wantsCells() const override { return true; }
     common::Status writeRow(const ExportRow& row) override;
@@ -59,18 +55,15 @@ class SpreadsheetOutput : public ExportOutput {
     common::Status finish() override;
 
   private:
-    SpreadsheetOutput(std::filesystem::path path, std::string tmpdir, long rowLimit)
-        : path_(std::move(path)), tmpdir_(std::move(tmpdir)), rowLimit_(rowLimit) {}
+    SpreadsheetOutput(std::filesystem::path path, std::unique_ptr<SheetWriter> sheet, long rowLimit)
+        : path_(std::move(path)), sheet_(std::move(sheet)), rowLimit_(rowLimit) {}
     // `cell` lands `shift` columns right of its own.
     common::Status writeCell(long row, const RowCell& cell, int shift);
-    common::Status failure(int error) const;
+    common::Status failure(const std::string& reason) const;
 
     std::filesystem::path path_;
-    std::string tmpdir_;
+    std::unique_ptr<SheetWriter> sheet_;  // null once finished
     long rowLimit_;
-    lxw_workbook* workbook_ = nullptr;
-    lxw_worksheet* sheet_ = nullptr;
-    lxw_format* format_ = nullptr;
     long nextRow_ = 1;  // from 1, as the sheet counts
     std::optional<std::string> period_;
     // Reused from line to line and cell to cell: a page's rows allocate nothing of their own.

@@ -1,13 +1,14 @@
 #include "core/export/docx_writer.h"
 
-#include <zip.h>
-
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <optional>
 #include <system_error>
+#include <vector>
 
 #include "core/common/cp1252.h"
+#include "core/common/module_loader.h"
+#include "core/export/zip_archive.h"
 
 namespace vellumark::exporting {
 namespace {
@@ -82,10 +83,6 @@ std::string attributeText(const std::string& text) {
     return out;
 }
 
-struct ZipDiscard {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-
 }  // namespace
 
 common::Result<DocxWriter> DocxWriter::create(const std::filesystem::path& path,
@@ -155,52 +152,22 @@ common::Status DocxWriter::finish() {
     if (auto ended = body_.write(sectionXml() + "</w:body></w:document>"); !ended) return ended;
     if (auto closed = body_.close(); !closed) return closed;
 
-    int errorCode = 0;
-    std::unique_ptr<zip_t, ZipDiscard> archive(
-        zip_open(path_.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &errorCode));
-    if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, errorCode);
-        std::string reason = zip_error_strerror(&error);
-        zip_error_fini(&error);
-        return common::makeError(common::ErrorCode::kIo, incompleteFileMessage(path_, reason));
-    }
     const std::string styles = stylesXml();
-    auto failure = [&]() {
-        return common::makeError(common::ErrorCode::kIo,
-                                 incompleteFileMessage(path_, zip_strerror(archive.get())));
-    };
-    auto addBuffer = [&](const char* name, const std::string& text) {
-        zip_source_t* source = zip_source_buffer(archive.get(), text.data(), text.size(), 0);
-        if (source == nullptr) return false;
-        if (zip_file_add(archive.get(), name, source, ZIP_FL_ENC_UTF_8) < 0) {
-            zip_source_free(source);
-            return false;
-        }
-        return true;
-    };
-    if (!addBuffer("[Content_Types].xml", kContentTypes) ||
-        !addBuffer("_rels/.rels", kPackageRelationships) ||
-        !addBuffer("word/_rels/document.xml.rels", kDocumentRelationships) ||
-        !addBuffer("word/styles.xml", styles)) {
-        return failure();
-    }
-    zip_source_t* body = zip_source_file(archive.get(), bodyPath_.c_str(), 0, -1);
-    if (body == nullptr) return failure();
-    const zip_int64_t bodyIndex =
-        zip_file_add(archive.get(), "word/document.xml", body, ZIP_FL_ENC_UTF_8);
-    if (bodyIndex < 0) {
-        zip_source_free(body);
-        return failure();
-    }
     // Report text is long runs of blanks: the fastest deflate level packs it nearly as well
     // and several times faster.
-    if (zip_set_file_compression(archive.get(), static_cast<zip_uint64_t>(bodyIndex),
-                                 ZIP_CM_DEFLATE, 1) != 0) {
-        return failure();
-    }
-    if (zip_close(archive.get()) != 0) return failure();
-    (void)archive.release();  // zip_close freed it
+    const std::vector<ZipEntry> entries = {
+        {.name = "[Content_Types].xml", .text = &kContentTypes},
+        {.name = "_rels/.rels", .text = &kPackageRelationships},
+        {.name = "word/_rels/document.xml.rels", .text = &kDocumentRelationships},
+        {.name = "word/styles.xml", .text = &styles},
+        {.name = "word/document.xml", .file = &bodyPath_, .level = 1},
+    };
+    auto writeArchive = common::moduleFunction<WriteZipArchive>(kZipModule, kWriteZipArchiveEntry);
+    if (!writeArchive) return writeArchive.error();
+    std::optional<std::string> failure;
+    (*writeArchive)(path_, entries, failure);
+    if (failure)
+        return common::makeError(common::ErrorCode::kIo, incompleteFileMessage(path_, *failure));
     return common::Ok{};
 }
 
