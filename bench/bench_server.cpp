@@ -5,7 +5,8 @@
 // HTTP server with as many threads, and the same number fetch them as a browser's session on
 // the web viewer does, the three taking turns in short rounds. Reported: pages per second, p50
 // and p99 latency, errors, and the web page's cost against the SOAP one.
-// Usage: bench_server DATA_FOLDER [SECONDS] (the report is made there once and reused).
+// Usage: bench_server DATA_FOLDER [SECONDS [SIDE]] (the report is made there once and reused);
+// SIDE (static, soap or web) runs that side's rounds alone, for a profile of one side.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -101,10 +102,12 @@ struct LoadFigures {
     }
 };
 
-// `clients` threads call `fetch(client, page)` on random pages until `seconds` have passed;
-// the calls are added to `figures`.
-template <typename Fetch>
-void load(int clients, double seconds, int pageCount, unsigned round, Fetch fetch,
+// `clients` threads call `fetch(client, page)` on random pages until `seconds` have passed,
+// then `leave(client)` (which closes the client's kept-alive connection, as a client that is
+// done does: left open, it would hold a server worker while others still wait for one); the
+// calls are added to `figures`.
+template <typename Fetch, typename Leave>
+void load(int clients, double seconds, int pageCount, unsigned round, Fetch fetch, Leave leave,
           LoadFigures& figures) {
     std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
     std::atomic<long long> errors{0};
@@ -125,6 +128,7 @@ void load(int clients, double seconds, int pageCount, unsigned round, Fetch fetc
                     std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 if (!ok) ++errors;
             }
+            leave(c);
         });
     }
     for (auto& t : threads) t.join();
@@ -179,9 +183,9 @@ void printCost(const char* what, const LoadFigures& f, bool serverInBench) {
 }
 
 void print(const char* what, LoadFigures& f) {
-    std::printf("%-34s %9.0f pages/s  p50 %6.2f ms  p99 %6.2f ms  errors %lld\n", what,
-                static_cast<double>(f.pages()) / f.seconds, f.percentile(50), f.percentile(99),
-                f.errors);
+    std::printf("%-34s %9.0f pages/s  p50 %6.2f ms  p99 %6.2f ms  max %7.1f ms  errors %lld\n",
+                what, static_cast<double>(f.pages()) / f.seconds, f.percentile(50),
+                f.percentile(99), f.percentile(100), f.errors);
 }
 
 // The real server program on a free loopback port; its log goes to `log`.
@@ -240,7 +244,7 @@ namespace {
 
 int run(int argc, char** argv) {
     if (argc < 2) {
-        std::cerr << "usage: bench_server DATA_FOLDER [SECONDS]\n";
+        std::cerr << "usage: bench_server DATA_FOLDER [SECONDS [static|soap|web]]\n";
         return 2;
     }
     const fs::path folder = fs::absolute(fs::path(argv[1]) / "server");
@@ -249,6 +253,12 @@ int run(int argc, char** argv) {
         std::cerr << "SECONDS must be between 0 and 600\n";
         return 2;
     }
+    const std::string only = argc > 3 ? argv[3] : "";
+    if (!only.empty() && only != "static" && only != "soap" && only != "web") {
+        std::cerr << "SIDE must be static, soap or web\n";
+        return 2;
+    }
+    auto runs = [&](const char* side) { return only.empty() || only == side; };
     // The catalogue, data links and users of the run live in the data folder only.
     setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
@@ -303,61 +313,78 @@ int run(int argc, char** argv) {
     const std::string wsdl = "http://127.0.0.1:" + std::to_string(port) +
                              "/vellumark/VellumarkServer.exe/wsdl/IVellumarkServer";
     // One login (a password hash check costs a good part of a second) whose connection every
-    // client uses, each over its own HTTP connections.
-    auto client = remote::ServiceClient::connect(wsdl, settings);
-    auto login = client ? client->LogIn(user, kPassword)
-                        : common::Result<remote::ServiceClient::Login>(client.error());
-    if (!login || login->ConnectionID == 0) {
-        std::cerr << "login failed: " << (login ? login->text : login.error().message) << '\n'
-                  << slurp(log);
-        ::kill(server, SIGTERM);
-        ::waitpid(server, nullptr, 0);
-        plain.stop();
-        plainThread.join();
-        return 1;
+    // client uses, each over its own HTTP connections: a copy of a client shares its login, not
+    // its kept HTTP connection, and the login's own connection closes with it here.
+    std::optional<remote::ServiceClient> loggedIn;
+    {
+        auto client = remote::ServiceClient::connect(wsdl, settings);
+        auto login = client ? client->LogIn(user, kPassword)
+                            : common::Result<remote::ServiceClient::Login>(client.error());
+        if (!login || login->ConnectionID == 0) {
+            std::cerr << "login failed: " << (login ? login->text : login.error().message) << '\n'
+                      << slurp(log);
+            ::kill(server, SIGTERM);
+            ::waitpid(server, nullptr, 0);
+            plain.stop();
+            plainThread.join();
+            return 1;
+        }
+        loggedIn.emplace(*client);
     }
-    std::vector<remote::ServiceClient> clients(kClients, *client);
+    std::vector<remote::ServiceClient> clients(kClients, *loggedIn);
     const std::string path = fs::canonical(report).string();
     auto web = startWebSession(port, user, "VENDAS/GRANDE.DAT");
-    std::vector<std::unique_ptr<httplib::Client>> webClients;
-    for (int c = 0; web && c < kClients; ++c) {
-        webClients.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
-        webClients.back()->set_keep_alive(true);
-    }
+    auto newBrowser = [&] {
+        auto browser = std::make_unique<httplib::Client>("127.0.0.1", port);
+        browser->set_keep_alive(true);
+        return browser;
+    };
+    std::vector<std::unique_ptr<httplib::Client>> webClients(kClients);
+    for (auto& browser : webClients) browser = newBrowser();
     // Rounds take turns, so a change in the machine's other load falls on every side alike.
     LoadFigures reference, served, webServed;
     for (unsigned round = 0; round < kRounds; ++round) {
-        measured(server, reference, [&] {
-            load(
-                kClients, seconds / kRounds, kStaticFiles, round,
-                [&](int c, int page) {
-                    auto reply = transports[static_cast<std::size_t>(c)].get(
-                        base + std::to_string(page) + ".hex", remote::kMaxResponseBytes);
-                    return reply.ok() && reply->status == 200 && !reply->body.empty();
-                },
-                reference);
-        });
-        measured(server, served, [&] {
-            load(
-                kClients, seconds / kRounds, kPages, round,
-                [&](int c, int page) {
-                    auto fetched = clients[static_cast<std::size_t>(c)].GetPagina(path, page);
-                    return fetched.ok() && fetched->QtdBytes > 0 &&
-                           static_cast<std::size_t>(fetched->QtdBytes) == fetched->Pagina.size();
-                },
-                served);
-        });
-        if (!web) continue;
-        measured(server, webServed, [&] {
-            load(
-                kClients, seconds / kRounds, kPages, round,
-                [&](int c, int page) {
-                    auto res = webClients[static_cast<std::size_t>(c)]->Get(
-                        (web->pages + std::to_string(page)).c_str(), web->headers);
-                    return res && res->status == 200 && res->body.starts_with("{\"lines\"");
-                },
-                webServed);
-        });
+        if (runs("static")) {
+            measured(server, reference, [&] {
+                load(
+                    kClients, seconds / kRounds, kStaticFiles, round,
+                    [&](int c, int page) {
+                        auto reply = transports[static_cast<std::size_t>(c)].get(
+                            base + std::to_string(page) + ".hex", remote::kMaxResponseBytes);
+                        return reply.ok() && reply->status == 200 && !reply->body.empty();
+                    },
+                    [&](int c) {
+                        transports[static_cast<std::size_t>(c)] = remote::HttpTransport(settings);
+                    },
+                    reference);
+            });
+        }
+        if (runs("soap")) {
+            measured(server, served, [&] {
+                load(
+                    kClients, seconds / kRounds, kPages, round,
+                    [&](int c, int page) {
+                        auto fetched = clients[static_cast<std::size_t>(c)].GetPagina(path, page);
+                        return fetched.ok() && fetched->QtdBytes > 0 &&
+                               static_cast<std::size_t>(fetched->QtdBytes) ==
+                                   fetched->Pagina.size();
+                    },
+                    [&](int c) { clients[static_cast<std::size_t>(c)] = *loggedIn; }, served);
+            });
+        }
+        if (web && runs("web")) {
+            measured(server, webServed, [&] {
+                load(
+                    kClients, seconds / kRounds, kPages, round,
+                    [&](int c, int page) {
+                        auto res = webClients[static_cast<std::size_t>(c)]->Get(
+                            (web->pages + std::to_string(page)).c_str(), web->headers);
+                        return res && res->status == 200 && res->body.starts_with("{\"lines\"");
+                    },
+                    [&](int c) { webClients[static_cast<std::size_t>(c)] = newBrowser(); },
+                    webServed);
+            });
+        }
     }
 
     ::kill(server, SIGTERM);
@@ -366,6 +393,12 @@ int run(int argc, char** argv) {
     plain.stop();
     plainThread.join();
 
+    if (!only.empty()) {
+        LoadFigures& alone = only == "static" ? reference : only == "soap" ? served : webServed;
+        print(only.c_str(), alone);
+        printCost(only.c_str(), alone, only == "static");
+        return alone.errors == 0 && alone.pages() > 0 ? 0 : 1;
+    }
     print("static-file server (reference)", reference);
     print("vellumark-server GetPagina", served);
     printCost("static-file server (reference)", reference, true);
