@@ -3,6 +3,7 @@
 // call: one request, sent as it says, and its reply or the reason none came.
 #include <chrono>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -26,8 +27,18 @@ struct HttpRequest {
     std::chrono::seconds timeout{0};
 };
 
-// The module's one entry, looked up by the name below in the module file: sets `reply`.
-using PerformHttpRequest = void(const HttpRequest& request,
+// The module's connection state (a libcurl handle, with the connections it keeps alive), freed
+// by the module's own function. One caller at a time: never used by two threads at once.
+struct HttpHandleFree {
+    void (*free)(void*) = nullptr;
+    void operator()(void* handle) const { free(handle); }
+};
+using HttpHandle = std::unique_ptr<void, HttpHandleFree>;
+
+// The module's one entry, looked up by the name below in the module file: sets `reply`. The
+// request goes out on `handle`'s kept connection when the server left it open; an empty
+// `handle` is given one, to pass back with the next request.
+using PerformHttpRequest = void(const HttpRequest& request, HttpHandle& handle,
                                 std::optional<common::Result<HttpReply>>& reply);
 inline constexpr const char* kPerformHttpRequestEntry = "vellumark_perform_http_request";
 inline constexpr const char* kHttpModule = "vellumark-http.so";

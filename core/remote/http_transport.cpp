@@ -11,6 +11,14 @@ constexpr std::size_t kMaxCaFileBytes = std::size_t{16} * 1024 * 1024;
 
 }  // namespace
 
+HttpTransport& HttpTransport::operator=(const HttpTransport& other) {
+    if (this != &other) {
+        settings_ = other.settings_;
+        kept_ = std::make_unique<KeptHandle>();
+    }
+    return *this;
+}
+
 common::Result<HttpReply> HttpTransport::get(const std::string& url, std::size_t maxBytes) const {
     return perform(url, nullptr, nullptr, maxBytes);
 }
@@ -39,10 +47,18 @@ common::Result<HttpReply> HttpTransport::perform(const std::string& url,
         }
         request.caCertificates = std::move(*read);
     }
-    auto send = common::moduleFunction<PerformHttpRequest>(kHttpModule, kPerformHttpRequestEntry);
-    if (!send) return send.error();
+    std::unique_lock<std::mutex> inUse;
+    if (kept_) inUse = std::unique_lock(kept_->inUse, std::try_to_lock);
+    KeptHandle own;
+    KeptHandle& slot = inUse.owns_lock() ? *kept_ : own;
+    if (slot.send == nullptr) {
+        auto send =
+            common::moduleFunction<PerformHttpRequest>(kHttpModule, kPerformHttpRequestEntry);
+        if (!send) return send.error();
+        slot.send = *send;
+    }
     std::optional<common::Result<HttpReply>> reply;
-    (*send)(request, reply);
+    slot.send(request, slot.handle, reply);
     return std::move(*reply);
 }
 

@@ -29,14 +29,30 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 }
 
 struct CurlFree {
-    void operator()(CURL* c) const { curl_easy_cleanup(c); }
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-common::Result<HttpReply> perform(const HttpRequest& request) {
-    std::unique_ptr<CURL, CurlFree> curl(curl_easy_init());
-    if (!curl) return common::makeError(common::ErrorCode::kUnavailable, "libcurl não iniciou");
-    CURL* c = curl.get();
+void freeEasyHandle(void* handle) {
+    curl_easy_cleanup(static_cast<CURL*>(handle));
+}
+
+// Puts a kept handle's options back to their defaults once its transfer is over: they point
+// at this call's buffers. What the reset keeps is the point of keeping the handle: its open
+// connections and TLS sessions, so the next call to the same server skips TCP and TLS set-up.
+struct ResetAfterUse {
+    CURL* curl;
+    ~ResetAfterUse() { curl_easy_reset(curl); }
+};
+
+common::Result<HttpReply> perform(const HttpRequest& request, HttpHandle& handle) {
+    if (!handle) {
+        handle = HttpHandle(curl_easy_init(), HttpHandleFree{freeEasyHandle});
+        if (!handle) {
+            return common::makeError(common::ErrorCode::kUnavailable, "libcurl não iniciou");
+        }
+    }
+    CURL* c = handle.get();
+    const ResetAfterUse reset{c};
     Sink sink;
     sink.maxBytes = request.maxBytes;
     char reason[CURL_ERROR_SIZE] = {};
@@ -89,9 +105,9 @@ common::Result<HttpReply> perform(const HttpRequest& request) {
 }  // namespace vellumark::remote
 
 extern "C" __attribute__((visibility("default"))) void vellumark_perform_http_request(
-    const vellumark::remote::HttpRequest& request,
+    const vellumark::remote::HttpRequest& request, vellumark::remote::HttpHandle& handle,
     std::optional<vellumark::common::Result<vellumark::remote::HttpReply>>& reply) {
-    reply = vellumark::remote::perform(request);
+    reply = vellumark::remote::perform(request, handle);
 }
 
 static_assert(std::is_same_v<decltype(vellumark_perform_http_request),
