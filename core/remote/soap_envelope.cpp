@@ -1,6 +1,8 @@
 #include "core/remote/soap_envelope.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include <pugixml.hpp>
 
@@ -135,21 +137,54 @@ constexpr std::string_view kEnvelopeStart =
 constexpr std::string_view kEnvelopeEnd = "</SOAP-ENV:Envelope>";
 static_assert(kEnvelopeStart.find(kSoapEnvelopeNamespace) != std::string_view::npos);
 
+// Whether a byte of character data is written as it stands: control characters other than
+// tab and line feed, and &, < and >, are not.
+constexpr bool writtenAsIs(unsigned char c) {
+    return c >= 0x20 ? c != '&' && c != '<' && c != '>' : c == '\t' || c == '\n';
+}
+
+// Whether any of the eight bytes in `word` may need escaping (any below 0x20, or &, < or >),
+// tested on all eight at once.
+constexpr bool mayNeedEscaping(std::uint64_t word) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    auto anyZero = [&](std::uint64_t w) { return (w - kOnes) & ~w & kHighs; };
+    const std::uint64_t below20 = (word - kOnes * 0x20) & ~word & kHighs;
+    return (below20 | anyZero(word ^ (kOnes * '&')) | anyZero(word ^ (kOnes * '<')) |
+            anyZero(word ^ (kOnes * '>'))) != 0;
+}
+
+// How many bytes at the start of `text` are written as they stand. A page is thousands of
+// hexadecimal digits, so they are checked eight at a time.
+std::size_t plainRun(std::string_view text) {
+    std::size_t i = 0;
+    while (i + 8 <= text.size()) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        if (!mayNeedEscaping(word)) {
+            i += 8;
+            continue;
+        }
+        const std::size_t end = i + 8;
+        while (i < end && writtenAsIs(static_cast<unsigned char>(text[i]))) ++i;
+        if (i < end) return i;
+    }
+    while (i < text.size() && writtenAsIs(static_cast<unsigned char>(text[i]))) ++i;
+    return i;
+}
+
 // Character data as the library escaped it: the value ends at a NUL, &, < and > become
 // entities and control characters other than tab and line feed become two-digit character
 // references. CR is one of them here: a literal CR would reach the peer as LF (XML
 // line-end handling), so only a reference keeps the CR LF of multi-line values.
 void appendText(std::string& out, std::string_view text) {
     text = text.substr(0, text.find('\0'));
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x3F || (c >= 0x20 && c != '&' && c != '<' && c != '>') || c == '\t' ||
-            c == '\n') {
-            continue;
-        }
-        out.append(text, plain, i - plain);
-        plain = i + 1;
+    for (;;) {
+        const std::size_t plain = plainRun(text);
+        out.append(text.data(), plain);
+        if (plain == text.size()) return;
+        const auto c = static_cast<unsigned char>(text[plain]);
+        text.remove_prefix(plain + 1);
         switch (c) {
             case '&':
                 out += "&amp;";
@@ -167,7 +202,6 @@ void appendText(std::string& out, std::string_view text) {
                 out.push_back(';');
         }
     }
-    out.append(text, plain);
 }
 
 void appendElement(std::string& out, std::string_view name, std::string_view value) {

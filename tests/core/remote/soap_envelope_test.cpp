@@ -181,6 +181,7 @@ TEST(SoapEnvelope, EnvelopesAreWrittenByteForByteAsAnXmlLibraryWritesThem) {
                                  "linha 1\r\nlinha 2\n\tfim\r",
                                  "Relatório ação",
                                  std::string("antes\0depois", 12),
+                                 std::string(37, 'F') + "&" + std::string(17, '0') + "<\t\x1f",
                                  everyByte};
     for (const Operation& operation : operations()) {
         for (const std::string& text : texts) {
