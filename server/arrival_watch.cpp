@@ -12,7 +12,8 @@ constexpr auto kWaitedForAWorker = std::chrono::milliseconds(20);
 
 }  // namespace
 
-ArrivalWatch::ArrivalWatch(Clock::duration grace) : grace_(grace), thread_([this] { watch(); }) {}
+ArrivalWatch::ArrivalWatch(Clock::duration grace, Clock::duration idleGrace)
+    : grace_(grace), idleGrace_(idleGrace), thread_([this] { watch(); }) {}
 
 ArrivalWatch::~ArrivalWatch() {
     {
@@ -31,7 +32,7 @@ void ArrivalWatch::queued() {
 ArrivalWatch::Connection ArrivalWatch::enter(int fd) {
     std::lock_guard lock(mutex_);
     if (!queuedAt_.empty()) queuedAt_.pop_front();
-    slots_.push_front(Slot{fd, Clock::now()});
+    slots_.emplace_front(fd, Clock::now());
     if (closing_) {
         slots_.front().cut = true;
         ::shutdown(fd, SHUT_RDWR);
@@ -53,14 +54,19 @@ ArrivalWatch::Connection::~Connection() {
     watch_.slots_.erase(slot_);
 }
 
+// A worker's own updates take no lock: they come several times a request, from every worker.
 void ArrivalWatch::Connection::requestStarts() {
-    std::lock_guard lock(watch_.mutex_);
-    slot_->requestStarted = Clock::now();
+    slot_->since.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    slot_->idle.store(false, std::memory_order_relaxed);
+}
+
+void ArrivalWatch::Connection::idleStarts() {
+    slot_->since.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+    slot_->idle.store(true, std::memory_order_relaxed);
 }
 
 void ArrivalWatch::Connection::waitsForBytes(bool waiting) {
-    std::lock_guard lock(watch_.mutex_);
-    slot_->waitingForBytes = waiting;
+    slot_->waitingForBytes.store(waiting, std::memory_order_relaxed);
 }
 
 void ArrivalWatch::watch() {
@@ -74,19 +80,28 @@ void ArrivalWatch::watch() {
         int wanted = -freeing;
         for (Clock::time_point at : queuedAt_) wanted += now - at >= kWaitedForAWorker;
         while (wanted-- > 0) {
-            Slot* oldest = nullptr;
+            // An idle connection costs its client only a new connection; a request arriving
+            // slowly may be a real one, so it goes only after idle ones, past its own grace.
+            Slot* chosen = nullptr;
+            bool chosenIdle = false;
+            Clock::time_point chosenSince;
             for (Slot& slot : slots_) {
-                if (slot.cut || !slot.waitingForBytes || now - slot.requestStarted < grace_) {
-                    continue;
-                }
-                if (oldest == nullptr || slot.requestStarted < oldest->requestStarted) {
-                    oldest = &slot;
+                if (slot.cut || !slot.waitingForBytes.load(std::memory_order_relaxed)) continue;
+                const bool idle = slot.idle.load(std::memory_order_relaxed);
+                const Clock::time_point since{
+                    Clock::duration(slot.since.load(std::memory_order_relaxed))};
+                if (now - since < (idle ? idleGrace_ : grace_)) continue;
+                if (chosen == nullptr || (idle && !chosenIdle) ||
+                    (idle == chosenIdle && since < chosenSince)) {
+                    chosen = &slot;
+                    chosenIdle = idle;
+                    chosenSince = since;
                 }
             }
-            if (oldest == nullptr) break;
-            oldest->cut = true;
+            if (chosen == nullptr) break;
+            chosen->cut = true;
             // Reading ends at once; an answer being written still goes out.
-            ::shutdown(oldest->fd, SHUT_RD);
+            ::shutdown(chosen->fd, SHUT_RD);
         }
     }
 }

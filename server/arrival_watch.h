@@ -1,10 +1,12 @@
 #pragma once
 // The connections the workers serve, and which of them are still sending their request. When
-// accepted connections wait for a worker and every worker is busy, the connection that has
-// been sending its request the longest (past a grace) is cut, so that clients sending slowly
-// on purpose cannot hold every worker while others wait.
+// accepted connections wait for a worker and every worker is busy, a kept-alive connection
+// idle between requests (past a short grace) gives its worker up first, then the connection
+// that has been sending its request the longest (past a longer grace) is cut, so that neither
+// idle clients nor clients sending slowly on purpose hold every worker while others wait.
 #include <httplib.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -15,11 +17,16 @@
 namespace vellumark::server {
 
 class ArrivalWatch {
+    // Its worker updates the atomics without the watch's lock; the watch only reads them.
     struct Slot {
+        Slot(int socket, std::chrono::steady_clock::time_point now)
+            : fd(socket), since(now.time_since_epoch().count()) {}
         int fd;
-        std::chrono::steady_clock::time_point requestStarted;
-        bool waitingForBytes = false;
-        bool cut = false;
+        // When the request (or, while idle, the wait for the next one) began.
+        std::atomic<std::chrono::steady_clock::rep> since;
+        std::atomic<bool> idle{false};
+        std::atomic<bool> waitingForBytes{false};
+        bool cut = false;  // under the lock
     };
 
   public:
@@ -33,6 +40,8 @@ class ArrivalWatch {
         ~Connection();
         // The next request begins (or the first is awaited): its arrival time counts from now.
         void requestStarts();
+        // A kept-alive connection waits for its next request, none of whose bytes has come.
+        void idleStarts();
         // Whether the worker waits for bytes of the request (only then is cutting it useful).
         void waitsForBytes(bool waiting);
 
@@ -44,8 +53,9 @@ class ArrivalWatch {
         std::list<Slot>::iterator slot_;
     };
 
-    // Connections are cut only once their request has been arriving for `grace`.
-    explicit ArrivalWatch(Clock::duration grace);
+    // Connections are cut only once their request has been arriving for `grace`, or once
+    // they have been idle between requests for `idleGrace`.
+    ArrivalWatch(Clock::duration grace, Clock::duration idleGrace);
     ArrivalWatch(const ArrivalWatch&) = delete;
     ArrivalWatch& operator=(const ArrivalWatch&) = delete;
     ~ArrivalWatch();
@@ -61,6 +71,7 @@ class ArrivalWatch {
     void watch();
 
     const Clock::duration grace_;
+    const Clock::duration idleGrace_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::list<Slot> slots_;

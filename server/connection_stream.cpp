@@ -73,10 +73,13 @@ bool ConnectionStream::awaitRequest(Clock::duration idle) {
     deadline_ = Clock::now() + timeouts_.request;
     watched_.requestStarts();
     if (position_ < buffer_.size() || (ssl_ != nullptr && SSL_pending(ssl_) > 0)) return true;
+    // Until a byte of its next request comes, a kept-alive connection is idle.
+    const bool kept = awaited_;
+    awaited_ = true;
+    if (kept) watched_.idleStarts();
     // A new connection's request is usually there already: one read finds it without a poll
     // before it (system calls are dear here; a call had about twenty).
-    if (ssl_ == nullptr && !awaited_) {
-        awaited_ = true;
+    if (ssl_ == nullptr && !kept) {
         buffer_.resize(kBufferBytes);
         position_ = 0;
         const ssize_t n = ::recv(fd_, buffer_.data(), buffer_.size(), MSG_DONTWAIT);
@@ -86,6 +89,7 @@ bool ConnectionStream::awaitRequest(Clock::duration idle) {
         if (n == 0 || (why != EAGAIN && why != EWOULDBLOCK && why != EINTR)) return false;
     }
     if (!waitFor(POLLIN, idle, true)) return false;
+    if (kept) watched_.requestStarts();
     // A TLS record may carry no data (a close): only a byte read tells.
     return ssl_ == nullptr || fill() > 0;
 }
@@ -198,20 +202,32 @@ ssize_t ConnectionStream::send(const char* ptr, std::size_t size) {
     }
 }
 
+// The library asks for both addresses at every request; a connection's never change, so
+// each is asked of the kernel once.
 void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        addressOf(address, ip, port);
+    if (!remote_) {
+        remote_.emplace();
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            addressOf(address, remote_->ip, remote_->port);
+        }
     }
+    ip = remote_->ip;
+    port = remote_->port;
 }
 
 void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-        addressOf(address, ip, port);
+    if (!local_) {
+        local_.emplace();
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            addressOf(address, local_->ip, local_->port);
+        }
     }
+    ip = local_->ip;
+    port = local_->port;
 }
 
 }  // namespace vellumark::server

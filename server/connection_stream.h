@@ -9,6 +9,7 @@
 #include <openssl/ssl.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "server/arrival_watch.h"
@@ -19,6 +20,11 @@ struct StreamTimeouts {
     std::chrono::steady_clock::duration request;  // all of one request
     std::chrono::steady_clock::duration gap;      // between two reads of a request
     std::chrono::steady_clock::duration write;    // between two writes of an answer
+};
+
+struct SocketAddress {
+    std::string ip;
+    int port = 0;
 };
 
 class ConnectionStream : public httplib::Stream {
@@ -64,7 +70,9 @@ class ConnectionStream : public httplib::Stream {
     std::string buffer_;
     std::size_t position_ = 0;
     std::string held_;      // written, not yet sent
-    bool awaited_ = false;  // a request was awaited before
+    bool awaited_ = false;  // a request was awaited before: the connection is kept alive
+    mutable std::optional<SocketAddress> remote_;  // asked of the kernel at the first request
+    mutable std::optional<SocketAddress> local_;
 };
 
 }  // namespace vellumark::server

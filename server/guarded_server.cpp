@@ -12,6 +12,9 @@ namespace {
 // A request that has been arriving this long may be cut while other connections wait for a
 // worker; a real client sends a whole request in far less.
 constexpr auto kCutAfter = std::chrono::seconds(1);
+// A kept-alive connection idle this long gives its worker up to connections waiting for one.
+// Clients under load send their next request sooner; a person reading a page does not.
+constexpr auto kIdleCutAfter = std::chrono::milliseconds(50);
 
 struct SslFree {
     void operator()(SSL* ssl) const { SSL_free(ssl); }
@@ -54,7 +57,7 @@ class ReceivedBytes : public httplib::Stream {
 }  // namespace
 
 GuardedServer::GuardedServer(TlsContext tls, int threads, std::chrono::seconds requestTime)
-    : tls_(std::move(tls)), requestTime_(requestTime), watch_(kCutAfter) {
+    : tls_(std::move(tls)), requestTime_(requestTime), watch_(kCutAfter, kIdleCutAfter) {
     const auto workers = static_cast<std::size_t>(std::max(1, threads));
     // The library takes ownership of the queue it is handed.
     new_task_queue = [this, workers] { return new WatchedPool(workers, watch_); };

@@ -7,10 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <httplib.h>
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "tests/server/service_fixture.h"
 
@@ -81,6 +85,29 @@ TEST_F(HostileClient, SlowClientsHoldingEveryWorkerDoNotStopOthers) {
     for (int call = 0; call < 3; ++call) {
         auto client = remote::ServiceClient::connect(wsdlUrl(), transport);
         ASSERT_TRUE(client.ok()) << "call " << call << ": " << client.error().message;
+    }
+}
+
+TEST_F(HostileClient, IdleKeptAliveConnectionsGiveTheirWorkersUpToWaitingOnes) {
+    start();
+    // Clients that keep their connection open after a call, as the viewer does, and then
+    // read for a while: together they hold every worker.
+    std::vector<std::unique_ptr<httplib::Client>> idle;
+    for (int c = 0; c < threads; ++c) {
+        idle.push_back(std::make_unique<httplib::Client>("127.0.0.1", port));
+        idle.back()->set_keep_alive(true);
+        auto wsdl = idle.back()->Get(std::string(remote::kWsdlPath).c_str());
+        ASSERT_TRUE(wsdl && wsdl->status == 200) << "client " << c;
+    }
+    // Answered well within the second a request that is still arriving is allowed: an idle
+    // connection is no request.
+    transport.timeout = 1s;
+    auto client = remote::ServiceClient::connect(wsdlUrl(), transport);
+    ASSERT_TRUE(client.ok()) << client.error().message;
+    // An idle client whose connection was given up connects again on its next call.
+    for (auto& reader : idle) {
+        auto again = reader->Get(std::string(remote::kWsdlPath).c_str());
+        EXPECT_TRUE(again && again->status == 200);
     }
 }
 
