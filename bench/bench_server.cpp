@@ -2,11 +2,11 @@
 // this run: CLIENTS concurrent clients (50) fetch random pages of a 100 000-page report
 // through GetPagina of the real vellumark-server program for SECONDS (20), and the same number
 // of clients fetch the same stored page bytes (as hexadecimal digits) from a plain static-file
-// HTTP server with as many threads, and the same number fetch them as a browser's session on
-// the web viewer does, the three taking turns in short rounds. Reported: pages per second, p50
-// and p99 latency, errors, and the web page's cost against the SOAP one.
-// Usage: bench_server DATA_FOLDER [SECONDS [SIDE]] (the report is made there once and reused);
-// SIDE (static, soap or web) runs that side's rounds alone, for a profile of one side.
+// HTTP server (a process of its own) with as many threads, and the same number fetch them as a
+// browser's session on the web viewer does, the three taking turns in short rounds. Reported: pages
+// per second, p50 and p99 latency, errors, and the web page's cost against the SOAP one. Usage:
+// bench_server DATA_FOLDER [SECONDS [SIDE]] (the report is made there once and reused); SIDE
+// (static, soap or web) runs that side's rounds alone, for a profile of one side.
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -170,16 +170,11 @@ void measured(pid_t server, LoadFigures& figures, Run run) {
 }
 
 // Processor microseconds per page: what the machine pays for one, clients included.
-void printCost(const char* what, const LoadFigures& f, bool serverInBench) {
+void printCost(const char* what, const LoadFigures& f) {
     const auto pages = static_cast<double>(std::max(1LL, f.pages()));
-    if (serverInBench) {
-        std::printf("%-34s %6.0f us of processor per page (clients and server)\n", what,
-                    f.benchCpu * 1e6 / pages);
-    } else {
-        std::printf("%-34s %6.0f us of processor per page (clients %.0f, server %.0f)\n", what,
-                    (f.benchCpu + f.serverCpu) * 1e6 / pages, f.benchCpu * 1e6 / pages,
-                    f.serverCpu * 1e6 / pages);
-    }
+    std::printf("%-34s %6.0f us of processor per page (clients %.0f, server %.0f)\n", what,
+                (f.benchCpu + f.serverCpu) * 1e6 / pages, f.benchCpu * 1e6 / pages,
+                f.serverCpu * 1e6 / pages);
 }
 
 void print(const char* what, LoadFigures& f) {
@@ -208,6 +203,35 @@ pid_t startServer(const fs::path& archive, const fs::path& users, const fs::path
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return pid;
+}
+
+// The static-file server over `files`, in a process of its own as vellumark-server is (the
+// clients' calls then cross between processes on both sides alike), on a free loopback port;
+// SIGTERM ends it. Called before this process starts any thread.
+pid_t startStaticServer(const fs::path& files, int& port) {
+    int ready[2];
+    if (::pipe(ready) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        httplib::Server plain;
+        plain.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+        plain.set_mount_point("/", files.string());
+        const int bound = server::bindListener(plain, "127.0.0.1", 0);
+        if (::write(ready[1], &bound, sizeof bound) != sizeof bound || bound < 0) ::_exit(1);
+        ::close(ready[1]);
+        plain.listen_after_bind();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    if (pid < 0 || ::read(ready[0], &port, sizeof port) != sizeof port) port = -1;
+    ::close(ready[0]);
+    return pid;
+}
+
+void stopProcess(pid_t pid, int* status = nullptr) {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, status, 0);
 }
 
 // A browser's session on the web viewer: one login and one open of `relative`, whose pages
@@ -288,19 +312,20 @@ int run(int argc, char** argv) {
                 << common::encodeHexBytes(stored);
         }
     }
-    httplib::Server plain;
-    plain.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-    plain.set_mount_point("/", files.string());
-    const int plainPort = server::bindListener(plain, "127.0.0.1", 0);
-    std::thread plainThread([&] { plain.listen_after_bind(); });
+    int plainPort = 0;
+    const pid_t plain = startStaticServer(files, plainPort);
+    if (plain < 0 || plainPort <= 0) {
+        std::cerr << "the static-file server did not start\n";
+        if (plain > 0) stopProcess(plain);
+        return 1;
+    }
 
     int port = 0;
     const fs::path log = folder / "server.log";
     pid_t server = startServer(archive, users, log, port);
     if (port == 0) {
         std::cerr << "the server did not start:\n" << slurp(log);
-        plain.stop();
-        plainThread.join();
+        stopProcess(plain);
         return 1;
     }
 
@@ -325,8 +350,7 @@ int run(int argc, char** argv) {
                       << slurp(log);
             ::kill(server, SIGTERM);
             ::waitpid(server, nullptr, 0);
-            plain.stop();
-            plainThread.join();
+            stopProcess(plain);
             return 1;
         }
         loggedIn.emplace(*client);
@@ -345,7 +369,7 @@ int run(int argc, char** argv) {
     LoadFigures reference, served, webServed;
     for (unsigned round = 0; round < kRounds; ++round) {
         if (runs("static")) {
-            measured(server, reference, [&] {
+            measured(plain, reference, [&] {
                 load(
                     kClients, seconds / kRounds, kStaticFiles, round,
                     [&](int c, int page) {
@@ -390,19 +414,18 @@ int run(int argc, char** argv) {
     ::kill(server, SIGTERM);
     int status = 0;
     ::waitpid(server, &status, 0);
-    plain.stop();
-    plainThread.join();
+    stopProcess(plain);
 
     if (!only.empty()) {
         LoadFigures& alone = only == "static" ? reference : only == "soap" ? served : webServed;
         print(only.c_str(), alone);
-        printCost(only.c_str(), alone, only == "static");
+        printCost(only.c_str(), alone);
         return alone.errors == 0 && alone.pages() > 0 ? 0 : 1;
     }
     print("static-file server (reference)", reference);
     print("vellumark-server GetPagina", served);
-    printCost("static-file server (reference)", reference, true);
-    printCost("vellumark-server GetPagina", served, false);
+    printCost("static-file server (reference)", reference);
+    printCost("vellumark-server GetPagina", served);
     // A reference that failed calls, or served nothing, makes no ratio.
     if (reference.errors == 0 && reference.pages() > 0) {
         const double ratio = (static_cast<double>(served.pages()) / served.seconds) /
