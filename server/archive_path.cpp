@@ -1,7 +1,9 @@
 #include "server/archive_path.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,17 +19,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The regular file `given` names, with every link resolved. The kernel names an open file in
-// one lookup, where resolving a path component by component looks up every prefix again (a
-// third of a page call's time went there); without /proc, or for a file removed meanwhile,
-// the component walk answers.
+struct Descriptor {
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0) ::close(fd);
+    }
+    int fd;
+};
+
+// `given` opened (O_PATH) only when none of its components is a symbolic link, which the
+// kernel checks in the same lookup; -1 otherwise (a link on the way, or an older kernel).
+int openWithoutLinks(const fs::path& given) {
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, AT_FDCWD, given.c_str(), &how, sizeof how));
+}
+
+// The regular file `given` names, with every link resolved. A path without links is its
+// file's own name once "." and ".." are taken out as the kernel took them, so one lookup
+// settles it. Otherwise the kernel names the open file (/proc/self/fd), where resolving a path
+// component by component looks up every prefix again (a third of a page call's time went
+// there); without /proc, or for a file removed meanwhile, the component walk answers.
 std::optional<fs::path> resolvedRegularFile(const fs::path& given, struct stat& info) {
-    struct Descriptor {
-        int fd;
-        ~Descriptor() {
-            if (fd >= 0) ::close(fd);
-        }
-    } file{::open(given.c_str(), O_PATH | O_CLOEXEC)};
+    if (const Descriptor plain{openWithoutLinks(given)}; plain.fd >= 0) {
+        if (::fstat(plain.fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+        return given.lexically_normal();
+    }
+    const Descriptor file{::open(given.c_str(), O_PATH | O_CLOEXEC)};
     if (file.fd < 0 || ::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     constexpr std::string_view kRemoved = " (deleted)";
     std::array<char, PATH_MAX> name{};

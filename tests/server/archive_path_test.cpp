@@ -32,6 +32,7 @@ TEST(ArchivePath, APathLeadsToTheRegularFileItResolvesToInsideTheRoot) {
     } cases[] = {
         {root / "VENDAS" / "V01.DAT", root / "VENDAS" / "V01.DAT"},
         {root / "VENDAS" / ".." / "VENDAS" / "V01.DAT", root / "VENDAS" / "V01.DAT"},
+        {root.string() + "//VENDAS/./V01.DAT", root / "VENDAS" / "V01.DAT"},
         {base / "fora" / "ATALHO.DAT", root / "VENDAS" / "V01.DAT"},  // a link from outside in
         {base / "pasta" / "V01.DAT", root / "VENDAS" / "V01.DAT"},    // through a linked folder
         {root / "VENDAS" / "SAIDA.DAT", std::nullopt},                // a link from inside out
@@ -43,8 +44,10 @@ TEST(ArchivePath, APathLeadsToTheRegularFileItResolvesToInsideTheRoot) {
         {"VENDAS/V01.DAT", std::nullopt},              // relative
         {root, std::nullopt},                          // the root itself
     };
+    // As text: the name a grant and the access check go by is the file's own, spelt one way.
+    auto text = [](const std::optional<fs::path>& p) { return p ? p->string() : "(nada)"; };
     for (const Case& c : cases) {
-        EXPECT_EQ(insideArchive(root, c.given.string()), c.leadsTo) << c.given;
+        EXPECT_EQ(text(insideArchive(root, c.given.string())), text(c.leadsTo)) << c.given;
     }
 }
 
