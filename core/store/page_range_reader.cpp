@@ -27,7 +27,7 @@ class PageWorker {
         : document_(document), options_(options), sourceLock_(sourceLock) {}
 
     // `read` is the outcome of reading the page's stream into `compressed`.
-    void process(std::int32_t page, common::Status read, const std::string& compressed,
+    void process(std::int32_t page, common::Status read, std::string_view compressed,
                  RangePage& out) {
         out.page = page;
         out.status = read ? inflate(page, compressed, out.bytes) : std::move(read);
@@ -43,7 +43,7 @@ class PageWorker {
     }
 
   private:
-    common::Status inflate(std::int32_t page, const std::string& compressed, std::string& out) {
+    common::Status inflate(std::int32_t page, std::string_view compressed, std::string& out) {
         auto inflated = inflater_.inflate(compressed, out);
         if (inflated) return inflated;
         std::unique_lock<std::mutex> lock;
@@ -210,11 +210,16 @@ void readPageRange(ReportDocument& document, std::int32_t first, std::int32_t la
     if (options.threads == 0) {
         auto run = document.streamRun(first, last);
         PageWorker worker(document, options, nullptr);
-        std::string stream;
+        std::string buffer;
         RangePage page;
         for (std::int32_t p = first; p <= last; ++p) {
-            common::Status read = run->read(p, stream);
-            worker.process(p, std::move(read), stream, page);
+            // Inflated where the run holds it: no copy of the stream on the way.
+            auto stream = run->readInPlace(p, buffer);
+            if (stream) {
+                worker.process(p, common::Ok{}, *stream, page);
+            } else {
+                worker.process(p, stream.error(), {}, page);
+            }
             if (!consume(page)) return;
         }
         return;
