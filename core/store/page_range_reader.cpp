@@ -229,7 +229,10 @@ class ParallelRange {
 }  // namespace
 
 unsigned PageRangeOptions::defaultThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    // The calling thread takes batches too: a worker per processor as well would leave one
+    // thread more than processors, all of them competing with the reader of the output.
+    const unsigned processors = std::thread::hardware_concurrency();
+    return std::clamp(processors > 1 ? processors - 1 : 1u, 1u, 8u);
 }
 
 void readPageRange(ReportDocument& document, std::int32_t first, std::int32_t last,

@@ -36,7 +36,7 @@ struct PageRangeOptions {
     // `text` and reuse `bytes`. An error fails the page as a read error would.
     std::function<common::Status(RangePage&)> prepare;
 
-    // One per processor, at most 8.
+    // One per processor besides the calling thread's (at least one), at most 8.
     static unsigned defaultThreads();
 };
 
