@@ -148,7 +148,7 @@ common::Status LocalFileSet::readCompressedPage(std::int32_t page, std::string& 
     return common::Ok{};
 }
 
-common::Status LocalFileSet::readError(const common::Error& error) const {
+common::Error LocalFileSet::readError(const common::Error& error) const {
     return makeError(ErrorCode::kIo,
                      "Erro de leitura no relatório " + dataPath_.string() + ": " + error.message);
 }
@@ -161,7 +161,16 @@ class LocalStreamRun : public PageStreamRun {
     LocalStreamRun(const LocalFileSet& set, std::int32_t last) : set_(set), last_(last) {}
 
     common::Status read(std::int32_t page, std::string& out) override {
-        out.clear();
+        auto stream = readInPlace(page, out);
+        if (!stream) {
+            out.clear();
+            return stream.error();
+        }
+        if (stream->data() != out.data()) out.assign(*stream);
+        return common::Ok{};
+    }
+
+    common::Result<std::string_view> readInPlace(std::int32_t page, std::string& buffer) override {
         auto where = extent(page);
         if (!where) return where.error();
         const std::int64_t position = where->position;
@@ -172,8 +181,9 @@ class LocalStreamRun : public PageStreamRun {
         const bool follows = position == lastEnd_;
         lastEnd_ = position + where->length;
         if (!inWindow && (!follows || length > kWindowBytes)) {
-            auto read = set_.data_.readAt(position, length, out);
-            return read ? common::Status(common::Ok{}) : set_.readError(read.error());
+            auto read = set_.data_.readAt(position, length, buffer);
+            if (!read) return set_.readError(read.error());
+            return std::string_view(buffer);
         }
         if (!inWindow) {
             auto read = set_.data_.readAt(position, kWindowBytes, window_);
@@ -185,8 +195,7 @@ class LocalStreamRun : public PageStreamRun {
         }
         // Fewer bytes than the extent when the file ends early, as a single read gives.
         const auto offset = static_cast<std::size_t>(position - windowStart_);
-        out.assign(window_, offset, std::min(length, window_.size() - offset));
-        return common::Ok{};
+        return std::string_view(window_).substr(offset, length);
     }
 
   private:

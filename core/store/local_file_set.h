@@ -64,7 +64,7 @@ class LocalFileSet : public PageSource {
     // The extent of `page` from its start and end entries, checked against the data file.
     common::Result<PageExtent> checkedExtent(std::int32_t page, std::optional<std::int64_t> start,
                                              std::optional<std::int64_t> end) const;
-    common::Status readError(const common::Error& error) const;
+    common::Error readError(const common::Error& error) const;
 
     std::filesystem::path dataPath_;
     ReadOnlyFile data_;

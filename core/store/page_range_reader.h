@@ -3,8 +3,10 @@
 // order: page streams are independent, so inflating (and whatever else a page needs) runs in
 // parallel while the caller writes the pages out one after the other. Workers take runs of
 // pages (at most 32, fewer once their streams pass 64 KB) and hand each run back whole, so
-// threads meet once per run; the streams come from the source's PageStreamRun, which reads
-// ahead. Memory is bounded by the runs in flight (two per thread), whatever the report's size.
+// threads meet once per run; while the next run is not ready the calling thread takes runs
+// itself rather than sleep. The streams come from the source's PageStreamRun, which reads
+// ahead. Memory is bounded by the runs in flight (two per thread, the caller's included),
+// whatever the report's size.
 // This is how commands and engines walk many pages; the window reads one page at a time
 // through ReportDocument.
 #include <cstdint>
@@ -29,12 +31,12 @@ struct RangePage {
 struct PageRangeOptions {
     // Worker threads; 0 does everything on the calling thread.
     unsigned threads = defaultThreads();
-    // Runs on the worker after a page inflated, so per-page work (decoding, laying out
-    // lines) runs in parallel too; it may fill `text` and reuse `bytes`. An error fails the
-    // page as a read error would.
+    // Runs on the thread that inflated the page (a worker, or the calling thread when it
+    // takes a run), so per-page work (decoding, laying out lines) runs in parallel too; it may fill
+    // `text` and reuse `bytes`. An error fails the page as a read error would.
     std::function<common::Status(RangePage&)> prepare;
 
-    // One per processor, at most 8.
+    // One per processor besides the calling thread's (at least one), at most 8.
     static unsigned defaultThreads();
 };
 

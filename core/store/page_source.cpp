@@ -16,6 +16,13 @@ class PageByPageRun : public PageStreamRun {
 
 }  // namespace
 
+common::Result<std::string_view> PageStreamRun::readInPlace(std::int32_t page,
+                                                            std::string& buffer) {
+    auto read = this->read(page, buffer);
+    if (!read) return read.error();
+    return std::string_view(buffer);
+}
+
 std::unique_ptr<PageStreamRun> PageSource::streamRun(std::int32_t /*first*/,
                                                      std::int32_t /*last*/) {
     return std::make_unique<PageByPageRun>(*this);

@@ -25,6 +25,9 @@ class PageStreamRun {
     virtual ~PageStreamRun() = default;
     // As PageSource::readCompressedPage.
     virtual common::Status read(std::int32_t page, std::string& out) = 0;
+    // The same stream, left where the run holds it when it can: the view points into the
+    // run or into `buffer` and lasts until the next call. By default a read into `buffer`.
+    virtual common::Result<std::string_view> readInPlace(std::int32_t page, std::string& buffer);
 };
 
 class PageSource {
