@@ -1,6 +1,7 @@
 #include "core/store/local_file_set.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "core/common/paths.h"
@@ -88,19 +89,22 @@ common::Result<std::unique_ptr<LocalFileSet>> LocalFileSet::open(
     return set;
 }
 
-std::optional<std::int64_t> LocalFileSet::entry(std::int64_t k) const {
+std::array<std::optional<std::int64_t>, 2> LocalFileSet::entries(std::int64_t k,
+                                                                 std::size_t count) const {
     const std::size_t width = flags_.pagina64 ? 8 : 4;
-    std::string bytes;  // within the small-string buffer: no allocation
-    if (!index_->readAt(k * static_cast<std::int64_t>(width), width, bytes) ||
-        bytes.size() != width) {
-        return std::nullopt;
+    std::string bytes;
+    std::array<std::optional<std::int64_t>, 2> values;
+    if (!index_->readAt(k * static_cast<std::int64_t>(width), count * width, bytes)) return values;
+    for (std::size_t e = 0; e < count && (e + 1) * width <= bytes.size(); ++e) {
+        std::int64_t value = 0;
+        for (std::size_t i = 0; i < width; ++i) {
+            value |= static_cast<std::int64_t>(static_cast<unsigned char>(bytes[e * width + i]))
+                     << (8 * i);
+        }
+        if (width == 4) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+        values[e] = value;
     }
-    std::int64_t value = 0;
-    for (std::size_t i = 0; i < width; ++i) {
-        value |= static_cast<std::int64_t>(static_cast<unsigned char>(bytes[i])) << (8 * i);
-    }
-    if (width == 4) value = static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-    return value;
+    return values;
 }
 
 common::Result<PageExtent> LocalFileSet::extent(std::int32_t page) const {
@@ -108,9 +112,12 @@ common::Result<PageExtent> LocalFileSet::extent(std::int32_t page) const {
         return makeError(ErrorCode::kInvalidArgument,
                          "Página " + std::to_string(page) + " fora do relatório");
     }
-    return checkedExtent(
-        page, entry(page - 1),
-        page < pageCount_ ? entry(page) : std::optional<std::int64_t>(data_.size()));
+    // A page's entry and the next one lie side by side: one read for both.
+    if (page < pageCount_) {
+        auto [start, end] = entries(page - 1, 2);
+        return checkedExtent(page, start, end);
+    }
+    return checkedExtent(page, entries(page - 1, 1)[0], data_.size());
 }
 
 common::Result<PageExtent> LocalFileSet::checkedExtent(std::int32_t page,

@@ -2,6 +2,7 @@
 // A report file set on disk: the data file, its page index (.IAPX over .IAPS over .IAP) and,
 // with .IAPX, the report definition file. Opening reads only the files' sizes and the
 // definition file; page extents are read from the index on demand.
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -60,7 +61,8 @@ class LocalFileSet : public PageSource {
     friend class LocalStreamRun;
     LocalFileSet(std::filesystem::path dataPath, ReadOnlyFile data)
         : dataPath_(std::move(dataPath)), data_(std::move(data)) {}
-    std::optional<std::int64_t> entry(std::int64_t k) const;
+    // Index entries k onwards, `count` of them (1 or 2), in one read; a missing one is empty.
+    std::array<std::optional<std::int64_t>, 2> entries(std::int64_t k, std::size_t count) const;
     // The extent of `page` from its start and end entries, checked against the data file.
     common::Result<PageExtent> checkedExtent(std::int32_t page, std::optional<std::int64_t> start,
                                              std::optional<std::int64_t> end) const;
