@@ -207,7 +207,9 @@ class LocalStreamRun : public PageStreamRun {
 
   private:
     static constexpr std::int64_t kIndexBlockEntries = std::int64_t{32} * 1024;
-    static constexpr std::size_t kWindowBytes = std::size_t{4} * 1024 * 1024;
+    // Every page of the window's memory is touched once, and a first touch costs far more
+    // than the bytes read into it: a small window reused costs less than a large one.
+    static constexpr std::size_t kWindowBytes = std::size_t{256} * 1024;
 
     common::Result<PageExtent> extent(std::int32_t page) {
         if (page < 1 || page > set_.pageCount_) return set_.extent(page);

@@ -46,8 +46,8 @@ class LocalFileSet : public PageSource {
     // Every read is a positioned read of its own.
     bool concurrentReads() const override { return true; }
     std::string inflateErrorMessage(std::int32_t page, std::string_view zlibText) const override;
-    // Reads the index for the run in blocks and the data file through a window of a few
-    // megabytes while pages follow one another, so a pass costs a few large reads.
+    // Reads the index for the run in blocks and the data file through a window of 256 KB
+    // while pages follow one another, so a pass costs one read per window.
     std::unique_ptr<PageStreamRun> streamRun(std::int32_t first, std::int32_t last) override;
 
     // Extent of page `page`, 1 to pageCount(); a damaged index gives an error with a message.
