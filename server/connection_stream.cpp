@@ -31,6 +31,21 @@ void addressOf(const sockaddr_storage& address, std::string& ip, int& port) {
     ip = text;
 }
 
+// A connection's address as `ask` (getpeername or getsockname) gives it, asked once.
+void cachedAddress(int fd, std::optional<SocketAddress>& cache,
+                   int (*ask)(int, sockaddr*, socklen_t*), std::string& ip, int& port) {
+    if (!cache) {
+        cache.emplace();
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        if (ask(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+            addressOf(address, cache->ip, cache->port);
+        }
+    }
+    ip = cache->ip;
+    port = cache->port;
+}
+
 }  // namespace
 
 bool ConnectionStream::waitFor(short events, Clock::duration limit, bool bounded) const {
@@ -205,29 +220,11 @@ ssize_t ConnectionStream::send(const char* ptr, std::size_t size) {
 // The library asks for both addresses at every request; a connection's never change, so
 // each is asked of the kernel once.
 void ConnectionStream::get_remote_ip_and_port(std::string& ip, int& port) const {
-    if (!remote_) {
-        remote_.emplace();
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        if (::getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            addressOf(address, remote_->ip, remote_->port);
-        }
-    }
-    ip = remote_->ip;
-    port = remote_->port;
+    cachedAddress(fd_, remote_, ::getpeername, ip, port);
 }
 
 void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
-    if (!local_) {
-        local_.emplace();
-        sockaddr_storage address{};
-        socklen_t length = sizeof address;
-        if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-            addressOf(address, local_->ip, local_->port);
-        }
-    }
-    ip = local_->ip;
-    port = local_->port;
+    cachedAddress(fd_, local_, ::getsockname, ip, port);
 }
 
 }  // namespace vellumark::server
